@@ -1,0 +1,41 @@
+# The two everyday commands: `make run` and `make test`.
+JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE ?= cmake
+GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all build run test test-release test-asan build-asan bench fuzz clean
+
+all: build
+
+build:
+	@test -f build/CMakeCache.txt || $(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS)
+
+# Runs the program on the bundled example in build/demo/; it waits for Enter.
+run: build
+	@rm -rf build/demo && mkdir -p build/demo
+	@cp examples/trial_in.dat build/demo/
+	@cp build/bin/norva.eer build/demo/ 2>/dev/null || true
+	cd build/demo && ../bin/pairtab
+
+build-asan:
+	@test -f build-asan/CMakeCache.txt || $(CMAKE) -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNV_SANITIZE=ON
+	$(CMAKE) --build build-asan -j $(JOBS)
+
+test-release: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 120
+
+test-asan: build-asan
+	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: test-release test-asan
+
+bench: build
+	$(CMAKE) --build build -j $(JOBS) --target benchmarks
+	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
+	@if [ -x bench/compare.sh ]; then bench/compare.sh; fi
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,117 @@
+// The platform layer: the only code that touches the operating system.
+// The first group acts on the current fcb as the unit routines expect; the second group
+// offers the kernel services that start-up, stop, the heap and the error report rely on.
+#ifndef NV_OS_OS_H
+#define NV_OS_OS_H
+
+#include <cstdint>
+
+namespace nv {
+
+// A handle is never a bare descriptor (descriptor 0 is standard input): 0 means none.
+using Handle = std::intptr_t;
+constexpr Handle kNoHandle = 0;
+constexpr Handle kInvalidHandle = -1;  // what a failed create returns
+Handle os_handle_from_fd(int fd);
+int os_fd_of(Handle h);  // -1 for kNoHandle and kInvalidHandle
+
+// ---- Values the unit routines pass and expect --------------------------------------------
+constexpr std::uint32_t kGenericRead = 0x80000000u;
+constexpr std::uint32_t kGenericWrite = 0x40000000u;
+constexpr std::uint32_t kShareRead = 1;
+constexpr std::uint32_t kShareWrite = 2;
+constexpr std::uint32_t kCreateNew = 1;
+constexpr std::uint32_t kOpenExisting = 3;
+constexpr std::uint32_t kOpenAlways = 4;
+constexpr std::uint32_t kAttributeNormal = 0x80;
+constexpr std::uint32_t kAttributeTemporary = 0x100;
+
+// The kernel's failure reasons that the run-time tells apart.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorPathNotFound = 3;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorWriteProtect = 19;
+constexpr std::uint32_t kErrorSharingViolation = 32;
+constexpr std::uint32_t kErrorFileExists = 80;
+constexpr std::uint32_t kErrorNoMoreSearchHandles = 113;
+constexpr std::uint32_t kErrorAlreadyExists = 183;
+constexpr std::uint32_t kErrorInvalidSharename = 1215;
+
+enum FileType : std::int32_t { kFileTypeUnknown = 0, kFileTypeDisk = 1, kFileTypeChar = 2, kFileTypePipe = 3 };
+
+// What nvsure_the_file is told about the OPEN's STATUS= choice.
+enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
+
+// Statuses this layer sets.
+constexpr std::int32_t kStatusNotFound = 0x4096;        // error 150
+constexpr std::int32_t kStatusSharing = 0x409f;         // error 159
+constexpr std::int32_t kStatusExists = 0x4095;          // error 149
+constexpr std::int32_t kStatusNoHandles = 141;          // error 141
+constexpr std::int32_t kStatusCannotOpen = 0x4088;      // error 136
+constexpr std::int32_t kStatusChopFailed = 94;          // error 94
+
+constexpr int kTempPathSize = 260;
+constexpr int kEnvAreaSize = 256;
+
+// ---- Routines on the current fcb ---------------------------------------------------------
+void nvsure_the_file(std::int32_t choice);
+std::int32_t nv_7_open(std::uint8_t write_wanted);  // 0 success, 1 failure
+std::int32_t nv___close();                          // 0 success, 1 failure
+std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin);
+std::int32_t nv__lsize();
+std::int32_t nv_7_read();
+std::int32_t nv_7_write(std::int32_t count);
+std::int32_t nv__unlink();  // 0 success, 1 failure
+void nv_chopfil(std::int32_t length);
+void nv_create_scratch_file(std::int32_t ignored);
+std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
+Handle nv_maketempfile(const char* directory);
+std::int32_t nv_ensure_console_open();
+const char* nv_getenv(const char* name);  // null when the value does not fit
+
+// ---- Kernel services ---------------------------------------------------------------------
+Handle os_std_handle(std::int32_t which);  // -10 input, -11 output, -12 error
+// Write and read report success; the count moved goes to *done.
+bool os_write(Handle h, const void* data, std::uint32_t count, std::uint32_t* done);
+bool os_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);
+bool os_console_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);
+std::int32_t os_file_type(Handle h);
+// Create or open a file; on failure returns kInvalidHandle and the reason in *last_error.
+Handle os_create_file(const char* name, std::uint32_t access, std::uint32_t share,
+                      std::uint32_t disposition, std::uint32_t attributes,
+                      std::uint32_t* last_error);
+std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t origin);  // ~0u fails
+std::uint32_t os_file_size(Handle h);                                                   // ~0u fails
+bool os_set_end_of_file(Handle h);
+bool os_delete_file(const char* name);
+bool os_close(Handle h);
+// GetEnvironmentVariableA: the value's length, 0 when absent, the needed size when too small.
+// Names are looked up ignoring letter case.
+std::uint32_t os_getenv(const char* name, char* area, std::uint32_t size);
+std::uint32_t os_current_directory(std::uint32_t size, char* area);
+void os_system_time(std::int32_t* seconds, std::int32_t* milliseconds);
+std::uint32_t os_version();
+Handle os_process_heap();
+bool os_alloc_console();
+void os_message_box(const char* text, const char* caption, std::uint32_t style);
+// Heap chunks come from one reserved range of kHeapRangeSize bytes, committed as handed out;
+// the heap's 32-bit links are offsets from os_heap_base().
+constexpr std::uint64_t kHeapRangeSize = 1ull << 32;
+void* os_heap_chunk(std::uint32_t size);  // null when refused
+std::uint8_t* os_heap_base();
+std::uint32_t os_module_file_name(char* buffer, std::uint32_t size);
+const char* os_command_line();
+[[noreturn]] void os_exit_process(std::int32_t code);
+
+// ---- Fault injection and call counts, for tests ------------------------------------------
+enum class Fault : int {
+  kHeapChunk, kOpen, kRead, kWrite, kShortWrite, kSeek, kTruncate, kClose, kDelete, kCount
+};
+// The n-th call of that kind from now fails (n = 0 switches it off).
+void os_fail_nth(Fault kind, std::uint32_t n);
+// Calls made of that kind since the start (kShortWrite counts nothing of its own).
+std::uint32_t os_call_count(Fault kind);
+
+}  // namespace nv
+
+#endif

@@ -1,0 +1,175 @@
+// Formatted data transfer: statement control, the format interpreter, list-directed input and
+// output, and the conversions between text and numbers.
+#ifndef NV_TRANSFER_TRANSFER_H
+#define NV_TRANSFER_TRANSFER_H
+
+#include <cstdint>
+
+#include "units/units.h"
+
+namespace nv {
+
+// ---- Statement flags (nv_fmtflag members) ------------------------------------------------
+enum FmtFlag : int {
+  kFlagInput = 0,
+  kFlagBlankZero = 1,
+  kFlagUnused2 = 2,
+  kFlagListDirected = 3,
+  kFlagPlusSign = 4,
+  kFlagListExhausted = 5,
+  kFlagComplexList = 6,  // complex item in a list-directed record: blank fills dropped
+  kFlagOutput7 = 7,
+  kFlagComplex = 8,
+  kFlagReal4 = 9,
+  kFlagReal8 = 10,
+  kFlagInt4 = 11,
+  kFlagInt2 = 12,
+  kFlagInt1 = 13,
+  kFlagInt8 = 14,
+  kFlagLog4 = 15,
+  kFlagLog1 = 16,
+  kFlagChar = 17,
+  kFmtFlagCount = 18
+};
+constexpr int kFirstItemFlag = kFlagComplex;
+
+// ---- Edit record -------------------------------------------------------------------------
+struct EditFmt {
+  std::uint8_t kind;
+  std::int16_t w;
+  std::int16_t d;
+  char exp_letter;  // 0: none given
+  std::int16_t e;
+  std::int16_t k;
+};
+
+// Edit kinds (the format codes of data descriptors).
+enum EditKind : std::uint8_t {
+  kEditNone = 0,
+  kEditA = 1,
+  kEditD = 2,
+  kEditE = 3,
+  kEditF = 4,
+  kEditG = 5,
+  kEditZDump = 6,
+  kEditI = 7,
+  kEditL = 8,
+  kEditO = 9,
+  kCodeScale = 10,
+  kCodeTab = 11,
+  kCodeLiteral = 12,
+  kCodeSlash = 13,
+  kCodeColon = 14,
+  kCodeOpen = 15,
+  kCodeClose = 16,
+  kCodeSkip = 17,
+  kCodeBZ = 20,
+  kCodeBN = 21,
+  kCodeSP = 22,
+  kCodeSS = 23,
+  kEditQ = 25,
+  kCodeContinue = 26,
+  kCodeContinuePlus = 27,
+  kEditZ = 28,
+  kEditB = 29,
+  kEditEN = 30,
+  kEditES = 31,
+};
+constexpr std::uint8_t kCodeRepeatBit = 0x80;
+constexpr std::uint8_t kCodeMask = 0x7F;
+
+// ---- Statuses raised by transfers --------------------------------------------------------
+constexpr std::int32_t kStatusNotConnected = 0x8a;      // error 138
+constexpr std::int32_t kStatusUnformatted = 0x4084;     // error 132
+constexpr std::int32_t kStatusRecOnSequential = 0x4074; // error 116
+constexpr std::int32_t kStatusListOnDirect = 0x407e;    // error 126
+constexpr std::int32_t kStatusBadAdvance = 0x40b2;      // error 178
+constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3; // error 179
+constexpr std::int32_t kStatusWriteAtEof = 0x59;        // error 89
+constexpr std::int32_t kStatusBadKind = 0x5069;         // error 105
+constexpr std::int32_t kStatusBadCode = 0x68;           // error 104
+constexpr std::int32_t kStatusBadDigits = 0x6a;         // error 106
+constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;   // error 108
+constexpr std::int32_t kStatusItemTooLong = 0xac;       // error 172
+constexpr std::int32_t kStatusNesting = 0x507f;         // error 127
+constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;// error 128
+constexpr std::int32_t kStatusBadNumber = 0x5870;       // error 112
+constexpr std::int32_t kStatusNoSeparator = 0x586f;     // error 111
+constexpr std::int32_t kStatusBadLogical = 0x586d;      // error 109
+constexpr std::int32_t kStatusBadRepeat = 0x587d;       // error 125
+constexpr std::int32_t kStatusOutOfRange = 0x40ad;      // error 173
+
+// ---- Globals -----------------------------------------------------------------------------
+extern std::uint8_t nv_fmtflag[kFmtFlagCount];
+extern std::uint8_t nv_crrnt_char;
+extern EditFmt nv_input_fmt;
+extern EditFmt nv_output_fmt;
+extern std::int32_t nv_rep_cnt;
+extern std::uint8_t nv_input_advance_mode;   // 0 or 1: YES, 2: NO
+extern std::uint8_t nv_output_advance_mode;
+
+// ---- Statement control (3.1) -------------------------------------------------------------
+std::int32_t nv_get_fmt_byte();
+void nv_put_fmt_byte(std::uint8_t c);
+std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n);
+void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n);
+void nv_end_input_record();
+void nv_end_output_record();
+void nv_EOL_FF();
+void nv_check_position();
+void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
+std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len);
+void nv_clenflag();
+std::int32_t nv_ntznumf();
+std::int32_t nv_itemsize();
+void nv_fmtmod(EditFmt* state);
+struct InternalFile {
+  std::int32_t reserved;
+  const std::uint8_t* fmt;
+  std::int32_t fmt_len;
+  const std::int32_t* records;
+  char* storage;
+  std::int32_t record_length;
+};
+void nv_init_internal(const InternalFile* file, EditFmt* state);
+
+// ---- Format interpreter (3.2) ------------------------------------------------------------
+// Starts the interpreter on a statement's encoded format.
+void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len);
+void nv_fmt_list_process(EditFmt* state);
+
+// ---- List-directed input and input conversion (3.3, 3.4) ---------------------------------
+struct DecScan {
+  std::int16_t consumed;
+  std::int16_t stored;
+  std::uint8_t terminator;
+  std::uint8_t started;
+  char digits[31];
+};
+constexpr int kMaxScanDigits = 30;
+void nv_skip_spaces();
+void nv_init_dec_scan(DecScan* scan);
+void nv_scan_digits(std::int32_t limit, DecScan* scan);
+std::int32_t nv_ascii_to_long(const char* text);
+std::int32_t nv_recover_error();
+std::int32_t nv_delimitr(std::uint8_t c);
+const double* nv_ascii_to_float(DecScan* scan);
+long double nv_dpowuw(double x, std::int32_t n);
+void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
+                      std::int32_t repeat, double* saved);
+// Truncation toward zero with the x87's result for NaN and out-of-range values.
+std::int64_t nvtruncu_(long double x);
+// The element conversion of a formatted READ (the edited-field dispatcher).
+void nv_edited_input(void* item, std::int32_t index, std::int32_t length);
+
+// ---- List-directed output and output conversion (3.5, 3.6) -------------------------------
+std::int32_t nv_margin_check(std::int32_t width);
+void nv_a_fmt_output(const char* text, std::int32_t length);
+void nv_output_fill(std::uint8_t c, std::int32_t count);
+// Edits one element of the current item by nv_output_fmt.
+void nv_edit_output(const void* element);
+extern char nv_pfill;
+
+}  // namespace nv
+
+#endif

@@ -1,0 +1,201 @@
+// Units and files: the file control block, the unit table, OPEN and CLOSE, unit buffers.
+#ifndef NV_UNITS_UNITS_H
+#define NV_UNITS_UNITS_H
+
+#include <cstdint>
+
+#include "nv_status.h"
+#include "nvrt.h"
+#include "os/os.h"
+
+namespace nv {
+
+// ---- The file control block --------------------------------------------------------------
+// One heap block: these fields, then the NUL-terminated name (fcb_name).
+struct Fcb {
+  Fcb* next;
+  std::uint8_t cc_flag;
+  std::uint8_t scratch_flag;
+  std::uint8_t direct_flag;
+  std::uint8_t sequential_flag;
+  std::uint8_t transparent_flag;
+  std::uint8_t internal_flag;
+  std::uint8_t dirty_flag;
+  std::uint8_t device_flags;
+  std::uint8_t console_flag;
+  std::uint8_t unformatted_flag;
+  std::uint8_t form_flags;
+  std::uint8_t blank_zero_flag;
+  std::uint8_t record_start_flag;
+  std::uint8_t eor_state;
+  std::uint8_t eof_state;
+  std::uint8_t action_flags;
+  std::uint8_t continue_next_flag;
+  std::uint8_t continue_plus_flag;
+  std::uint8_t nonadvance_flag;
+  std::uint8_t prev_nonadvance_flag;
+  char mode;
+  std::int32_t tab_origin;
+  std::int32_t file_size;
+  std::int32_t buffer_base;
+  std::int32_t record_pos;
+  std::int16_t line_width;
+  std::uint16_t buffer_end;
+  std::uint16_t buffer_pos;
+  std::int16_t unit;
+  std::int32_t record_number;
+  std::uint16_t buffer_size;
+  std::uint16_t name_length;
+  std::uint8_t* buffer;
+  std::int32_t record_length;
+  Handle handle;
+  nv_write_proc_t write_proc;
+  nv_read_proc_t read_proc;
+  std::uint32_t fcb_size;
+  std::uint8_t unbuffered_flag;
+};
+
+inline char* fcb_name(Fcb* f) { return reinterpret_cast<char*>(f) + sizeof(Fcb); }
+inline const char* fcb_name(const Fcb* f) {
+  return reinterpret_cast<const char*>(f) + sizeof(Fcb);
+}
+
+// Room behind the name's NUL (the block holds fixed fields, the name, the NUL and these).
+constexpr std::uint32_t kFcbNameSpare = 3;
+constexpr std::uint32_t kFcbDefaultNameRoom = 64;
+
+// ---- Unit numbers ------------------------------------------------------------------------
+constexpr std::int32_t kUnitStdout = -32762;
+constexpr std::int32_t kUnitStdin = -32763;
+constexpr std::int32_t kUnitInternal = -32768;
+constexpr std::int32_t kUnitTagged = -1;
+constexpr std::int32_t kUnitMax = 32767;
+
+// ---- Field values ------------------------------------------------------------------------
+constexpr std::uint8_t kDirectAccess = 0x01;
+constexpr std::uint8_t kDirectNoHeader = 0x02;
+
+constexpr std::uint8_t kDeviceChar = 0x01;
+constexpr std::uint8_t kDeviceTidewell = 0x08;
+constexpr std::uint8_t kDeviceCallback = 0x10;
+
+constexpr std::uint8_t kUnformattedRecords = 0x01;
+constexpr std::uint8_t kUnformattedStream = 0x02;
+constexpr std::uint8_t kMarkerStream = 0xFD;
+constexpr std::uint8_t kMarkerRecords = 0xFC;
+
+constexpr std::uint8_t kFormFormatted = 0x01;
+constexpr std::uint8_t kFormPadNo = 0x02;
+constexpr std::uint8_t kFormDelimApostrophe = 0x04;
+constexpr std::uint8_t kFormDelimQuote = 0x08;
+constexpr std::uint8_t kFormBackStepWriting = 0x10;
+
+constexpr std::uint8_t kEorPassed = 0x01;
+constexpr std::uint8_t kEorAtEof = 0x02;
+
+constexpr std::uint8_t kEofPending = 1;
+constexpr std::uint8_t kEofReached = 3;
+
+constexpr std::uint8_t kActionRead = 0x01;
+constexpr std::uint8_t kActionWrite = 0x02;
+constexpr std::uint8_t kShareMask = 0x70;
+constexpr std::uint8_t kShareDenyBoth = 0x10;
+constexpr std::uint8_t kShareDenyWrite = 0x20;
+constexpr std::uint8_t kShareDenyRead = 0x30;
+constexpr std::uint8_t kShareDenyNone = 0x40;
+
+constexpr std::uint8_t kContinueBuilding = 0x80;
+constexpr std::uint8_t kContinuePending = 0x01;
+
+constexpr char kModeRead = 'r';
+constexpr char kModeWrite = 'w';
+constexpr char kModePrivate = 'R';  // the error file's and trace-back's private block
+
+constexpr std::uint16_t kDeviceBufferSize = 256;
+constexpr std::uint16_t kCallbackBufferSize = 1024;
+constexpr std::int16_t kDefaultLineWidth = 80;
+constexpr std::int32_t kRecordLengthUnknown = 32767;
+
+constexpr std::uint8_t kCtrlZ = 26;
+constexpr std::uint8_t kCR = 13;
+constexpr std::uint8_t kLF = 10;
+constexpr std::uint8_t kFF = 12;
+
+// ---- Statuses raised by units ------------------------------------------------------------
+constexpr std::int32_t kStatusNoMemory = 79;
+constexpr std::int32_t kStatusStatementActive = 115;  // 0x73
+constexpr std::int32_t kStatusBadUnit = 114;          // 0x72
+constexpr std::int32_t kStatusFcbTooLarge = 0x4098;   // error 152
+constexpr std::int32_t kStatusEmptyName = 0x4089;     // error 137
+constexpr std::int32_t kStatusNoStdHandle = 0x4088;   // error 136
+constexpr std::int32_t kStatusReadFailed = 0x487b;    // error 123
+constexpr std::int32_t kStatusWriteFailed = 0x487c;   // error 124
+constexpr std::int32_t kStatusSeekFailed = 0x4079;    // error 121
+constexpr std::int32_t kStatusCloseFailed = 0x407a;   // error 122
+constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
+constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
+constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
+constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
+
+// ---- Globals -----------------------------------------------------------------------------
+extern Fcb* nv_fcb_list;
+extern Fcb* nv_curfcb;
+extern std::int32_t nv_iostat;
+extern Fcb* nv_err_fcb;
+extern std::int32_t nv_err_position;
+extern std::int32_t nv_default_fcb_buffer_size;
+extern std::int32_t nv_buffer_size_default;
+extern std::int32_t nv_output_append_reset_by_input;
+struct NameDesc {
+  const char* text;
+  std::int32_t length;
+};
+extern NameDesc nv__prompt;
+
+// ---- Unit table (2.1) --------------------------------------------------------------------
+void nv_set_iostat(std::int32_t status);  // stores only while the status word is 0
+void nv_unit_check(std::int32_t unit);
+Fcb* nv_fndunit(std::int32_t unit);
+Fcb* nv_fndname(NameDesc* name);
+Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity);
+void nv_reallocate_fcb(std::uint32_t name_capacity);
+void nv_delfcb();
+void nv_tag_fcb();
+void nv_release_fcb();
+std::int32_t nv_check_for_io();
+Fcb* nv_get_current_fcb();
+void nv_set_name(NameDesc name);
+std::int32_t nv_cmp_name(NameDesc* name);
+std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const char* text,
+                        std::int32_t text_len);
+// Creates the console unit that unit stands for when the lookup found none (5, 6 and codes).
+void nv_ensure_tty(std::int32_t unit);
+
+// ---- OPEN and CLOSE (2.2, 2.3) -----------------------------------------------------------
+void nvcheck_device_names();
+void nv_7_close();
+std::int32_t nv_conflsh();
+
+// ---- Buffers and records (2.4) -----------------------------------------------------------
+void nv_alloc_buffer();
+std::int32_t nv_get_byte();
+void nv_put_byte(std::uint8_t b);
+void nv_next_buffer();
+void nv_next_wr_buffer();
+std::int32_t nv_write_buffer();
+void nv_read_buffer();
+void nv_set_read_mode();
+void nv_set_write_mode();
+void nv_truncate();
+std::int32_t nv__gpvc(std::int32_t count);
+std::int32_t nv__back1_sequential();
+void nv_set_record(const std::int32_t* record, char direction);
+void nv__drst(std::int32_t record, char direction);
+// The record-start translation: b is the carriage-control character of a new record.
+void nv_record_start(std::uint8_t b);
+std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count);
+std::uint8_t* nv_put_n_d(const std::uint8_t* storage, std::int32_t count);
+
+}  // namespace nv
+
+#endif
