@@ -1,5 +1,6 @@
 // PAIRTAB: the program unit's statements as calls into the run-time, in source order.
 // Line numbers are those of pairtab.f90.
+#include <climits>
 #include <cstdint>
 
 #include "nvrt.h"
@@ -46,9 +47,10 @@ void describe(_ARRAY_DESCRIPTOR& a, std::int32_t n) {
   a._DIMS[0]._FROM = 1;
   a._DIMS[0]._TO = n;
   a._DIMS[0]._MULTIPLIER = 8;
-  // (N - 1 + 1) * 8 in 32 bits, as compiled code computes it; ALLOCATE refuses a size that
-  // does not cover the bounds.
-  a._SIZE = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 8u);
+  // (N - 1 + 1) * 8 without overflow: a size beyond 32 bits saturates, and the heap refuses
+  // it (status 168), so the arrays are never allocated shorter than their bounds.
+  std::int64_t size = std::int64_t{n} * 8;
+  a._SIZE = size > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(size);
   a._CORRECTION = -8;
 }
 

@@ -111,6 +111,8 @@ enum class Fault : int {
 void os_fail_nth(Fault kind, std::uint32_t n);
 // Calls made of that kind since the start (kShortWrite counts nothing of its own).
 std::uint32_t os_call_count(Fault kind);
+// Every platform call of a kind goes through this: counts the call, true when it must fail.
+bool os_fault_hit(Fault kind);
 
 }  // namespace nv
 
