@@ -107,6 +107,10 @@ extern EditFmt nv_output_fmt;
 extern std::int32_t nv_rep_cnt;
 extern std::uint8_t nv_input_advance_mode;   // 0 or 1: YES, 2: NO
 extern std::uint8_t nv_output_advance_mode;
+// The repeat buffer of a repeated list-directed character value; the READ end releases it.
+extern char* nv_repeat_pointer;
+extern std::int32_t nvrep_char_alloc;  // capacity; 0 when none is allocated
+extern std::int32_t nv_repeat_length;
 
 // ---- Statement control (3.1) -------------------------------------------------------------
 std::int32_t nv_get_fmt_byte();
