@@ -159,12 +159,65 @@ std::int32_t nv_recover_error();
 std::int32_t nv_delimitr(std::uint8_t c);
 const double* nv_ascii_to_float(DecScan* scan);
 long double nv_dpowuw(double x, std::int32_t n);
+// 10^n as nv_dpowuw(10.0, n) gives it (a table where that is exact).
+long double nv_power_of_ten(std::uint32_t n);
+// Above this the extended 10^n is an infinity.
+constexpr std::uint32_t kMaxFinitePowerOfTen = 4932;
 void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
                       std::int32_t repeat, double* saved);
 // Truncation toward zero with the x87's result for NaN and out-of-range values.
 std::int64_t nvtruncu_(long double x);
-// The element conversion of a formatted READ (the edited-field dispatcher).
+// The element conversion of a formatted READ (the edited-field dispatcher). length is the
+// element length of a CHARACTER item and the element (or complex part) size otherwise.
 void nv_edited_input(void* item, std::int32_t index, std::int32_t length);
+
+// The list-directed scanner's shared state and steps.
+constexpr std::int32_t kScanLimit = 80;  // characters one scan call may consume
+constexpr std::int32_t kStatusNoRepeatBuffer = 79;
+enum RepeatType : std::uint8_t {
+  kRepeatNull = 0,
+  kRepeatNumeric = 1,
+  kRepeatComplex = 2,
+  kRepeatChar = 3,
+  kRepeatLogical = 4,
+};
+constexpr std::int32_t kRepeatBufferMinimum = 40;
+extern std::uint8_t nv_input_repeat_type;
+extern DecScan nv_dec_scan;
+extern double nv_repeat_numeric;
+extern double nv_repeat_complex[2];
+extern std::uint8_t nv_repeat_logical;
+
+inline bool nv_isdigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+inline std::uint8_t nv_toupper(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
+}
+std::int32_t nv_next_value();
+void nv_scan_repeat();
+void nv_check_separator();
+// Scans one numeric value and stores it into element index of item by the item's kind.
+void nv_free_number(void* item, std::int32_t index);
+void nv_free_logical(void* item, std::int32_t index);
+void nv_char_free_fmt_input(char* destination, std::int32_t length);
+// Stores the saved repeat value into element index, by the item family (length: the
+// element length of a CHARACTER item).
+void nv_repeat_numeric_store(void* item, std::int32_t index, std::int32_t length);
+void nv_repeat_logical_store(void* item, std::int32_t index, std::int32_t length);
+void nv_repeat_complex_store(void* item, std::int32_t index, std::int32_t length);
+void nv_repeat_char_store(void* item, std::int32_t index, std::int32_t length);
+
+// One input item family: its repeat kind, the scan and store of one element's value, and the
+// store of the saved repeat value.
+using ElementInput = void (*)(void* item, std::int32_t index, std::int32_t length);
+struct InputFamily {
+  RepeatType kind;
+  ElementInput value;
+  ElementInput repeat;
+};
+// The element loop of an item: list-directed or through the edited-field dispatcher
+// (parts elements of element_size each per element).
+std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t length,
+                           std::int32_t count, std::int32_t parts, std::int32_t element_size);
 
 // ---- List-directed output and output conversion (3.5, 3.6) -------------------------------
 std::int32_t nv_margin_check(std::int32_t width);

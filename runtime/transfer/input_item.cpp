@@ -1,0 +1,38 @@
+// The element loop of an input item: list-directed values with repeats, null values and the
+// recovery on unit 0, or one edited field per element of a formatted statement.
+#include <cstdint>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t length,
+                           std::int32_t count, std::int32_t parts, std::int32_t element_size) {
+  if (nv_fmtflag[kFlagListDirected] == 0) {
+    const std::int32_t field_length = family.kind == kRepeatChar ? length : element_size;
+    for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
+      for (std::int32_t part = 0; part < parts && nv_iostat == 0; ++part) {
+        nv_edited_input(item, i * parts + part, field_length);
+      }
+    }
+    return nv_iostat;
+  }
+  for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
+    if (nv_rep_cnt != 0) {
+      family.repeat(item, i, length);
+      --nv_rep_cnt;
+      continue;
+    }
+    if (nv_next_value() == 0) continue;  // null value: the element keeps its value
+    for (;;) {
+      if (nv_rep_cnt != 0) nv_input_repeat_type = family.kind;
+      family.value(item, i, length);
+      nv_check_separator();
+      if (nv_recover_error() == 0) break;
+      if (nv_next_value() == 0) break;
+    }
+  }
+  return nv_iostat;
+}
+
+}  // namespace nv

@@ -1,0 +1,84 @@
+// Numeric input items: the list-directed number (sign, digits, point, exponent) and the
+// INTEGER and REAL entry points.
+#include <cstdint>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+// Integer items read a real number too: it is range-tested and truncated by the store.
+void nv_free_number(void* item, std::int32_t index) {
+  if (nv_iostat != 0) return;
+  DecScan* scan = &nv_dec_scan;
+  nv_init_dec_scan(scan);
+  nv_scan_digits(kScanLimit, scan);
+  std::int32_t fraction = 0;
+  if (scan->terminator == '.') {
+    nv_get_fmt_byte();
+    ++scan->consumed;
+    const std::int16_t before = scan->consumed;
+    nv_scan_digits(kScanLimit, scan);
+    fraction = scan->consumed - before;
+  }
+  const double* mantissa = nv_ascii_to_float(scan);
+  std::int32_t exponent = 0;
+  const std::uint8_t t = nv_toupper(scan->terminator);
+  if (t == 'E' || t == 'D') {
+    nv_get_fmt_byte();
+    ++scan->consumed;
+    scan->stored = 0;
+    scan->started = 0;
+    nv_scan_digits(kScanLimit, scan);
+    exponent = nv_ascii_to_long(scan->digits);
+  } else if (t == '+' || t == '-') {  // 1.5+3: an exponent without its letter
+    scan->stored = 0;
+    scan->started = 0;
+    nv_scan_digits(kScanLimit, scan);
+    exponent = nv_ascii_to_long(scan->digits);
+  }
+  // n = f - x wraps like the 32-bit subtraction it is.
+  const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
+                                                   static_cast<std::uint32_t>(exponent));
+  nv_store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+}
+
+namespace {
+
+void number_value(void* item, std::int32_t index, std::int32_t) {
+  nv_free_number(item, index);
+}
+
+constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store};
+
+std::int32_t numeric_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
+  nv_ntznumf();
+  nv_fmtflag[kind] = 1;
+  return nv_input_item(kNumeric, item, 0, count, 1, size);
+}
+
+}  // namespace
+
+}  // namespace nv
+
+extern "C" {
+
+std::int32_t nv_inint1(std::int8_t* p, std::int32_t count) {
+  return nv::numeric_item(nv::kFlagInt1, p, count, sizeof *p);
+}
+std::int32_t nv_inint2(std::int16_t* p, std::int32_t count) {
+  return nv::numeric_item(nv::kFlagInt2, p, count, sizeof *p);
+}
+std::int32_t nv_inint4(std::int32_t* p, std::int32_t count) {
+  return nv::numeric_item(nv::kFlagInt4, p, count, sizeof *p);
+}
+std::int32_t nv_inint8(std::int64_t* p, std::int32_t count) {
+  return nv::numeric_item(nv::kFlagInt8, p, count, sizeof *p);
+}
+std::int32_t nv_inrel4(float* p, std::int32_t count) {
+  return nv::numeric_item(nv::kFlagReal4, p, count, sizeof *p);
+}
+std::int32_t nv_inrel8(double* p, std::int32_t count) {
+  return nv::numeric_item(nv::kFlagReal8, p, count, sizeof *p);
+}
+
+}  // extern "C"

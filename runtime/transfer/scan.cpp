@@ -1,0 +1,125 @@
+// The list-directed scanner: separators, null values, repeat counts and digit scans.
+#include <cstdint>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+DecScan nv_dec_scan;
+
+namespace {
+constexpr std::uint8_t kBlank = ' ';
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kComma = ',';
+constexpr std::uint8_t kSlash = '/';
+constexpr std::uint8_t kRepeatMark = '*';
+}  // namespace
+
+std::int32_t nv_delimitr(std::uint8_t c) {
+  return (c == kBlank || c == kTab || c == kComma || c == kSlash || c == kCR) ? 1 : 0;
+}
+
+// Blanks, tabs and carriage returns; a record end (read as a blank) moves to the next record.
+void nv_skip_spaces() {
+  for (;;) {
+    std::uint8_t c = nv_crrnt_char;
+    if ((c != kBlank && c != kTab && c != kCR) || nv_iostat != 0) return;
+    if (nv_curfcb->eor_state != 0) nv_EOL_FF();
+    nv_get_fmt_byte();
+  }
+}
+
+void nv_init_dec_scan(DecScan* scan) {
+  scan->consumed = 0;
+  scan->stored = 0;
+  scan->started = 0;
+}
+
+void nv_scan_digits(std::int32_t limit, DecScan* scan) {
+  if (nv_iostat != 0) return;
+  scan->terminator = 0;
+  const bool list_directed = nv_fmtflag[kFlagListDirected] != 0;
+  std::int32_t count = 0;
+  std::int32_t stored = scan->stored;
+  std::uint8_t c = nv_crrnt_char;
+  for (;;) {
+    if (nv_isdigit(c)) {
+      scan->started = 1;
+      if (stored == kMaxScanDigits) {
+        nv_set_iostat(kStatusBadNumber);  // the digit is dropped; later bytes read as blanks
+      } else {
+        scan->digits[stored++] = static_cast<char>(c);
+      }
+    } else if (c == '+' || c == '-') {
+      if (scan->started != 0) {
+        scan->terminator = c;
+        break;
+      }
+      if (stored < kMaxScanDigits) scan->digits[stored++] = static_cast<char>(c);
+      scan->started = 1;
+    } else if (c == kBlank) {
+      if (list_directed) {
+        scan->terminator = c;
+        break;
+      }
+      if (scan->started != 0 && nv_fmtflag[kFlagBlankZero] != 0) {
+        if (stored == kMaxScanDigits) {
+          nv_set_iostat(kStatusBadNumber);
+        } else {
+          scan->digits[stored++] = '0';
+        }
+      }
+    } else {
+      scan->terminator = c;
+      break;
+    }
+    if (++count >= limit) break;  // the limit leaves the terminator 0
+    c = static_cast<std::uint8_t>(nv_get_fmt_byte());
+  }
+  scan->stored = static_cast<std::int16_t>(stored);
+  scan->digits[stored] = '\0';
+  scan->started = 1;
+  scan->consumed = static_cast<std::int16_t>(scan->consumed + count);
+}
+
+// A leading run of digits ended by "*" is a repeat count; otherwise the digits are read again
+// as the value itself.
+void nv_scan_repeat() {
+  if (!nv_isdigit(nv_crrnt_char)) return;
+  DecScan* scan = &nv_dec_scan;
+  nv_init_dec_scan(scan);
+  nv_scan_digits(kScanLimit, scan);
+  if (scan->terminator == kRepeatMark) {
+    nv_get_fmt_byte();
+    std::uint32_t count = static_cast<std::uint32_t>(nv_ascii_to_long(scan->digits));
+    nv_rep_cnt = static_cast<std::int32_t>(count - 1u);
+    if (nv_rep_cnt < 0) nv_set_iostat(kStatusBadRepeat);
+    return;
+  }
+  nv__gpvc(scan->consumed + 1);
+  nv_get_fmt_byte();
+}
+
+// 1: a value follows; 0: the item receives no value (null, slash, end of input or failure).
+std::int32_t nv_next_value() {
+  if (nv_iostat != 0) return 0;
+  nv_skip_spaces();
+  if (nv_crrnt_char == kComma) {
+    nv_get_fmt_byte();
+    nv_skip_spaces();
+  }
+  if (nv_iostat != 0) return 0;
+  if (nv_delimitr(nv_crrnt_char)) return 0;
+  nv_scan_repeat();
+  if (nv_delimitr(nv_crrnt_char)) {
+    nv_input_repeat_type = kRepeatNull;
+    return 0;
+  }
+  return 1;
+}
+
+void nv_check_separator() {
+  if (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) nv_set_iostat(kStatusNoSeparator);
+}
+
+}  // namespace nv
