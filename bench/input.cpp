@@ -1,0 +1,93 @@
+// List-directed READ of one value per statement from a disk file of many records: REAL*8
+// values of 17 significant digits, and INTEGER*4 values. Time per iteration = per value.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "lifecycle/lifecycle.h"
+#include "nvrt.h"
+
+namespace {
+
+constexpr std::int32_t kUnit = 3;
+constexpr int kRecords = 1000000;
+
+void start_runtime() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  static const std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0};
+  nv::nv_init_win();
+  nv::nv_init_fpu();
+  nv::nv_setup_flg2rt(kOptions);
+  nv::nv_set_stackmargin(0);
+  nv::nv_console_main(0, nullptr, nullptr);
+}
+
+// A file of kRecords records, each value built by make(i), ended by CR LF.
+template <typename Make>
+std::string write_fixture(const char* name, Make make) {
+  std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" +
+                     name + "." + std::to_string(::getpid());
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < kRecords; ++i) out << make(i) << "\r\n";
+  return path;
+}
+
+void open_fixture(const std::string& path) {
+  nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0, nullptr,
+          0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+          nullptr);
+}
+
+template <typename T, typename Item>
+void read_values(benchmark::State& state, const std::string& path, Item item) {
+  start_runtime();
+  open_fixture(path);
+  T value{};
+  int left = kRecords;
+  for (auto _ : state) {
+    if (left == 0) {
+      state.PauseTiming();
+      nv_close(kUnit, nullptr, 0);
+      open_fixture(path);
+      left = kRecords;
+      state.ResumeTiming();
+    }
+    nv_intzf(kUnit, nullptr, 0, nullptr, 0, 0);
+    item(&value, 1);
+    if (nv_indnf() != 0) state.SkipWithError("READ failed");
+    benchmark::DoNotOptimize(value);
+    --left;
+  }
+  nv_close(kUnit, nullptr, 0);
+  state.SetItemsProcessed(state.iterations());
+}
+
+std::string real8_digits(int i) {
+  // 1.xxxxxxxxxxxxxxxx: 17 significant digits that change from record to record.
+  std::uint64_t frac =
+      (static_cast<std::uint64_t>(i) * 6364136223846793005u + 1442695040888963407u) %
+      10000000000000000u;
+  std::string digits = std::to_string(frac);
+  return "1." + std::string(16 - digits.size(), '0') + digits;
+}
+
+void BM_ListReadReal8(benchmark::State& state) {
+  static const std::string path = write_fixture("nv_bench_real8", real8_digits);
+  read_values<double>(state, path, nv_inrel8);
+}
+BENCHMARK(BM_ListReadReal8)->Iterations(kRecords);
+
+void BM_ListReadInt4(benchmark::State& state) {
+  static const std::string path = write_fixture(
+      "nv_bench_int4", [](int i) { return std::to_string((i * 7919) % 2000000 - 1000000); });
+  read_values<std::int32_t>(state, path, nv_inint4);
+}
+BENCHMARK(BM_ListReadInt4)->Iterations(kRecords);
+
+}  // namespace
