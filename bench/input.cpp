@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::int32_t kUnit = 3;
-constexpr int kRecords = 1000000;
+constexpr std::uint32_t kRecords = 1000000;
 
 void start_runtime() {
   static bool started = false;
@@ -28,20 +28,36 @@ void start_runtime() {
   nv::nv_console_main(0, nullptr, nullptr);
 }
 
-// A file of kRecords records, each value built by make(i), ended by CR LF.
-template <typename Make>
-std::string write_fixture(const char* name, Make make) {
-  std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" +
-                     name + "." + std::to_string(::getpid());
-  std::ofstream out(path, std::ios::binary);
-  for (int i = 0; i < kRecords; ++i) out << make(i) << "\r\n";
-  return path;
-}
+// A file of kRecords records, each value built by make(i), ended by CR LF; removed at exit.
+class Fixture {
+ public:
+  template <typename Make>
+  Fixture(const char* name, Make make) {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ =
+        std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + "." + std::to_string(::getpid());
+    std::ofstream out(path_, std::ios::binary);
+    for (std::uint32_t i = 0; i < kRecords; ++i) out << make(i) << "\r\n";
+  }
+  ~Fixture() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 void open_fixture(const std::string& path) {
-  nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0, nullptr,
-          0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-          nullptr);
+  nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr,
+          0,           // ACCESS=
+          nullptr, 0,  // FORM=
+          nullptr,     // RECL=
+          nullptr, 0,  // BLANK=
+          nullptr, 0,  // CARRIAGECONTROL=
+          nullptr, 0,  // POSITION=
+          nullptr, 0,  // PAD=
+          nullptr, 0,  // DELIM=
+          nullptr, 0,  // ACTION=
+          nullptr);    // buffer size
 }
 
 template <typename T, typename Item>
@@ -49,7 +65,7 @@ void read_values(benchmark::State& state, const std::string& path, Item item) {
   start_runtime();
   open_fixture(path);
   T value{};
-  int left = kRecords;
+  std::uint32_t left = kRecords;
   for (auto _ : state) {
     if (left == 0) {
       state.PauseTiming();
@@ -78,15 +94,16 @@ std::string real8_digits(int i) {
 }
 
 void BM_ListReadReal8(benchmark::State& state) {
-  static const std::string path = write_fixture("nv_bench_real8", real8_digits);
-  read_values<double>(state, path, nv_inrel8);
+  static const Fixture fixture("nv_bench_real8", real8_digits);
+  read_values<double>(state, fixture.path(), nv_inrel8);
 }
 BENCHMARK(BM_ListReadReal8)->Iterations(kRecords);
 
 void BM_ListReadInt4(benchmark::State& state) {
-  static const std::string path = write_fixture(
-      "nv_bench_int4", [](int i) { return std::to_string((i * 7919) % 2000000 - 1000000); });
-  read_values<std::int32_t>(state, path, nv_inint4);
+  static const Fixture fixture("nv_bench_int4", [](std::uint32_t i) {
+    return std::to_string(static_cast<std::int64_t>((i * 7919u) % 2000000u) - 1000000);
+  });
+  read_values<std::int32_t>(state, fixture.path(), nv_inint4);
 }
 BENCHMARK(BM_ListReadInt4)->Iterations(kRecords);
 
