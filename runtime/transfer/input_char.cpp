@@ -91,7 +91,7 @@ void char_value(void* item, std::int32_t index, std::int32_t length) {
                          length);
 }
 
-constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store};
+constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store, false};
 
 }  // namespace
 

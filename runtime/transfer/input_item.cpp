@@ -17,6 +17,7 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
     }
     return nv_iostat;
   }
+  nv_keep_probe_scan = family.keeps_probe_scan;
   for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
     if (nv_rep_cnt != 0) {
       family.repeat(item, i, length);
@@ -32,6 +33,8 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
       if (nv_next_value() == 0) break;
     }
   }
+  nv_keep_probe_scan = false;
+  nv_probe_scan_kept = false;
   return nv_iostat;
 }
 

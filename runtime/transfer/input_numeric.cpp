@@ -10,8 +10,12 @@ namespace nv {
 void nv_free_number(void* item, std::int32_t index) {
   if (nv_iostat != 0) return;
   DecScan* scan = &nv_dec_scan;
-  nv_init_dec_scan(scan);
-  nv_scan_digits(kScanLimit, scan);
+  if (nv_probe_scan_kept) {
+    nv_probe_scan_kept = false;  // the repeat-count probe already scanned the integer part
+  } else {
+    nv_init_dec_scan(scan);
+    nv_scan_digits(kScanLimit, scan);
+  }
   std::int32_t fraction = 0;
   if (scan->terminator == '.') {
     nv_get_fmt_byte();
@@ -48,7 +52,7 @@ void number_value(void* item, std::int32_t index, std::int32_t) {
   nv_free_number(item, index);
 }
 
-constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store};
+constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store, true};
 
 std::int32_t numeric_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
   nv_ntznumf();

@@ -13,7 +13,20 @@ constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kComma = ',';
 constexpr std::uint8_t kSlash = '/';
 constexpr std::uint8_t kRepeatMark = '*';
+// Stepping back over the probe and scanning again restores exactly this state when the probe
+// read only ordinary bytes of the current window and did not reach the record's end: then the
+// scan is kept instead of repeated.
+bool probe_rescan_is_identity(const DecScan* scan) {
+  const Fcb* f = nv_curfcb;
+  return nv_iostat == 0 && f->sequential_flag != 0 && f->eor_state == 0 &&
+         scan->terminator != kCR && scan->terminator != kLF && scan->terminator != 0 &&
+         f->buffer_pos > scan->consumed;
+}
+
 }  // namespace
+
+bool nv_keep_probe_scan;
+bool nv_probe_scan_kept;
 
 std::int32_t nv_delimitr(std::uint8_t c) {
   return (c == kBlank || c == kTab || c == kComma || c == kSlash || c == kCR) ? 1 : 0;
@@ -84,8 +97,8 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
 
 // A leading run of digits ended by "*" is a repeat count; otherwise the digits are read again
 // as the value itself.
-void nv_scan_repeat() {
-  if (!nv_isdigit(nv_crrnt_char)) return;
+bool nv_scan_repeat() {
+  if (!nv_isdigit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
   nv_init_dec_scan(scan);
   nv_scan_digits(kScanLimit, scan);
@@ -94,10 +107,15 @@ void nv_scan_repeat() {
     std::uint32_t count = static_cast<std::uint32_t>(nv_ascii_to_long(scan->digits));
     nv_rep_cnt = static_cast<std::int32_t>(count - 1u);
     if (nv_rep_cnt < 0) nv_set_iostat(kStatusBadRepeat);
-    return;
+    return false;
+  }
+  if (nv_keep_probe_scan && probe_rescan_is_identity(scan)) {
+    nv_probe_scan_kept = true;
+    return true;
   }
   nv__gpvc(scan->consumed + 1);
   nv_get_fmt_byte();
+  return false;
 }
 
 // 1: a value follows; 0: the item receives no value (null, slash, end of input or failure).
@@ -110,7 +128,7 @@ std::int32_t nv_next_value() {
   }
   if (nv_iostat != 0) return 0;
   if (nv_delimitr(nv_crrnt_char)) return 0;
-  nv_scan_repeat();
+  if (nv_scan_repeat()) return 1;  // the look-ahead is the digits' terminator
   if (nv_delimitr(nv_crrnt_char)) {
     nv_input_repeat_type = kRepeatNull;
     return 0;

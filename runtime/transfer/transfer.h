@@ -193,7 +193,11 @@ inline std::uint8_t nv_toupper(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
 }
 std::int32_t nv_next_value();
-void nv_scan_repeat();
+// True when the digit scan of a repeat-count probe was kept as the value's own first scan.
+bool nv_scan_repeat();
+// Set by the numeric item loop: the scanner may keep a probe's digits for nv_free_number.
+extern bool nv_keep_probe_scan;
+extern bool nv_probe_scan_kept;
 void nv_check_separator();
 // Scans one numeric value and stores it into element index of item by the item's kind.
 void nv_free_number(void* item, std::int32_t index);
@@ -213,6 +217,7 @@ struct InputFamily {
   RepeatType kind;
   ElementInput value;
   ElementInput repeat;
+  bool keeps_probe_scan;  // value starts with nv_free_number's digit scan
 };
 // The element loop of an item: list-directed or through the edited-field dispatcher
 // (parts elements of element_size each per element).

@@ -275,4 +275,24 @@ TEST_F(ListInput, AFailedItemStopsTheStatementAndKeepsTheFirstStatus) {
   EXPECT_EQ(8, b);
 }
 
+// Values placed across the 8192-byte window boundary: the repeat-count probe then steps back
+// over the window start, or keeps its scan when it stayed inside the window.
+TEST_F(ListInput, ValuesAcrossTheBufferWindow) {
+  for (int pad = 8180; pad <= 8196; ++pad) {
+    SCOPED_TRACE(pad);
+    connect(std::string(static_cast<std::size_t>(pad), ' ') + "1234.25 2*17 31+1\r\n",
+            10 + (pad - 8180));
+    const std::int32_t unit = 10 + (pad - 8180);
+    double x = 0;
+    std::int32_t a[3] = {0, 0, 0};
+    double y = 0;
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inrel8(&x, 1); }, [&] { return nv_inint4(a, 2); },
+                                  [&] { return nv_inrel8(&y, 1); }}));
+    EXPECT_EQ(1234.25, x);
+    EXPECT_EQ(17, a[0]);
+    EXPECT_EQ(17, a[1]);
+    EXPECT_EQ(310.0, y);
+  }
+}
+
 }  // namespace
