@@ -31,7 +31,8 @@ extern std::int32_t _FLG2RT_ARRAY[16];
 void nv_check_stack(std::uint32_t size);
 std::int32_t nv_stop1(const char* code, std::int32_t length);
 std::int32_t nv_stop(void);
-[[noreturn]] void nv_exitdos(std::int32_t code);
+// Returns only while a host's shutdown is closing the run-time (nv_atexit_f_shutdown).
+void nv_exitdos(std::int32_t code);
 std::int32_t nv_pause1(const char* text, std::int32_t length);
 void nv_display(const char* text, std::int32_t length);
 void nv_show_prompt(const char* text, std::int32_t length);

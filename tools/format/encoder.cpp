@@ -1,0 +1,359 @@
+#include "encoder.h"
+
+#include <cctype>
+
+namespace nvfmt {
+namespace {
+
+enum Code : std::uint8_t {
+  kA = 1, kD = 2, kE = 3, kF = 4, kG = 5, kZDump = 6, kI = 7, kL = 8, kO = 9, kScale = 10,
+  kTab = 11, kLiteral = 12, kSlash = 13, kColon = 14, kOpen = 15, kClose = 16, kSkip = 17,
+  kBZ = 20, kBN = 21, kSP = 22, kSS = 23, kQ = 25, kContinue = 26, kContinuePlus = 27,
+  kZ = 28, kB = 29, kEN = 30, kES = 31,
+};
+constexpr std::uint8_t kRepeatBit = 0x80;
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  Encoded run() {
+    skip_blanks();
+    if (!eat('(')) return fail("a format begins with '('");
+    if (!list(0)) return result_;
+    skip_blanks();
+    if (pos_ != text_.size()) return fail("text after the closing ')'");
+    result_.ok = true;
+    result_.bytes = std::move(out_);
+    return result_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::string out_;
+  Encoded result_;
+
+  Encoded fail(const char* why) {
+    if (result_.error.empty()) {
+      result_.ok = false;
+      result_.position = pos_;
+      result_.error = why;
+    }
+    return result_;
+  }
+  bool failed(const char* why) {
+    fail(why);
+    return false;
+  }
+
+  void skip_blanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  int peek() {
+    skip_blanks();
+    return pos_ < text_.size() ? std::toupper(static_cast<unsigned char>(text_[pos_])) : -1;
+  }
+  bool eat(char c) {
+    if (peek() == std::toupper(static_cast<unsigned char>(c))) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool eat_word(const char* w) {
+    std::size_t save = pos_;
+    for (const char* p = w; *p; ++p) {
+      if (!eat(*p)) {
+        pos_ = save;
+        return false;
+      }
+    }
+    return true;
+  }
+  bool digit_next() {
+    int c = peek();
+    return c >= '0' && c <= '9';
+  }
+  // An unsigned number; false when none is there or it is too large.
+  bool number(long* value) {
+    if (!digit_next()) return false;
+    long v = 0;
+    while (digit_next()) {
+      v = v * 10 + (text_[pos_++] - '0');
+      if (v > 1000000) return false;
+    }
+    *value = v;
+    return true;
+  }
+
+  void byte(long v) { out_.push_back(static_cast<char>(static_cast<std::uint8_t>(v))); }
+  void code(std::uint8_t c, long repeat) {
+    if (repeat == 1) {
+      byte(c);
+      return;
+    }
+    byte(c | kRepeatBit);
+    if (repeat <= 255) {
+      byte(repeat);
+    } else {
+      byte(0);
+      byte(repeat >> 8);
+      byte(repeat & 0xFF);
+    }
+  }
+
+  bool width(long* w, long max, const char* what) {
+    if (!number(w)) return failed(what);
+    if (*w > max) return failed("width too large");
+    return true;
+  }
+
+  bool list(int depth) {
+    bool need_item = true;   // at the start and after a comma
+    bool after_comma = false;
+    for (;;) {
+      int c = peek();
+      if (c == ')') {
+        if (after_comma) return failed("an item is missing before ')'");
+        ++pos_;
+        code(kClose, 1);  // the outermost one marks the end of the format
+        return true;
+      }
+      if (c == -1) return failed(depth == 0 ? "the closing ')' is missing" : "a group is not closed");
+      if (c == ',') {
+        if (need_item) return failed("an item is missing before ','");
+        ++pos_;
+        need_item = after_comma = true;
+        continue;
+      }
+      if (c == '/' || c == ':') {
+        ++pos_;
+        code(c == '/' ? kSlash : kColon, 1);
+        need_item = after_comma = false;
+        continue;
+      }
+      if (!item(depth)) return false;
+      need_item = after_comma = false;
+    }
+  }
+
+  bool item(int depth) {
+    long repeat = 1;
+    bool has_repeat = false;
+    bool negative = false;
+    if (peek() == '-' || peek() == '+') {
+      negative = peek() == '-';
+      ++pos_;
+      if (!number(&repeat)) return failed("a number must follow the sign");
+      if (!eat('P')) return failed("a signed number is only a scale factor (kP)");
+      return scale(negative ? -repeat : repeat);
+    }
+    if (digit_next()) {
+      if (!number(&repeat)) return failed("number too large");
+      has_repeat = true;
+    }
+    int c = peek();
+    if (c == -1) return failed("an item is missing");
+    if (c == 'P' && has_repeat) {
+      ++pos_;
+      return scale(repeat);
+    }
+    if (c == 'X' && has_repeat) {
+      ++pos_;
+      return skip(repeat);
+    }
+    if (c == 'H' && has_repeat) {
+      ++pos_;
+      if (pos_ + static_cast<std::size_t>(repeat) > text_.size())
+        return failed("the Hollerith text is shorter than its count");
+      literal(text_.substr(pos_, static_cast<std::size_t>(repeat)));
+      pos_ += static_cast<std::size_t>(repeat);
+      return true;
+    }
+    if (has_repeat && repeat == 0) return failed("a repeat count must be at least 1");
+    if (repeat > 65535) return failed("repeat count above 65535");
+    if (c == '(') {
+      ++pos_;
+      code(kOpen, repeat);
+      return list(depth + 1);
+    }
+    if (c == '/') {
+      ++pos_;
+      code(kSlash, repeat);
+      return true;
+    }
+    if (c == '\'' || c == '"') {
+      if (has_repeat) return failed("a literal takes no repeat count");
+      return quoted();
+    }
+    return descriptor(repeat, has_repeat);
+  }
+
+  bool scale(long k) {
+    if (k < -128 || k > 127) return failed("scale factor outside -128..127");
+    code(kScale, 1);
+    byte(k);
+    return true;
+  }
+
+  bool skip(long n) {
+    // One code moves at most 127 columns; longer moves take several.
+    while (n > 0) {
+      long step = n > 127 ? 127 : n;
+      code(kSkip, 1);
+      byte(step);
+      n -= step;
+    }
+    return true;
+  }
+  bool skip_left(long n) {
+    while (n > 0) {
+      long step = n > 128 ? 128 : n;
+      code(kSkip, 1);
+      byte(-step);
+      n -= step;
+    }
+    return true;
+  }
+
+  void literal(std::string_view s) {
+    do {
+      std::size_t n = s.size() > 255 ? 255 : s.size();
+      code(kLiteral, 1);
+      byte(static_cast<long>(n));
+      out_.append(s.substr(0, n));
+      s.remove_prefix(n);
+    } while (!s.empty());
+  }
+
+  bool quoted() {
+    char q = text_[pos_++];
+    std::string s;
+    for (;;) {
+      if (pos_ >= text_.size()) return failed("the literal is not closed");
+      char c = text_[pos_++];
+      if (c == q) {
+        if (pos_ < text_.size() && text_[pos_] == q) {
+          s.push_back(q);
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      s.push_back(c);
+    }
+    literal(s);
+    return true;
+  }
+
+  // w.d and an optional Ee; letter 0 means none.
+  bool real(std::uint8_t c, long repeat, bool exponent_allowed) {
+    long w, d;
+    if (!width(&w, 255, "a width must follow the descriptor")) return false;
+    if (!eat('.')) return failed("'.d' must follow the width");
+    if (!width(&d, 255, "digits must follow '.'")) return false;
+    long e = 0;
+    bool has_e = false;
+    if (exponent_allowed && peek() == 'E') {
+      ++pos_;
+      if (!width(&e, 255, "exponent digits must follow 'E'")) return false;
+      has_e = true;
+    }
+    code(c, repeat);
+    byte(w);
+    byte(d);
+    if (has_e) {
+      byte('E');
+      byte(e);
+    } else {
+      byte(0);
+    }
+    return true;
+  }
+
+  bool with_minimum(std::uint8_t c, long repeat) {
+    long w, m = 0;
+    if (!width(&w, 255, "a width must follow the descriptor")) return false;
+    bool has_m = eat('.');
+    if (has_m && !width(&m, 255, "digits must follow '.'")) return false;
+    if (c == kZDump && has_m) c = kZ;
+    code(c, repeat);
+    byte(w);
+    if (c != kZDump) byte(m);
+    return true;
+  }
+
+  bool descriptor(long repeat, bool has_repeat) {
+    std::size_t start = pos_;
+    if (eat_word("EN")) return real(kEN, repeat, true);
+    if (eat_word("ES")) return real(kES, repeat, true);
+    if (eat_word("BZ")) return control(kBZ, has_repeat);
+    if (eat_word("BN")) return control(kBN, has_repeat);
+    if (eat_word("SP")) return control(kSP, has_repeat);
+    if (eat_word("SS")) return control(kSS, has_repeat);
+    if (eat_word("TL") || eat_word("TR")) {
+      bool left = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_ - 1]))) == 'L';
+      long n;
+      if (has_repeat) return failed("TL and TR take no repeat count");
+      if (!number(&n)) return failed("a column count must follow TL or TR");
+      return left ? skip_left(n) : skip(n);
+    }
+    int c = peek();
+    ++pos_;
+    switch (c) {
+      case 'A': {
+        long w = 0;
+        if (digit_next() && !width(&w, 65535, "")) return false;
+        code(kA, repeat);
+        byte(w >> 8);
+        byte(w & 0xFF);
+        return true;
+      }
+      case 'D': return real(kD, repeat, false);
+      case 'E': return real(kE, repeat, true);
+      case 'F': return real(kF, repeat, false);
+      case 'G': return real(kG, repeat, true);
+      case 'I': return with_minimum(kI, repeat);
+      case 'O': return with_minimum(kO, repeat);
+      case 'B': return with_minimum(kB, repeat);
+      case 'Z': return with_minimum(kZDump, repeat);
+      case 'L': {
+        long w;
+        if (!width(&w, 255, "a width must follow L")) return false;
+        code(kL, repeat);
+        byte(w);
+        return true;
+      }
+      case 'Q': code(kQ, repeat); return true;
+      case 'X': return skip(1);
+      case 'S': return control(kSS, has_repeat);
+      case '$': return control(kContinue, has_repeat);
+      case '\\': return control(kContinuePlus, has_repeat);
+      case 'T': {
+        long n;
+        if (has_repeat) return failed("T takes no repeat count");
+        if (!width(&n, 65535, "a column must follow T")) return false;
+        code(kTab, 1);
+        byte(n >> 8);
+        byte(n & 0xFF);
+        return true;
+      }
+      default:
+        pos_ = start;
+        return failed("unknown edit descriptor");
+    }
+  }
+
+  bool control(std::uint8_t c, bool has_repeat) {
+    if (has_repeat) return failed("this descriptor takes no repeat count");
+    code(c, 1);
+    return true;
+  }
+};
+
+}  // namespace
+
+Encoded encode(std::string_view text) { return Parser(text).run(); }
+
+}  // namespace nvfmt
