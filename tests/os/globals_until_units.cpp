@@ -1,5 +1,6 @@
 // Test-only: the globals and the few unit routines the platform layer calls, until the
-// units and start-up code that own them are merged. Delete this file then.
+// units code that owns them is merged. Delete this file then. The two console flags are
+// start-up's; defining them here keeps start-up (and what it needs) out of this program.
 #include <cstring>
 
 #include "lifecycle/lifecycle.h"
