@@ -128,9 +128,10 @@ void os_message_box(const char* text, const char* caption, std::uint32_t style) 
   (void)style;
   // Only the restricted platform shows one; here the text goes to the error descriptor.
   if (text == nullptr) return;
+  Handle err = os_std_handle(kStdErrorHandle);
   std::uint32_t done;
-  os_write(os_handle_from_fd(2), text, static_cast<std::uint32_t>(std::strlen(text)), &done);
-  os_write(os_handle_from_fd(2), "\n", 1, &done);
+  os_write(err, text, static_cast<std::uint32_t>(std::strlen(text)), &done);
+  os_write(err, "\n", 1, &done);
 }
 
 std::uint32_t os_module_file_name(char* buffer, std::uint32_t size) {

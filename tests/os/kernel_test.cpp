@@ -226,6 +226,23 @@ TEST(Process, VersionHeapAndConsole) {
   EXPECT_EQ(0, nv::nv_console_open_flag);
 }
 
+TEST(Process, TheRestrictedPlatformIsWarnedThenCarriesOn) {
+  int p[2];
+  ASSERT_EQ(0, pipe(p));
+  EXPECT_EQ(1, in_child([&] {
+              dup2(p[1], 2);
+              nv::nv_win32s_flag = 1;
+              nv::nv_console_open_flag = 1;
+              return nv::nv_ensure_console_open();
+            }));
+  close(p[1]);
+  char buf[128];
+  ssize_t n = read(p[0], buf, sizeof buf);
+  close(p[0]);
+  EXPECT_BYTES_EQ("Console I/O is not supported under Win32s\n",
+                  std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
 TEST(Process, ExitCodeIsTheOneGiven) {
   for (int code : {0, 4, 7}) {
     SCOPED_TRACE(code);
