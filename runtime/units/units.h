@@ -55,7 +55,9 @@ struct Fcb {
   std::uint8_t unbuffered_flag;
 };
 
-inline char* fcb_name(Fcb* f) { return reinterpret_cast<char*>(f) + sizeof(Fcb); }
+inline char* fcb_name(Fcb* f) {
+  return reinterpret_cast<char*>(f) + sizeof(Fcb);
+}
 inline const char* fcb_name(const Fcb* f) {
   return reinterpret_cast<const char*>(f) + sizeof(Fcb);
 }
@@ -70,6 +72,9 @@ constexpr std::int32_t kUnitStdin = -32763;
 constexpr std::int32_t kUnitInternal = -32768;
 constexpr std::int32_t kUnitTagged = -1;
 constexpr std::int32_t kUnitMax = 32767;
+// Units that stand for the console while no OPEN connected them.
+constexpr std::int16_t kUnitConsoleIn = 5;
+constexpr std::int16_t kUnitConsoleOut = 6;
 
 // ---- Field values ------------------------------------------------------------------------
 constexpr std::uint8_t kDirectAccess = 0x01;
@@ -116,6 +121,14 @@ constexpr std::uint16_t kCallbackBufferSize = 1024;
 constexpr std::int16_t kDefaultLineWidth = 80;
 constexpr std::int32_t kRecordLengthUnknown = 32767;
 
+constexpr std::uint16_t kStdinNameRoom = 5;   // "STDIN"
+constexpr std::uint16_t kStdoutNameRoom = 6;  // "STDOUT"
+constexpr std::int32_t kStdInputHandle = -10;
+constexpr std::int32_t kStdOutputHandle = -11;
+
+constexpr std::uint8_t kFillFormatted = ' ';
+constexpr std::uint8_t kFillUnformatted = 0;
+
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
@@ -123,19 +136,20 @@ constexpr std::uint8_t kFF = 12;
 
 // ---- Statuses raised by units ------------------------------------------------------------
 constexpr std::int32_t kStatusNoMemory = 79;
-constexpr std::int32_t kStatusStatementActive = 115;  // 0x73
-constexpr std::int32_t kStatusBadUnit = 114;          // 0x72
-constexpr std::int32_t kStatusFcbTooLarge = 0x4098;   // error 152
-constexpr std::int32_t kStatusEmptyName = 0x4089;     // error 137
-constexpr std::int32_t kStatusNoStdHandle = 0x4088;   // error 136
-constexpr std::int32_t kStatusReadFailed = 0x487b;    // error 123
-constexpr std::int32_t kStatusWriteFailed = 0x487c;   // error 124
-constexpr std::int32_t kStatusSeekFailed = 0x4079;    // error 121
-constexpr std::int32_t kStatusCloseFailed = 0x407a;   // error 122
-constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
-constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
-constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
-constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
+constexpr std::int32_t kStatusStatementActive = 115;     // 0x73
+constexpr std::int32_t kStatusBadUnit = 114;             // 0x72
+constexpr std::int32_t kStatusFcbTooLarge = 0x4098;      // error 152
+constexpr std::int32_t kStatusEmptyName = 0x4089;        // error 137
+constexpr std::int32_t kStatusNoStdHandle = 0x4088;      // error 136
+constexpr std::int32_t kStatusReadFailed = 0x487b;       // error 123
+constexpr std::int32_t kStatusWriteFailed = 0x487c;      // error 124
+constexpr std::int32_t kStatusSeekFailed = 0x4079;       // error 121
+constexpr std::int32_t kStatusCloseFailed = 0x407a;      // error 122
+constexpr std::int32_t kStatusDeleteFailed = 0x4082;     // error 130
+constexpr std::int32_t kStatusNoProc = 0x4067;           // error 103
+constexpr std::int32_t kStatusBadRecord = 0x405b;        // error 91
+constexpr std::int32_t kStatusRecordTooLong = 0x4099;    // error 153
+constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
 
 // ---- Globals -----------------------------------------------------------------------------
 extern Fcb* nv_fcb_list;
@@ -170,6 +184,10 @@ std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const cha
                         std::int32_t text_len);
 // Creates the console unit that unit stands for when the lookup found none (5, 6 and codes).
 void nv_ensure_tty(std::int32_t unit);
+// Name room of an fcb: characters its block holds before the NUL.
+std::uint32_t fcb_name_room(const Fcb* f);
+// The fcb of a unit (16-bit compare), without touching the current fcb or the status.
+Fcb* fcb_of_unit(std::int32_t unit);
 
 // ---- OPEN and CLOSE (2.2, 2.3) -----------------------------------------------------------
 void nvcheck_device_names();
