@@ -55,9 +55,7 @@ struct Fcb {
   std::uint8_t unbuffered_flag;
 };
 
-inline char* fcb_name(Fcb* f) {
-  return reinterpret_cast<char*>(f) + sizeof(Fcb);
-}
+inline char* fcb_name(Fcb* f) { return reinterpret_cast<char*>(f) + sizeof(Fcb); }
 inline const char* fcb_name(const Fcb* f) {
   return reinterpret_cast<const char*>(f) + sizeof(Fcb);
 }
@@ -136,19 +134,19 @@ constexpr std::uint8_t kFF = 12;
 
 // ---- Statuses raised by units ------------------------------------------------------------
 constexpr std::int32_t kStatusNoMemory = 79;
-constexpr std::int32_t kStatusStatementActive = 115;     // 0x73
-constexpr std::int32_t kStatusBadUnit = 114;             // 0x72
-constexpr std::int32_t kStatusFcbTooLarge = 0x4098;      // error 152
-constexpr std::int32_t kStatusEmptyName = 0x4089;        // error 137
-constexpr std::int32_t kStatusNoStdHandle = 0x4088;      // error 136
-constexpr std::int32_t kStatusReadFailed = 0x487b;       // error 123
-constexpr std::int32_t kStatusWriteFailed = 0x487c;      // error 124
-constexpr std::int32_t kStatusSeekFailed = 0x4079;       // error 121
-constexpr std::int32_t kStatusCloseFailed = 0x407a;      // error 122
-constexpr std::int32_t kStatusDeleteFailed = 0x4082;     // error 130
-constexpr std::int32_t kStatusNoProc = 0x4067;           // error 103
-constexpr std::int32_t kStatusBadRecord = 0x405b;        // error 91
-constexpr std::int32_t kStatusRecordTooLong = 0x4099;    // error 153
+constexpr std::int32_t kStatusStatementActive = 115;  // 0x73
+constexpr std::int32_t kStatusBadUnit = 114;          // 0x72
+constexpr std::int32_t kStatusFcbTooLarge = 0x4098;   // error 152
+constexpr std::int32_t kStatusEmptyName = 0x4089;     // error 137
+constexpr std::int32_t kStatusNoStdHandle = 0x4088;   // error 136
+constexpr std::int32_t kStatusReadFailed = 0x487b;    // error 123
+constexpr std::int32_t kStatusWriteFailed = 0x487c;   // error 124
+constexpr std::int32_t kStatusSeekFailed = 0x4079;    // error 121
+constexpr std::int32_t kStatusCloseFailed = 0x407a;   // error 122
+constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
+constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
+constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
+constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
 constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
 
 // ---- Globals -----------------------------------------------------------------------------
