@@ -121,8 +121,6 @@ constexpr std::int32_t kRecordLengthUnknown = 32767;
 
 constexpr std::uint16_t kStdinNameRoom = 5;   // "STDIN"
 constexpr std::uint16_t kStdoutNameRoom = 6;  // "STDOUT"
-constexpr std::int32_t kStdInputHandle = -10;
-constexpr std::int32_t kStdOutputHandle = -11;
 
 constexpr std::uint8_t kFillFormatted = ' ';
 constexpr std::uint8_t kFillUnformatted = 0;
