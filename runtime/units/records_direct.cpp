@@ -40,7 +40,9 @@ void move_window(std::int64_t offset, char direction) {
   Fcb* f = nv_curfcb;
   std::int64_t size = f->buffer_size;
   std::int64_t base = offset - offset % size;
-  if (f->buffer_base != base) {
+  // A window written out keeps its base but no longer counts its bytes: load it again.
+  bool loaded = f->buffer_base == base && (f->buffer_end != 0 || f->dirty_flag);
+  if (!loaded) {
     nv_write_buffer();
     f->buffer_base = static_cast<std::int32_t>(base);
     f->buffer_pos = 0;
