@@ -70,6 +70,9 @@ constexpr std::int32_t kUnitStdin = -32763;
 constexpr std::int32_t kUnitInternal = -32768;
 constexpr std::int32_t kUnitTagged = -1;
 constexpr std::int32_t kUnitMax = 32767;
+// Units that stand for the console while no OPEN connected them.
+constexpr std::int16_t kUnitConsoleIn = 5;
+constexpr std::int16_t kUnitConsoleOut = 6;
 
 // ---- Field values ------------------------------------------------------------------------
 constexpr std::uint8_t kDirectAccess = 0x01;
@@ -116,6 +119,12 @@ constexpr std::uint16_t kCallbackBufferSize = 1024;
 constexpr std::int16_t kDefaultLineWidth = 80;
 constexpr std::int32_t kRecordLengthUnknown = 32767;
 
+constexpr std::uint16_t kStdinNameRoom = 5;   // "STDIN"
+constexpr std::uint16_t kStdoutNameRoom = 6;  // "STDOUT"
+
+constexpr std::uint8_t kFillFormatted = ' ';
+constexpr std::uint8_t kFillUnformatted = 0;
+
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
@@ -136,6 +145,7 @@ constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
 constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
 constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
 constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
+constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
 
 // ---- Globals -----------------------------------------------------------------------------
 extern Fcb* nv_fcb_list;
@@ -170,6 +180,10 @@ std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const cha
                         std::int32_t text_len);
 // Creates the console unit that unit stands for when the lookup found none (5, 6 and codes).
 void nv_ensure_tty(std::int32_t unit);
+// Name room of an fcb: characters its block holds before the NUL.
+std::uint32_t fcb_name_room(const Fcb* f);
+// The fcb of a unit (16-bit compare), without touching the current fcb or the status.
+Fcb* fcb_of_unit(std::int32_t unit);
 
 // ---- OPEN and CLOSE (2.2, 2.3) -----------------------------------------------------------
 void nvcheck_device_names();
