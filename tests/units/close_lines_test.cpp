@@ -37,12 +37,12 @@ TEST_F(CloseLines, LastLineEndedAtClose) {
     spec.status = "REPLACE";
     ASSERT_EQ(0, open_with(spec));
     ASSERT_EQ(0, with_unit(3, [&](nv::Fcb* f) {
-      nv::nv_set_write_mode();
-      write_record(f, "one");
-      write_record(f, "two");
-      f->continue_next_flag = c.next;
-      f->continue_plus_flag = c.plus;
-    }));
+                nv::nv_set_write_mode();
+                write_record(f, "one");
+                write_record(f, "two");
+                f->continue_next_flag = c.next;
+                f->continue_plus_flag = c.plus;
+              }));
     ASSERT_EQ(0, close_with(3));
     EXPECT_BYTES_EQ(c.file, contents("LPT1"));
   }

@@ -7,8 +7,7 @@ namespace {
 
 class Close : public UnitsFixture {};
 
-std::int32_t open_file(std::int32_t unit, const std::string& file,
-                       const std::string& status = "") {
+std::int32_t open_file(std::int32_t unit, const std::string& file, const std::string& status = "") {
   OpenSpec spec;
   spec.unit = unit;
   spec.file = file;
@@ -21,7 +20,7 @@ TEST_F(Close, StatusWords) {
     const char* word;
     bool kept;
   };
-  const Case cases[] = {{"", true}, {"KEEP", true}, {"keep  ", true},
+  const Case cases[] = {{"", true},        {"KEEP", true},     {"keep  ", true},
                         {"DELETE", false}, {"delete ", false}, {"Delete", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -30,7 +29,9 @@ TEST_F(Close, StatusWords) {
     EXPECT_EQ(0, close_with(3, c.word));
     EXPECT_FALSE(connected(3));
     EXPECT_EQ(c.kept, file_exists(path("f.txt")));
-    if (c.kept) EXPECT_BYTES_EQ("data\r\n", contents("f.txt"));
+    if (c.kept) {
+      EXPECT_BYTES_EQ("data\r\n", contents("f.txt"));
+    }
   }
 }
 
@@ -51,11 +52,11 @@ TEST_F(Close, RejectedStatusStillClosesTheFile) {
     ASSERT_EQ(0, put_bytes(3, "buffered\r\n"));
     EXPECT_EQ(0x4063, close_with(3, word));
     EXPECT_BYTES_EQ("buffered\r\n", contents("f.txt"));
-    EXPECT_FALSE(connected(3));
     ASSERT_NE(nullptr, nv::nv_err_fcb);
     EXPECT_EQ(nv::kUnitTagged, nv::nv_err_fcb->unit);
     EXPECT_EQ(3, nv::nv_err_fcb->line_width);
     EXPECT_EQ(nv::kNoHandle, nv::nv_err_fcb->handle);
+    EXPECT_FALSE(connected(3));
     // The file is free again: a NEW-less OPEN of it works and the tagged fcb goes.
     ASSERT_EQ(0, open_file(4, "other.txt"));
     for (nv::Fcb* f = nv::nv_fcb_list; f != nullptr; f = f->next) {
@@ -126,14 +127,16 @@ TEST_F(Close, FailuresOfTheCloseTagTheUnit) {
   };
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.label);
-    ASSERT_EQ(0, open_file(3, "f.txt", "REPLACE"));
+    // A handle whose close failed may still hold its file: each case has a file of its own.
+    std::string file = std::string(c.label) + ".txt";
+    ASSERT_EQ(0, open_file(3, file, "REPLACE"));
     ASSERT_EQ(0, put_bytes(3, "abc"));
     nv::os_fail_nth(c.fault, 1);
     EXPECT_EQ(c.status, close_with(3, c.word));
     nv::os_fail_nth(c.fault, 0);
-    EXPECT_FALSE(connected(3));
     ASSERT_NE(nullptr, nv::nv_err_fcb);
-    EXPECT_STREQ("f.txt", nv::fcb_name(nv::nv_err_fcb));
+    EXPECT_EQ(file, nv::fcb_name(nv::nv_err_fcb));
+    EXPECT_FALSE(connected(3));
   }
 }
 

@@ -40,10 +40,10 @@ inline std::int32_t open_with(const OpenSpec& s) {
   auto a = [](const std::string& v) { return v.empty() ? nullptr : v.data(); };
   auto n = [](const std::string& v) { return static_cast<std::int32_t>(v.size()); };
   auto i = [](const std::optional<std::int32_t>& v) { return v ? &*v : nullptr; };
-  return nv_open(s.unit, a(s.file), n(s.file), a(s.status), n(s.status), a(s.access),
-                 n(s.access), a(s.form), n(s.form), i(s.recl), a(s.blank), n(s.blank),
-                 a(s.carriage), n(s.carriage), a(s.position), n(s.position), a(s.pad), n(s.pad),
-                 a(s.delim), n(s.delim), a(s.action), n(s.action), i(s.buffer));
+  return nv_open(s.unit, a(s.file), n(s.file), a(s.status), n(s.status), a(s.access), n(s.access),
+                 a(s.form), n(s.form), i(s.recl), a(s.blank), n(s.blank), a(s.carriage),
+                 n(s.carriage), a(s.position), n(s.position), a(s.pad), n(s.pad), a(s.delim),
+                 n(s.delim), a(s.action), n(s.action), i(s.buffer));
 }
 
 inline std::int32_t close_with(std::int32_t unit, const std::string& status = "") {

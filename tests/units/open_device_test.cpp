@@ -10,8 +10,8 @@ struct DeviceCase {
   const char* form;
   const char* access;
   std::int32_t status;
-  int cc;                  // carriage control after a successful OPEN
-  const char* name;        // stored name after the colon is cut
+  int cc;            // carriage control after a successful OPEN
+  const char* name;  // stored name after the colon is cut
 };
 
 class OpenDevice : public UnitsFixture {};
@@ -24,7 +24,7 @@ TEST_F(OpenDevice, DeviceNamesByTheirRules) {
       {"C:AUX:", "", "", 0, 1, "C:AUX"},
       {"com2:", "", "", 0, 1, "com2"},
       {"LPT3", "", "", 0, 1, "LPT3"},
-      {"LPT4:", "", "", 0, 0, "LPT4"},     // not a device, but the colon goes all the same
+      {"LPT4:", "", "", 0, 0, "LPT4"},  // not a device, but the colon goes all the same
       {"LPT1X", "", "", 0, 0, "LPT1X"},
       {"CO", "", "", 0, 0, "CO"},
       {"LPT1:", "UNFORMATTED", "", 0x4085, 0, nullptr},

@@ -54,9 +54,9 @@ TEST_F(OpenDirect, HeaderedRoundTrip) {
   EXPECT_EQ(0, put_record(3, 3, "third rec"));
   EXPECT_EQ(0, close_with(3));
   // Header record: F8 + 3, the length low byte first, blanks; missing record 2 is blanks.
-  EXPECT_BYTES_EQ(std::string("\xFB\x0A\x00       ", 10) + "first     " + "          " +
-                      "third rec ",
-                  contents("f.dat"));
+  EXPECT_BYTES_EQ(
+      std::string("\xFB\x0A\x00       ", 10) + "first     " + "          " + "third rec ",
+      contents("f.dat"));
 
   // Opened again without RECL=, the header gives the length.
   ASSERT_EQ(0, open_with(direct("f.dat", std::nullopt, "FORMATTED")));
@@ -118,7 +118,8 @@ TEST_F(OpenDirect, HeadersThatDoNotFit) {
   const BadHeader cases[] = {
       {"unformatted header opened formatted", std::string("\xF7\x04\x00\x00", 4), std::nullopt,
        "FORMATTED", 0x4086},
-      {"formatted header opened unformatted", std::string("\xFB\x04\x00 ", 4), std::nullopt, "", 0x4086},
+      {"formatted header opened unformatted", std::string("\xFB\x04\x00 ", 4), std::nullopt, "",
+       0x4086},
       {"not a header at all", "hello world", std::nullopt, "FORMATTED", 0x4086},
       {"length code 0", std::string("\xF8\x00\x00\x00", 4), std::nullopt, "FORMATTED", 0x4086},
       {"long code cut short", "\xFB\x04", std::nullopt, "FORMATTED", 0x4086},
@@ -166,8 +167,8 @@ TEST_F(OpenDirect, BufferSmallerThanARecord) {
 }
 
 TEST_F(OpenDirect, BufferHoldsWholeShortRecords) {
-  const std::pair<std::int32_t, std::int32_t> cases[] = {{10, 8190}, {128, 8192}, {7, 8190},
-                                                         {129, 129}, {5000, 5000}};
+  const std::pair<std::int32_t, std::int32_t> cases[] = {
+      {10, 8190}, {128, 8192}, {7, 8190}, {129, 129}, {5000, 5000}};
   for (auto [recl, size] : cases) {
     SCOPED_TRACE(recl);
     std::remove(path("b.dat").c_str());

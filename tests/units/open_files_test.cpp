@@ -204,7 +204,9 @@ TEST_F(OpenFiles, AppendDropsTrailingCtrlZ) {
 }
 
 TEST_F(OpenFiles, AppendOnUnformattedFile) {
-  write_file(path("s.bin"), "\xFD" "abc");
+  write_file(path("s.bin"),
+             "\xFD"
+             "abc");
   OpenSpec seq;
   seq.file = "s.bin";
   seq.form = "UNFORMATTED";
@@ -212,7 +214,10 @@ TEST_F(OpenFiles, AppendOnUnformattedFile) {
   ASSERT_EQ(0, open_with(seq));
   ASSERT_EQ(0, put_bytes(3, "de"));
   ASSERT_EQ(0, close_with(3));
-  EXPECT_BYTES_EQ("\xFD" "abcde", contents("s.bin"));
+  EXPECT_BYTES_EQ(
+      "\xFD"
+      "abcde",
+      contents("s.bin"));
 }
 
 }  // namespace

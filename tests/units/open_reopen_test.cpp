@@ -79,10 +79,10 @@ TEST_F(OpenReopen, FailedCloseOfTheOldFileEndsTheOpen) {
   second.file = "two.txt";
   EXPECT_EQ(0x407a, open_with(second));
   EXPECT_FALSE(file_exists(path("two.txt")));
-  EXPECT_FALSE(connected(3));
   ASSERT_NE(nullptr, nv::nv_err_fcb);
   EXPECT_STREQ("one.txt", nv::fcb_name(nv::nv_err_fcb));
   EXPECT_EQ(3, nv::nv_err_fcb->line_width);
+  EXPECT_FALSE(connected(3));
 }
 
 TEST_F(OpenReopen, PadAndDelimResetUnlessGivenAgain) {

@@ -84,13 +84,14 @@ TEST_F(OpenSpecifiers, AcceptedValuesTakeEffect) {
       {"PAD YES", [](OpenSpec& s) { s.pad = "YES"; },
        [](const Fcb& f) { EXPECT_EQ(nv::kFormFormatted, f.form_flags); }},
       {"DELIM APOSTROPHE", [](OpenSpec& s) { s.delim = "APOSTROPHE"; },
-       [](const Fcb& f) { EXPECT_EQ(nv::kFormFormatted | nv::kFormDelimApostrophe, f.form_flags); }},
+       [](const Fcb& f) {
+         EXPECT_EQ(nv::kFormFormatted | nv::kFormDelimApostrophe, f.form_flags);
+       }},
       {"DELIM QUOTE", [](OpenSpec& s) { s.delim = "quote"; },
        [](const Fcb& f) { EXPECT_EQ(nv::kFormFormatted | nv::kFormDelimQuote, f.form_flags); }},
       {"DELIM NONE", [](OpenSpec& s) { s.delim = "NONE"; },
        [](const Fcb& f) { EXPECT_EQ(nv::kFormFormatted, f.form_flags); }},
-      {"ACTION absent", [](OpenSpec&) {},
-       [](const Fcb& f) { EXPECT_EQ(0x03, f.action_flags); }},
+      {"ACTION absent", [](OpenSpec&) {}, [](const Fcb& f) { EXPECT_EQ(0x03, f.action_flags); }},
       {"ACTION READ", [](OpenSpec& s) { s.action = "READ"; },
        [](const Fcb& f) { EXPECT_EQ(0x01, f.action_flags); }},
       {"ACTION WRITE", [](OpenSpec& s) { s.action = "write"; },
@@ -105,7 +106,8 @@ TEST_F(OpenSpecifiers, AcceptedValuesTakeEffect) {
        [](const Fcb& f) { EXPECT_EQ(0x23, f.action_flags); }},
       {"ACTION DENYNONE alone", [](OpenSpec& s) { s.action = "DENYNONE"; },
        [](const Fcb& f) { EXPECT_EQ(0x43, f.action_flags); }},
-      {"ACTION list with blanks after the comma", [](OpenSpec& s) { s.action = "READ,  DENYWRITE"; },
+      {"ACTION list with blanks after the comma",
+       [](OpenSpec& s) { s.action = "READ,  DENYWRITE"; },
        [](const Fcb& f) { EXPECT_EQ(0x21, f.action_flags); }},
       {"ACTION list, blanks before the comma", [](OpenSpec& s) { s.action = "write ,read"; },
        [](const Fcb& f) { EXPECT_EQ(0x03, f.action_flags); }},
@@ -161,12 +163,12 @@ TEST_F(OpenSpecifiers, RefusedValuesGiveTheirStatus) {
     spec.*c.field = c.value;
     EXPECT_EQ(c.status, open_with(spec));
     // A failed OPEN leaves the unit unconnected and its fcb tagged for the report.
-    EXPECT_FALSE(connected(spec.unit));
+    EXPECT_EQ(nullptr, nv::nv_curfcb);
     ASSERT_NE(nullptr, nv::nv_err_fcb);
     EXPECT_EQ(nv::kUnitTagged, nv::nv_err_fcb->unit);
     EXPECT_EQ(spec.unit, nv::nv_err_fcb->line_width);
     EXPECT_STREQ("data.txt", nv::fcb_name(nv::nv_err_fcb));
-    EXPECT_EQ(nullptr, nv::nv_curfcb);
+    EXPECT_FALSE(connected(spec.unit));
     std::remove(path("data.txt").c_str());
   }
 }
@@ -230,7 +232,9 @@ TEST_F(OpenSpecifiers, FormAndAccessConflictsOnReopen) {
     c.set(again);
     EXPECT_EQ(c.status, open_with(again));
     EXPECT_EQ(c.status == 0, connected(3));
-    if (c.status == 0) EXPECT_EQ(132, fcb_of(3).line_width);
+    if (c.status == 0) {
+      EXPECT_EQ(132, fcb_of(3).line_width);
+    }
     close_with(3);
   }
 }

@@ -10,8 +10,7 @@ class OpenTidewell : public UnitsFixture {};
 
 std::int32_t tidewell_open(std::int32_t unit, const std::string& name, std::int32_t choice,
                            std::int32_t width) {
-  return nv_tidewell_open(unit, name.data(), static_cast<std::int32_t>(name.size()), choice,
-                          width);
+  return nv_tidewell_open(unit, name.data(), static_cast<std::int32_t>(name.size()), choice, width);
 }
 
 TEST_F(OpenTidewell, NewUnitBecomesAConsoleDevice) {
