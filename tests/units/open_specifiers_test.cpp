@@ -265,6 +265,36 @@ TEST_F(OpenSpecifiers, ConformanceRequiresScratchWithoutFile) {
   EXPECT_EQ(0, close_with(3));
 }
 
+// OPEN of a console code sets up both console units; FILE= and STATUS= are ignored.
+TEST_F(OpenSpecifiers, ConsoleCodesSetTheConsoleUnits) {
+  for (std::int32_t unit : {nv::kUnitStdout, nv::kUnitStdin}) {
+    SCOPED_TRACE(unit);
+    OpenSpec spec;
+    spec.unit = unit;
+    spec.file = "ignored.txt";
+    spec.status = "OLD";
+    spec.recl = 132;
+    spec.carriage = "LIST";
+    spec.blank = "ZERO";
+    spec.pad = "NO";
+    EXPECT_EQ(0, open_with(spec));
+    EXPECT_FALSE(file_exists(path("ignored.txt")));
+    nv::Fcb out = fcb_of(nv::kUnitStdout);
+    EXPECT_EQ(132, out.line_width);
+    EXPECT_EQ(0, out.cc_flag);
+    EXPECT_EQ(0, out.blank_zero_flag);
+    nv::Fcb in = fcb_of(nv::kUnitStdin);
+    EXPECT_EQ(1, in.blank_zero_flag);
+    EXPECT_EQ(nv::kFormFormatted | nv::kFormPadNo, in.form_flags);
+    EXPECT_EQ(80, in.line_width);
+  }
+  OpenSpec bad;
+  bad.unit = nv::kUnitStdout;
+  bad.carriage = "PRINT";
+  EXPECT_EQ(0x406b, open_with(bad));
+  EXPECT_EQ(nv::kUnitStdout, fcb_of(nv::kUnitStdout).unit);  // still there, not tagged
+}
+
 TEST_F(OpenSpecifiers, UnitNumberOutsideTheRange) {
   for (std::int32_t unit : {-1, 32768, -32768}) {
     SCOPED_TRACE(unit);
