@@ -32,10 +32,22 @@ constexpr char kHeader[] = "#norva 3.00";
 // The longest text each auxiliary record may hold; 0: the run-time never reads it.
 int aux_limit(int record) {
   switch (record) {
-    case 256: case 259: case 260: case 267: case 268: return 15;
-    case 257: case 262: return 31;
-    case 258: case 261: case 264: case 265: return 63;
-    default: return 0;
+    case 256:
+    case 259:
+    case 260:
+    case 267:
+    case 268:
+      return 15;
+    case 257:
+    case 262:
+      return 31;
+    case 258:
+    case 261:
+    case 264:
+    case 265:
+      return 63;
+    default:
+      return 0;
   }
 }
 
@@ -96,9 +108,12 @@ std::optional<std::string> parse_text(Parser& p, const std::string& s, std::size
     } else if (c == '{') {
       std::size_t close = s.find('}', i);
       std::string key = close == std::string::npos ? "" : s.substr(i + 1, close - i - 1);
-      if (key == "n") out += std::to_string(number);
-      else if (key == "267") out += "%\x13";
-      else if (key == "264") out += "%\x14";
+      if (key == "n")
+        out += std::to_string(number);
+      else if (key == "267")
+        out += "%\x13";
+      else if (key == "264")
+        out += "%\x14";
       else {
         p.fail("unknown placeholder (use {n}, {267} or {264}, or \\{ for a brace)");
         return std::nullopt;
@@ -217,7 +232,8 @@ void parse_line(Parser& p, const std::string& s, std::vector<Entry>& entries) {
     return;
   }
   Entry e;
-  if (f[1] == "0" || f[1] == "1") e.cls = static_cast<std::uint8_t>(f[1][0] - '0');
+  if (f[1] == "0" || f[1] == "1")
+    e.cls = static_cast<std::uint8_t>(f[1][0] - '0');
   else if (f[1] != "-") {
     p.fail("the class must be 0, 1 or -");
     return;

@@ -22,10 +22,10 @@ char g_aux[kAuxRecords][64] = {};
 bool g_aux_initialised = false;
 
 // The order in which the auxiliary records are read.
-constexpr std::int32_t kAuxOrder[] = {kAuxFirstRoutine,     kAuxAtLine,      kAuxCalledFrom,
-                                      kAuxPosition,         kAuxUnused261,   kAuxBeforeReferences,
-                                      kAuxOf,               kAuxAfterReferences0,
-                                      kAuxAfterReferences1, kAuxNear,        kAuxEscape13};
+constexpr std::int32_t kAuxOrder[] = {kAuxFirstRoutine, kAuxAtLine,           kAuxCalledFrom,
+                                      kAuxPosition,     kAuxUnused261,        kAuxBeforeReferences,
+                                      kAuxOf,           kAuxAfterReferences0, kAuxAfterReferences1,
+                                      kAuxNear,         kAuxEscape13};
 
 constexpr char kDefaultOf[] = " of ";
 
@@ -90,7 +90,9 @@ void check_and_load() {
 
 }  // namespace
 
-Fcb* nv_private_fcb() { return reinterpret_cast<Fcb*>(g_private_block); }
+Fcb* nv_private_fcb() {
+  return reinterpret_cast<Fcb*>(g_private_block);
+}
 
 void nv_private_fcb_prepare(std::uint8_t* buffer, const char* name, std::size_t length) {
   std::memset(g_private_block, 0, sizeof g_private_block);
@@ -129,7 +131,9 @@ bool nv_error_file_read(std::int32_t k) {
   return nv_7_read() == kRecordSize;
 }
 
-const std::uint8_t* nv_error_file_record() { return g_record; }
+const std::uint8_t* nv_error_file_record() {
+  return g_record;
+}
 
 void nv_error_file_reset() {
   Fcb* f = nv_private_fcb();

@@ -89,11 +89,19 @@ constexpr std::int32_t kAuxNear = 268;
 // The largest text kept for an auxiliary record (0: a record that is never read).
 constexpr std::int32_t aux_limit(std::int32_t record) {
   switch (record) {
-    case kAuxOf: case kAuxFirstRoutine: case kAuxPosition: case kAuxEscape13: case kAuxNear:
+    case kAuxOf:
+    case kAuxFirstRoutine:
+    case kAuxPosition:
+    case kAuxEscape13:
+    case kAuxNear:
       return 15;
-    case kAuxAtLine: case kAuxBeforeReferences:
+    case kAuxAtLine:
+    case kAuxBeforeReferences:
       return 31;
-    case kAuxCalledFrom: case kAuxUnused261: case kAuxAfterReferences0: case kAuxAfterReferences1:
+    case kAuxCalledFrom:
+    case kAuxUnused261:
+    case kAuxAfterReferences0:
+    case kAuxAfterReferences1:
       return 63;
     default:
       return 0;

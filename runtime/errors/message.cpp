@@ -90,7 +90,9 @@ void nv_line_append(const char* text, std::size_t length) {
   while (g_line_length >= line_width()) break_line();
 }
 
-void nv_line_append_c(const char* text) { nv_line_append(text, std::strlen(text)); }
+void nv_line_append_c(const char* text) {
+  nv_line_append(text, std::strlen(text));
+}
 
 void nv_line_flush() {
   message_append(g_line, g_line_length);

@@ -14,8 +14,7 @@ std::int32_t nv_message_width = kMessageWidth;
 
 // These entries read their own return address and their caller's frame pointer, so each
 // must keep a frame of its own and must never be inlined into its caller.
-#define NV_CALL_SITE() \
-  (static_cast<const char*>(__builtin_return_address(0)) - nv::kCallLength)
+#define NV_CALL_SITE() (static_cast<const char*>(__builtin_return_address(0)) - nv::kCallLength)
 #define NV_CALLER_FRAME() (*static_cast<const void* const*>(__builtin_frame_address(0)))
 #define NV_ENTRY __attribute__((noinline))
 
@@ -36,7 +35,9 @@ NV_ENTRY void nv_intrin_stat(std::int32_t line, const char* file) {
   record(NV_CALL_SITE(), NV_CALLER_FRAME(), line, file);
 }
 
-NV_ENTRY void nv_clear_intrin_stat(void) { record(nullptr, nullptr, 0, nullptr); }
+NV_ENTRY void nv_clear_intrin_stat(void) {
+  record(nullptr, nullptr, 0, nullptr);
+}
 
 NV_ENTRY void nv_error_intrin(void) {
   nv::nv_error_eip = NV_CALL_SITE();
@@ -49,10 +50,10 @@ NV_ENTRY void nv_ioerr(std::int32_t status) {
 }
 
 // ---- Traps the application calls when its own checks fail ---------------------------------
-#define NV_TRAP(name, number)                                        \
-  NV_ENTRY void name(std::int32_t line, const char* file) {          \
-    record(NV_CALL_SITE(), NV_CALLER_FRAME(), line, file);           \
-    nv_emit_error(number);                                           \
+#define NV_TRAP(name, number)                               \
+  NV_ENTRY void name(std::int32_t line, const char* file) { \
+    record(NV_CALL_SITE(), NV_CALLER_FRAME(), line, file);  \
+    nv_emit_error(number);                                  \
   }
 
 NV_TRAP(nv_altreta, nv::kErrorAltReturn)

@@ -156,9 +156,12 @@ std::int32_t nv_io_emit_err(std::int32_t status) {
   using namespace nv;
   auto low = static_cast<std::int16_t>(status & kStatusLowMask);
   if (low == 0) return 0;
-  if (low == kStatusEof) report(kStatusEofReported);
-  else if (low == kStatusEor) report(kStatusEorReported);
-  else report(low);
+  if (low == kStatusEof)
+    report(kStatusEofReported);
+  else if (low == kStatusEor)
+    report(kStatusEorReported);
+  else
+    report(low);
   return 0;  // reached only during a host's shutdown, whose exit follows
 }
 

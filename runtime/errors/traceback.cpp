@@ -52,7 +52,7 @@ bool in_segment(std::uintptr_t p, std::size_t n, bool code) {
 }
 
 __attribute__((no_sanitize("address"))) void copy_mapped(void* out, std::uintptr_t p,
-                                                        std::size_t n) {
+                                                         std::size_t n) {
   auto* dst = static_cast<std::uint8_t*>(out);
   const volatile std::uint8_t* src = reinterpret_cast<const volatile std::uint8_t*>(p);
   for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
@@ -89,14 +89,14 @@ std::uintptr_t routine_of_frame(const Bounds& b, std::uintptr_t f) {
   std::uintptr_t r = read_word(f + sizeof(std::uintptr_t));
   if (r == 0 || r < kCallLength || !in_segment(r - kCallLength, kCallLength, true)) return 0;
   if (read_byte(r - kCallLength) != kOpCall) return 0;
-  std::uintptr_t target = r + static_cast<std::uintptr_t>(
-                                  static_cast<std::intptr_t>(read_i32(r - kCallLength + 1)));
+  std::uintptr_t target =
+      r + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(read_i32(r - kCallLength + 1)));
   if (!in_segment(target, 2, true)) return 0;
   if (read_byte(target) == kOpJumpIndirect0 && read_byte(target + 1) == kOpJumpIndirect1) {
     if (!in_segment(target, kStubLength, true)) return 0;
-    std::uintptr_t slot = target + kStubLength +
-                          static_cast<std::uintptr_t>(
-                              static_cast<std::intptr_t>(read_i32(target + 2)));
+    std::uintptr_t slot =
+        target + kStubLength +
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(read_i32(target + 2)));
     if (!in_segment(slot, sizeof(std::uintptr_t), false)) return 0;
     target = read_word(slot);
   }
@@ -146,8 +146,7 @@ void append_map_hint(std::uintptr_t a, const OsSegment& seg) {
 bool equals_main(const char* name) {
   std::size_t n = std::strlen(name);
   while (n > 0 && name[n - 1] == ' ') --n;
-  return nv_strcmpr(kMainRoutine, sizeof kMainRoutine - 1, name,
-                    static_cast<std::int32_t>(n)) == 1;
+  return nv_strcmpr(kMainRoutine, sizeof kMainRoutine - 1, name, static_cast<std::int32_t>(n)) == 1;
 }
 
 bool hidden(const char* name) {
@@ -198,8 +197,9 @@ void nv_newmodule(const void* module, const void* code_start) {
   using namespace nv;
   if (nv_module_count == nv_module_capacity) {
     std::int32_t capacity = nv_module_capacity + kModuleGrowth;
-    auto* handles = static_cast<const void**>(nv_realloc(
-        static_cast<void*>(nv_module_handles), static_cast<std::uint32_t>(capacity * sizeof(void*))));
+    auto* handles =
+        static_cast<const void**>(nv_realloc(static_cast<void*>(nv_module_handles),
+                                             static_cast<std::uint32_t>(capacity * sizeof(void*))));
     if (handles == nullptr) return;
     nv_module_handles = handles;
     auto* starts = static_cast<std::uintptr_t*>(nv_realloc(

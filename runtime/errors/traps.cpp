@@ -3,11 +3,17 @@
 
 extern "C" {
 
-void nv_absolute_error(std::int32_t status) { nv_emit_error(status); }
-void nv_intrin_error(std::int32_t status) { nv_emit_error(status); }
+void nv_absolute_error(std::int32_t status) {
+  nv_emit_error(status);
+}
+void nv_intrin_error(std::int32_t status) {
+  nv_emit_error(status);
+}
 
 #define NV_ERROR_ENTRY(name, number) \
-  void name(void) { nv_emit_error(number); }
+  void name(void) {                  \
+    nv_emit_error(number);           \
+  }
 
 NV_ERROR_ENTRY(nv_fmalloc_error, nv::kErrorNoMemory)
 NV_ERROR_ENTRY(nv_vect_len_error, nv::kErrorVectorLength)

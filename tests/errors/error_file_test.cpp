@@ -8,6 +8,7 @@
 
 #include "errors/errors.h"
 #include "errors_fixture.h"
+#include "lifecycle/lifecycle.h"
 #include "os/os.h"
 #include "runtime.h"
 #include "support.h"
@@ -65,7 +66,7 @@ TEST_P(PathEntries, NameTheSameFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathEntries,
     testing::Values(PathCase{"WithoutSlash", "", ""}, PathCase{"WithSlash", "", "/"},
-                    PathCase{"AfterMissingDirectories", "/no/such/dir:/nor/this/", ""},
+                    PathCase{"AfterMissingDirectories", "/no/such/dir:/nor/this/:", ""},
                     PathCase{"AfterEmptyEntries", "::", ":"}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
@@ -139,7 +140,7 @@ TEST_F(ErrorFileLookup, TextsWithoutTerminatorAreCutToTheirLimits) {
 // The report's three fallback lines.
 struct FallbackCase {
   const char* name;
-  std::string file;  // empty: no error file
+  std::string file;            // empty: no error file
   std::uint32_t failing_read;  // 0: none
   std::string expected;
 };
@@ -168,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"Incompatible", errtest::eer_image(errtest::plain_aux(), 269, "#NORVA 3.00"),
                      0, "Incompatible error file \"NORVA.EER\", error # 94"},
         // The header and the eleven texts are read first; the twelfth read is the message.
-        FallbackCase{"MessageUnreadable", marked_file("L"), 13,
-                     "Missing error text, error # 94"}),
+        FallbackCase{"MessageUnreadable", marked_file("L"), 13, "Missing error text, error # 94"}),
     [](const testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
 // A damaged message record: no NUL in its text bytes, a '%' as its last text byte, odd class
@@ -189,9 +189,9 @@ TEST(DamagedErrorFile, MessageWithoutTerminatorIsReportedWhole) {
     nv_emit_error(93);
   });
   EXPECT_EQ(4, result.exit_code);
-  EXPECT_BYTES_EQ(std::string(146, 'B') + "%" + std::string(31, 'R') + "200.201.202.203}.\r\n" +
-                      kPause,
-                  result.out);
+  EXPECT_BYTES_EQ(
+      std::string(146, 'B') + "%" + std::string(31, 'R') + "200.201.202.203}.\r\n" + kPause,
+      result.out);
 }
 
 std::size_t open_descriptors() {

@@ -15,13 +15,12 @@ namespace errtest {
 const char kPause[] = "\nProgram completed\nPress Enter to Continue.";
 
 std::map<int, Record> plain_aux() {
-  return {{256, {" of "}},   {257, {"Line "}}, {258, {"Called from "}}, {259, {"In "}},
-          {260, {" pos "}},  {261, {"x"}},     {262, {" ["}},           {264, {"]"}},
-          {265, {"}"}},      {267, {"X267"}},  {268, {"near "}}};
+  return {{256, {" of "}},  {257, {"Line "}}, {258, {"Called from "}}, {259, {"In "}},
+          {260, {" pos "}}, {261, {"x"}},     {262, {" ["}},           {264, {"]"}},
+          {265, {"}"}},     {267, {"X267"}},  {268, {"near "}}};
 }
 
-std::string eer_image(const std::map<int, Record>& records, int count,
-                      const std::string& header) {
+std::string eer_image(const std::map<int, Record>& records, int count, const std::string& header) {
   constexpr std::size_t kSize = 152;
   std::string image(kSize * static_cast<std::size_t>(count), '\0');
   image.replace(0, header.size(), header);
@@ -56,8 +55,10 @@ ChildResult run_child(const std::string& dir, const std::optional<std::string>& 
     if (out < 0 || in < 0) _exit(121);
     dup2(out, 1);
     dup2(in, 0);
-    if (path) setenv("PATH", path->c_str(), 1);
-    else unsetenv("PATH");
+    if (path)
+      setenv("PATH", path->c_str(), 1);
+    else
+      unsetenv("PATH");
     nvtest::start_runtime();
     body();
     _exit(99);

@@ -19,7 +19,9 @@ nvtest::RunResult generate(const nvtest::TempDir& dir, const std::string& source
   return nvtest::run({nvtest::bin_path("make_eer"), dir.file("src.txt"), dir.file("out.eer")});
 }
 
-std::string record(const std::string& image, int k) { return image.substr(152u * k, 152); }
+std::string record(const std::string& image, int k) {
+  return image.substr(152u * k, 152);
+}
 
 TEST(Generator, BuildsTheRecordLayout) {
   nvtest::TempDir dir;
@@ -34,7 +36,7 @@ TEST(Generator, BuildsTheRecordLayout) {
   ASSERT_EQ(269u * 152u, image.size());
   EXPECT_EQ("#norva 3.00", image.substr(0, 11));
   std::string m93 = record(image, 93);
-  EXPECT_BYTES_EQ(std::string("End of file, 50%& read%\x14%\x13") + '\0', m93.substr(0, 28));
+  EXPECT_BYTES_EQ(std::string("End of file, 50%& read%\x14%\x13") + '\0', m93.substr(0, 27));
   EXPECT_EQ(1, m93[147]);
   EXPECT_BYTES_EQ(std::string("\x03\x0C\0\0", 4), m93.substr(148, 4));
   std::string m7 = record(image, 7);
@@ -90,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingMessage", "1-255 -", "2-255 -", "no entry for error 1"},
         BrokenCase{"MissingText", "268 \"near \"\n", "", "no entry for text 268"},
         BrokenCase{"BadClass", "1-255 - -", "1-255 7 -", "the class must be 0, 1 or -"},
-        BrokenCase{"ReferenceZero", "1-255 - -", "1-255 0 3.0", "reference number must be 1 to 255"},
+        BrokenCase{"ReferenceZero", "1-255 - -", "1-255 0 3.0",
+                   "reference number must be 1 to 255"},
         BrokenCase{"FiveReferences", "1-255 - -", "1-255 0 1.2.3.4.5", "at most four"},
         BrokenCase{"UnclosedQuote", "260 \", pos \"", "260 \", pos ", "no closing double quote"},
         BrokenCase{"UnknownPlaceholder", "261 \"x\"", "261 \"{x}\"", "unknown placeholder"},
@@ -103,13 +106,12 @@ TEST(RepositoryErrorFile, HasAMessageForEveryRaisedError) {
   std::string image = nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
   ASSERT_EQ(269u * 152u, image.size());
   EXPECT_EQ("#norva 3.00", image.substr(0, 11));
-  const int raised[] = {1,   13,  14,  15,  16,  18,  19,  20,  21,  24,  25,  26,  27,  28,
-                        29,  32,  33,  34,  35,  39,  79,  89,  91,  92,  93,  94,  96,  97,
-                        98,  99,  100, 102, 103, 104, 105, 106, 107, 108, 109, 111, 112, 114,
-                        115, 116, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 134,
-                        136, 137, 138, 141, 149, 150, 151, 152, 153, 154, 155, 156, 157, 159,
-                        164, 165, 166, 167, 168, 172, 173, 178, 179, 185, 192, 193, 194, 202,
-                        203, 205, 209, 210};
+  const int raised[] = {1,   13,  14,  15,  16,  18,  19,  20,  21,  24,  25,  26,  27,  28,  29,
+                        32,  33,  34,  35,  39,  79,  89,  91,  92,  93,  94,  96,  97,  98,  99,
+                        100, 102, 103, 104, 105, 106, 107, 108, 109, 111, 112, 114, 115, 116, 121,
+                        122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 134, 136, 137, 138, 141,
+                        149, 150, 151, 152, 153, 154, 155, 156, 157, 159, 164, 165, 166, 167, 168,
+                        172, 173, 178, 179, 185, 192, 193, 194, 202, 203, 205, 209, 210};
   for (int n : raised) {
     std::string text = record(image, n).substr(0, 147);
     text = text.substr(0, text.find('\0'));

@@ -35,7 +35,10 @@ std::map<int, Record> fixture_records() {
   r[40] = {"REF0", 0, {3, 12}};
   r[41] = {"REF1", 1, {7}};
   r[42] = {"REFX", 5, {1, 2, 3, 4}};
-  r[43] = {"A%\x13" "B%\x14" "C%&D"};
+  r[43] = {
+      "A%\x13"
+      "B%\x14"
+      "C%&D"};
   r[44] = {"50%x done, 7% left%"};
   return r;
 }
@@ -73,8 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "EOF.\r\nLine 15 of pairtab.f90.\r\n"},
         ReportCase{"NoFileWithoutUnitKept", 0x4800 | 93, 0, 0, 15,
                    "EOF.\r\nLine 15 of pairtab.f90.\r\n"},
-        ReportCase{"ConsoleOutputUnit", 0x4000 | 93, -32762, 0, 0, "EOF, FILE=trial_in.dat, UNIT=*.\r\n"},
-        ReportCase{"ConsoleInputUnit", 0x4000 | 93, -32763, 0, 0, "EOF, FILE=trial_in.dat, UNIT=*.\r\n"},
+        ReportCase{"ConsoleOutputUnit", 0x4000 | 93, -32762, 0, 0,
+                   "EOF, FILE=trial_in.dat, UNIT=*.\r\n"},
+        ReportCase{"ConsoleInputUnit", 0x4000 | 93, -32763, 0, 0,
+                   "EOF, FILE=trial_in.dat, UNIT=*.\r\n"},
         ReportCase{"TaggedUnitShowsSavedNumber", 0x4000 | 93, -1, 7, 0,
                    "EOF, FILE=trial_in.dat, UNIT=7.\r\n"},
         ReportCase{"InternalUnitHasNoUnitPart", 0x4800 | 93, -32768, 0, 0,
@@ -121,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EndOfFile", -1, "EOF, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"},
         StatusCase{"EndOfRecord", -2, "EOR, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"},
         StatusCase{"HighBitsDropped", 0x70000 | 15, "SUB.\r\n"},
-        StatusCase{"LowHalfNegative", 0x1FFFF, "EOF, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"}),
+        StatusCase{"LowHalfNegative", 0x1FFFF,
+                   "EOF, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST(IoErr, StatusZeroReturnsSilently) {
@@ -227,9 +233,8 @@ TEST(MessageBuffer, EmitKeepsWhatFitsAndFinishWritesOnce) {
 
 TEST(MessageBox, ConsoleProgramWritesTheText) {
   nvtest::TempDir dir;
-  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
-    nv_MessageBox(nullptr, "boxed text", "CAPTION", 0);
-  });
+  auto result = errtest::run_child(dir.path(), std::nullopt,
+                                   [] { nv_MessageBox(nullptr, "boxed text", "CAPTION", 0); });
   EXPECT_EQ(99, result.exit_code);
   EXPECT_BYTES_EQ("boxed text", result.out);
 }
@@ -251,8 +256,7 @@ TEST_P(Traps, ReportTheirErrorNumber) {
     c.trap(16, kSource);
   });
   EXPECT_EQ(4, result.exit_code);
-  EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + std::to_string(c.shown) + kPause,
-                  result.out);
+  EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + std::to_string(c.shown) + kPause, result.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,8 +285,7 @@ TEST_P(ErrorEntries, ReportTheirErrorNumber) {
     c.entry();
   });
   EXPECT_EQ(4, result.exit_code);
-  EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + std::to_string(c.shown) + kPause,
-                  result.out);
+  EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + std::to_string(c.shown) + kPause, result.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,17 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EntryCase{"fmalloc", nv_fmalloc_error, 17}, EntryCase{"vect_len", nv_vect_len_error, 193},
         EntryCase{"vect_len_193", nv_vect_len_error_193, 194},
-        EntryCase{"vect_len_194", nv_vect_len_error_194, 195},
-        EntryCase{"cabs", nvcabs_error, 21}, EntryCase{"sqrt", nvsqrt_error, 22},
-        EntryCase{"csqrt", nvcsqrt_error, 22}, EntryCase{"log", nvlog_error, 25},
-        EntryCase{"clog", nvclog_error, 25}, EntryCase{"log10", nvlog10_error, 26},
-        EntryCase{"cexp", nvcexp_error, 27}, EntryCase{"exp", nvexp_error, 28},
-        EntryCase{"power", nvpower_error, 28}, EntryCase{"csin", nvcsin_error, 29},
-        EntryCase{"ccos", nvccos_error, 30}, EntryCase{"cosh", nvcosh_error, 33},
-        EntryCase{"sinh", nvsinh_error, 34}, EntryCase{"asin", nvasin_error, 35},
-        EntryCase{"acos", nvacos_error, 36}, EntryCase{"c_div_c", nvc_div_c_error, 40},
-        EntryCase{"z_div_z", nvz_div_z_error, 40}, EntryCase{"rc_div", nvrc_div_error, 40},
-        EntryCase{"dz_div", nvdz_div_error, 40}),
+        EntryCase{"vect_len_194", nv_vect_len_error_194, 195}, EntryCase{"cabs", nvcabs_error, 21},
+        EntryCase{"sqrt", nvsqrt_error, 22}, EntryCase{"csqrt", nvcsqrt_error, 22},
+        EntryCase{"log", nvlog_error, 25}, EntryCase{"clog", nvclog_error, 25},
+        EntryCase{"log10", nvlog10_error, 26}, EntryCase{"cexp", nvcexp_error, 27},
+        EntryCase{"exp", nvexp_error, 28}, EntryCase{"power", nvpower_error, 28},
+        EntryCase{"csin", nvcsin_error, 29}, EntryCase{"ccos", nvccos_error, 30},
+        EntryCase{"cosh", nvcosh_error, 33}, EntryCase{"sinh", nvsinh_error, 34},
+        EntryCase{"asin", nvasin_error, 35}, EntryCase{"acos", nvacos_error, 36},
+        EntryCase{"c_div_c", nvc_div_c_error, 40}, EntryCase{"z_div_z", nvz_div_z_error, 40},
+        EntryCase{"rc_div", nvrc_div_error, 40}, EntryCase{"dz_div", nvdz_div_error, 40}),
     [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorEntries, StackErrorAndExceptionRecordTheirCallSite) {

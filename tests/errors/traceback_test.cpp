@@ -31,7 +31,9 @@ volatile int pt_route;
   if (pt_route == 0) pt_inner();
   nv_test_hop();
 }
-__attribute__((noinline)) const void* pt_return_site(void) { return __builtin_return_address(0); }
+__attribute__((noinline)) const void* pt_return_site(void) {
+  return __builtin_return_address(0);
+}
 }
 
 namespace {
@@ -42,7 +44,9 @@ std::string fixture_file() {
   return errtest::eer_image(records);
 }
 
-void register_program() { nv_newmodule(nullptr, reinterpret_cast<const void*>(&pt_outer)); }
+void register_program() {
+  nv_newmodule(nullptr, reinterpret_cast<const void*>(&pt_outer));
+}
 
 TEST(TraceBack, NoRegisteredModulesGivesOnlyTheFullStop) {
   nvtest::TempDir dir;
@@ -160,12 +164,13 @@ TEST_P(HostileStack, EndsTheWalkWithoutFault) {
     _exit(0);
   });
   EXPECT_EQ(0, result.exit_code) << "signal " << result.signal;
-  // The valid frame of cases 1 to 3 is this test's own routine, whose name is mangled.
+  // Cases 1 to 3 hold one valid frame, entered by a direct call of pt_return_site.
   ASSERT_GE(result.out.size(), 3u);
   EXPECT_BYTES_EQ(".\r\n", result.out.substr(result.out.size() - 3));
-  if (c.kind == 0 || c.kind >= 4) EXPECT_BYTES_EQ(".\r\n", result.out);
-  if (c.kind >= 1 && c.kind <= 3) {
-    EXPECT_NE(std::string::npos, result.out.find("\r\nIn ")) << nvtest::escape(result.out);
+  if (c.kind == 0 || c.kind >= 4) {
+    EXPECT_BYTES_EQ(".\r\n", result.out);
+  } else {
+    EXPECT_BYTES_EQ("\r\nIn _pt_return_site.\r\n", result.out);
   }
 }
 
