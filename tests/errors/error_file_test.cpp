@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ostream>
 #include <string>
 
 #include "errors/errors.h"
@@ -50,6 +51,11 @@ struct PathCase {
   std::string suffix;  // appended to the directory
 };
 
+// Cases are named in test listings by their name only.
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PathEntries : public ErrorFileLookup, public testing::WithParamInterface<PathCase> {};
 
 TEST_P(PathEntries, NameTheSameFile) {
@@ -94,6 +100,11 @@ struct ValidityCase {
   std::string header;
   std::int32_t state;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const ValidityCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Validity : public ErrorFileLookup, public testing::WithParamInterface<ValidityCase> {};
 
@@ -144,6 +155,11 @@ struct FallbackCase {
   std::uint32_t failing_read;  // 0: none
   std::string expected;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Fallbacks : public testing::TestWithParam<FallbackCase> {};
 

@@ -1,6 +1,7 @@
 // The error file generator and the error file it builds from the repository's source.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support.h"
@@ -52,6 +53,11 @@ struct BrokenCase {
   std::string to;
   std::string complaint;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenSource : public testing::TestWithParam<BrokenCase> {};
 

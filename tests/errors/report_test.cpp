@@ -2,6 +2,7 @@
 // statuses that reach it. Every report ends the process, so each case runs in a child.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "errors/errors.h"
@@ -25,6 +26,11 @@ struct ReportCase {
   std::int32_t line;
   std::string expected;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const ReportCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Message 93 is "EOF", 15 is "SUB", 40 carries references.
 std::map<int, Record> fixture_records() {
@@ -102,6 +108,11 @@ struct StatusCase {
   std::string expected;
 };
 
+// Cases are named in test listings by their name only.
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class IoStatuses : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(IoStatuses, AreReportedAsTheirErrors) {
@@ -147,6 +158,11 @@ struct BreakCase {
   std::string message;
   std::string expected;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineBreaking : public testing::TestWithParam<BreakCase> {};
 
@@ -246,6 +262,11 @@ struct TrapCase {
   int shown;
 };
 
+// Cases are named in test listings by their name only.
+void PrintTo(const TrapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Traps : public testing::TestWithParam<TrapCase> {};
 
 TEST_P(Traps, ReportTheirErrorNumber) {
@@ -274,6 +295,11 @@ struct EntryCase {
   void (*entry)();
   int shown;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const EntryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ErrorEntries : public testing::TestWithParam<EntryCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "errors/errors.h"
@@ -112,6 +113,11 @@ struct HostileCase {
   const char* name;
   int kind;
 };
+
+// Cases are named in test listings by their name only.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 constexpr std::uint8_t kNotCode[16] = {0xE8, 0x10, 0x00, 0x00, 0x80};
 
