@@ -133,6 +133,16 @@ constexpr std::uint64_t kHeapRangeSize = 1ull << 32;
 void* os_heap_chunk(std::uint32_t size);  // null when refused
 std::uint8_t* os_heap_base();
 std::uint32_t os_module_file_name(char* buffer, std::uint32_t size);
+// The loaded segment that holds an address: its bounds in memory, whether it holds code, and
+// the load bias of its object (memory address = file address + bias). False when no loaded
+// object holds the address. Used by the trace-back to read only mapped memory.
+struct OsSegment {
+  std::uintptr_t start;
+  std::uintptr_t end;
+  std::uintptr_t bias;
+  bool executable;
+};
+bool os_find_segment(std::uintptr_t address, OsSegment* out);
 const char* os_command_line();
 [[noreturn]] void os_exit_process(std::int32_t code);
 
