@@ -14,7 +14,9 @@ bool is_integer_item() {
          nv_fmtflag[kFlagInt8] != 0;
 }
 
-bool is_real_item() { return nv_fmtflag[kFlagReal4] != 0 || nv_fmtflag[kFlagReal8] != 0; }
+bool is_real_item() {
+  return nv_fmtflag[kFlagReal4] != 0 || nv_fmtflag[kFlagReal8] != 0;
+}
 
 // G serves every item type with the editing that fits it.
 void g_by_type(const void* element, std::int32_t length) {
@@ -85,6 +87,8 @@ void nv_edit_output(const void* element, std::int32_t length) {
   }
 }
 
-void nv_edit_output(const void* element) { nv_edit_output(element, 0); }
+void nv_edit_output(const void* element) {
+  nv_edit_output(element, 0);
+}
 
 }  // namespace nv

@@ -57,7 +57,8 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
     return;
   }
   char sign = v < 0 ? '-' : (nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0);
-  const std::uint32_t magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const std::uint32_t magnitude =
+      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
   std::int32_t digits = decimal_digits(magnitude);
   std::int32_t field;
   if (min_digits == 0 && v == 0) {

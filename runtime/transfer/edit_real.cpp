@@ -20,6 +20,8 @@ namespace {
 constexpr double kBigScale = 1e307;
 constexpr std::int32_t kBigScaleDigits = 307;
 constexpr double kLowOffset = 0.00001;
+// How close to an integer a library logarithm must be before the exact comparison is asked.
+constexpr long double kNearInteger = 1e-12L;
 constexpr std::uint32_t kPieceScale = 1000000000u;
 constexpr std::int32_t kPieceDigits = 9;
 constexpr std::uint32_t kFloatExponentMask = 0x7F800000u;
@@ -30,14 +32,14 @@ constexpr std::int32_t kMaxText = kMaxEditDigits + 2;  // digits, point and an e
 
 // The conversion state of the element being edited.
 struct Conversion {
-  double value;         // the element as loaded
-  double working;       // scaled in place by digit generation
-  std::int32_t x;       // decimal exponent: estimated, then corrected by generation
-  std::int32_t count;   // significant digits requested; one more after a carry
-  bool ready;           // digits generated (or the special marker)
-  bool nonzero;         // the generated digits are not all zero
-  char sign;            // 0, '-' or '+'
-  std::int32_t used;    // digits in the buffer
+  double value;        // the element as loaded
+  double working;      // scaled in place by digit generation
+  std::int32_t x;      // decimal exponent: estimated, then corrected by generation
+  std::int32_t count;  // significant digits requested; one more after a carry
+  bool ready;          // digits generated (or the special marker)
+  bool nonzero;        // the generated digits are not all zero
+  char sign;           // 0, '-' or '+'
+  std::int32_t used;   // digits in the buffer
   char digits[kDigitBufferSize];
 };
 
@@ -187,8 +189,8 @@ std::int32_t exponent_digits(std::uint32_t magnitude) {
 // default letter and two digits, or three digits alone from 100 on.
 void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
   const EditFmt& f = nv_output_fmt;
-  const std::uint32_t magnitude =
-      exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent) : static_cast<std::uint32_t>(exponent);
+  const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                               : static_cast<std::uint32_t>(exponent);
   char text[kExpDigitsLimit + 2];
   std::int32_t n = 0;
   std::int32_t digits;
@@ -209,8 +211,8 @@ void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
 
 bool exponent_fits(std::int32_t spare, std::int32_t exponent) {
   const EditFmt& f = nv_output_fmt;
-  const std::uint32_t magnitude =
-      exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent) : static_cast<std::uint32_t>(exponent);
+  const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                               : static_cast<std::uint32_t>(exponent);
   if (spare < 0 || f.e > kExpDigitsLimit) return false;
   return !(f.exp_letter != 0 && exponent_digits(magnitude) > f.e);
 }
@@ -263,7 +265,9 @@ void e_form(char default_letter) {
 }
 
 // k in 1..3 with x = k (mod 3): the digits before the point of the engineering form.
-std::int32_t engineering_digits(std::int32_t x) { return ((x - 1) % 3 + 3) % 3 + 1; }
+std::int32_t engineering_digits(std::int32_t x) {
+  return ((x - 1) % 3 + 3) % 3 + 1;
+}
 
 }  // namespace
 
@@ -271,8 +275,14 @@ std::int32_t nv_estimate_exponent(double value) {
   const double a = std::fabs(value);
   if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
   const long double l = log10l(static_cast<long double>(a));
-  if (l >= 0.0L) return static_cast<std::int32_t>(l + 1.0L);
-  return static_cast<std::int32_t>(l - static_cast<long double>(kLowOffset));
+  if (l < 0.0L) return static_cast<std::int32_t>(l - static_cast<long double>(kLowOffset));
+  std::int32_t x = static_cast<std::int32_t>(l + 1.0L);
+  // The library logarithm may land on the wrong side of an integer for values next to a
+  // power of ten; there the exact comparison decides, so the estimate is never too large.
+  const long double fraction = l - static_cast<long double>(x - 1);
+  if (fraction < kNearInteger && !nv_at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0L - kNearInteger && nv_at_least_pow10(a, x)) ++x;
+  return x;
 }
 
 void nv_e_fmt_output(const void* element, char default_letter) {

@@ -11,7 +11,9 @@ constexpr std::int32_t kFillBlock = 64;
 
 // A blank fill inside a list-directed complex value is dropped, so the parts sit close
 // to their parentheses and comma.
-bool fill_dropped(std::uint8_t c) { return c == ' ' && nv_fmtflag[kFlagComplexList] != 0; }
+bool fill_dropped(std::uint8_t c) {
+  return c == ' ' && nv_fmtflag[kFlagComplexList] != 0;
+}
 
 }  // namespace
 

@@ -26,7 +26,9 @@ constexpr ListForm kFormReal8{kEditG, kListWidthReal8, kListDigitsReal8, kListLe
                               kListExpDigitsReal8};
 constexpr ListForm kFormLogical{kEditL, kListWidthLogical, 0, 0, 0};
 
-bool list_directed() { return nv_fmtflag[kFlagListDirected] != 0; }
+bool list_directed() {
+  return nv_fmtflag[kFlagListDirected] != 0;
+}
 
 void load_list_form(const ListForm& form) {
   nv_output_fmt.kind = form.kind;
@@ -55,8 +57,8 @@ std::int32_t put_elements(const void* p, std::int32_t count, std::int32_t size,
   return nv_iostat;
 }
 
-std::int32_t put_numeric(const void* p, std::int32_t count, std::int32_t size,
-                         const ListForm& form, FmtFlag flag, std::int32_t cap) {
+std::int32_t put_numeric(const void* p, std::int32_t count, std::int32_t size, const ListForm& form,
+                         FmtFlag flag, std::int32_t cap) {
   nv_ntznumf();
   if (cap != 0) nv_digit_cap = cap;
   return put_elements(p, count, size, form, flag);

@@ -208,6 +208,9 @@ extern std::int32_t nv_digit_cap;
 // The decimal exponent X of |value| = 0.ddd x 10^X, as estimated before digit generation:
 // right, or one too small.
 std::int32_t nv_estimate_exponent(double value);
+// Exactly whether a (finite, at least 1) is at least 10^n, for 0 <= n <= kMaxPow10Compare.
+constexpr std::int32_t kMaxPow10Compare = 330;
+bool nv_at_least_pow10(double a, std::int32_t n);
 
 // The editings behind nv_edit_output, each on one element by nv_output_fmt.
 void nv_e_fmt_output(const void* element, char default_letter);
