@@ -36,7 +36,8 @@ void g_by_type(const void* element, std::int32_t length) {
 }  // namespace
 
 void nv_edit_output(const void* element, std::int32_t length) {
-  if (nv_iostat != kStatusOk) return;
+  // Outside a statement there is no record to edit into.
+  if (nv_iostat != kStatusOk || nv_curfcb == nullptr) return;
   nv_check_position();
   switch (nv_output_fmt.kind) {
     case kEditA:

@@ -51,12 +51,22 @@ std::uint64_t pow10_u64(std::int32_t n) {
   return p;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count.
 void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
-  for (std::int32_t i = count - 1; i >= 0; --i) {
-    dst[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  std::int32_t i = count;
+  while (i >= 2) {
+    const std::uint32_t pair = v % 100;
+    v /= 100;
+    i -= 2;
+    dst[i] = kDigitPairs[2 * pair];
+    dst[i + 1] = kDigitPairs[2 * pair + 1];
   }
+  if (i == 1) dst[0] = static_cast<char>('0' + v % 10);
 }
 
 void load_marker() {
@@ -115,7 +125,8 @@ bool generate(std::int32_t n) {
     conv.working = static_cast<double>(conv.working / nv_dpowuw(10.0, -s));
   }
   const double t = static_cast<double>(std::fabs(static_cast<long double>(conv.working)) + 0.5L);
-  std::uint64_t r = static_cast<std::uint64_t>(nvtruncu_(t));
+  // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range.
+  std::uint64_t r = static_cast<std::uint64_t>(t);
   std::int32_t used = 0;
   if (r == 0) {
     for (std::int32_t i = 0; i < m; ++i) conv.digits[used++] = '0';
@@ -153,28 +164,49 @@ bool generate(std::int32_t n) {
   return conv.nonzero;
 }
 
-// Puts the first length characters of the placed digits (zeros leading zeros after the point,
-// before digits ahead of it) into out; returns how many it put.
-std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int32_t zeros) {
-  std::int32_t counter = before;
-  std::int32_t pos = 0;
-  std::int32_t digit = 0;
-  const std::int32_t total = zeros + (conv.count > 0 ? conv.count : 0);
-  for (std::int32_t i = 0; i < total && pos < length; ++i) {
-    if (counter == 0) {
-      out[pos++] = '.';
-      if (pos >= length) return pos;
-    }
-    char c = '0';
-    if (i >= zeros) {
-      c = digit < conv.used ? conv.digits[digit] : nv_pfill;
-      ++digit;
-    }
-    out[pos++] = c;
-    --counter;
+// Characters [from, to) of the placed sequence: zeros leading zeros, then the digits, then the
+// pad digit for digits asked for beyond the generated ones.
+char* put_sequence(char* out, std::int32_t from, std::int32_t to, std::int32_t zeros) {
+  if (from >= to) return out;
+  if (from < zeros) {
+    const std::int32_t n = (to < zeros ? to : zeros) - from;
+    std::memset(out, '0', static_cast<std::size_t>(n));
+    out += n;
+    from += n;
   }
-  if (pos < length && counter == 0) out[pos++] = '.';
-  return pos;
+  std::int32_t digit = from - zeros;
+  const std::int32_t last = to - zeros;
+  if (digit < conv.used && digit < last) {
+    const std::int32_t n = (last < conv.used ? last : conv.used) - digit;
+    std::memcpy(out, conv.digits + digit, static_cast<std::size_t>(n));
+    out += n;
+    digit += n;
+  }
+  if (digit < last) {
+    std::memset(out, nv_pfill, static_cast<std::size_t>(last - digit));
+    out += last - digit;
+  }
+  return out;
+}
+
+// Puts the first length characters of the placed digits into out, the point ahead of
+// character `before` (or after the last one when before equals their number); returns how
+// many it put.
+std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int32_t zeros) {
+  if (length <= 0) return 0;
+  const std::int32_t total = zeros + (conv.count > 0 ? conv.count : 0);
+  char* p = out;
+  if (before > total) {
+    const std::int32_t n = total < length ? total : length;
+    return static_cast<std::int32_t>(put_sequence(p, 0, n, zeros) - out);
+  }
+  const std::int32_t head = before < length ? before : length;
+  p = put_sequence(p, 0, head, zeros);
+  if (p - out < length) *p++ = '.';
+  const std::int32_t room = length - static_cast<std::int32_t>(p - out);
+  const std::int32_t tail = total - before < room ? total - before : room;
+  p = put_sequence(p, before, before + tail, zeros);
+  return static_cast<std::int32_t>(p - out);
 }
 
 void put_sign(OutField* field) {
@@ -271,18 +303,69 @@ std::int32_t engineering_digits(std::int32_t x) {
 
 }  // namespace
 
-std::int32_t nv_estimate_exponent(double value) {
-  const double a = std::fabs(value);
-  if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
+namespace {
+
+// Powers of ten at extended precision, for locating a value between two of them; exact
+// decisions next to a power are left to the logarithm and the exact comparison.
+constexpr std::int32_t kLowestPower = -330;
+constexpr std::int32_t kHighestPower = 310;
+constexpr std::int32_t kMantissaBits = 52;
+constexpr std::int32_t kExponentBias = 1023;
+// floor(e * log10 2) = (e * 78913) >> 18 for |e| below 2^11 (arithmetic shift).
+constexpr std::int32_t kLog10Of2Scaled = 78913;
+constexpr std::int32_t kLog10Of2Shift = 18;
+// Ratios to the power below that count as "next to" it: within 1e-12 of the power itself, or
+// of the power above; below 1 also up to 10^0.00001 (1.0000230...), where the offset decides.
+constexpr long double kNearBelow = 1.0L + 1e-12L;
+constexpr long double kNearAbove = 10.0L * (1.0L - 1e-12L);
+constexpr long double kOffsetZone = 1.0000231L + 1e-6L;
+
+struct PowerTable {
+  long double p[kHighestPower - kLowestPower + 1];
+  PowerTable() {
+    for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
+      p[k - kLowestPower] = k >= 0 ? nv_dpowuw(10.0, k) : 1.0L / nv_dpowuw(10.0, -k);
+    }
+  }
+  long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
+};
+
+const PowerTable& powers() {
+  static const PowerTable table;
+  return table;
+}
+
+// The estimate as its formula gives it, with the library logarithm, corrected next to a
+// power of ten from 10 up so that it is never too large.
+std::int32_t estimate_by_logarithm(double a) {
   const long double l = log10l(static_cast<long double>(a));
   if (l < 0.0L) return static_cast<std::int32_t>(l - static_cast<long double>(kLowOffset));
   std::int32_t x = static_cast<std::int32_t>(l + 1.0L);
-  // The library logarithm may land on the wrong side of an integer for values next to a
-  // power of ten; there the exact comparison decides, so the estimate is never too large.
   const long double fraction = l - static_cast<long double>(x - 1);
   if (fraction < kNearInteger && !nv_at_least_pow10(a, x - 1)) --x;
   if (fraction > 1.0L - kNearInteger && nv_at_least_pow10(a, x)) ++x;
   return x;
+}
+
+}  // namespace
+
+std::int32_t nv_estimate_exponent(double value) {
+  const double a = std::fabs(value);
+  if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
+  // Away from the powers of ten the estimate is the true exponent: floor(log10 a) + 1.
+  const PowerTable& p = powers();
+  // floor(e2 * log10 2) from the binary exponent (subnormals start low and climb).
+  const std::int32_t e2 =
+      static_cast<std::int32_t>((std::bit_cast<std::uint64_t>(a) >> kMantissaBits) & 0x7FF) -
+      kExponentBias;
+  std::int32_t n = (e2 * kLog10Of2Scaled) >> kLog10Of2Shift;
+  if (n < kLowestPower) n = kLowestPower;
+  while (n < kHighestPower - 1 && a >= p[n + 1]) ++n;
+  while (n > kLowestPower && a < p[n]) --n;
+  const long double x = a;
+  const long double near_below = a < 1.0 ? kOffsetZone : kNearBelow;
+  if (x < p[n] * near_below || x > p[n] * kNearAbove) return estimate_by_logarithm(a);
+  return n + 1;
 }
 
 void nv_e_fmt_output(const void* element, char default_letter) {
