@@ -13,9 +13,16 @@ namespace {
 
 double g_mantissa;  // the result whose address nv_ascii_to_float returns
 
-// While the accumulated integer stays below 2^53, every extended step and every rounding
-// to double is exact, so integer arithmetic gives the same bits much faster.
-constexpr int kExactDigits = 15;
+// Each step is acc = round-to-double(10 * acc + d) in extended precision. While 10 * acc + d
+// stays below 2^63 both extended operations are exact, so the step is the integer's own
+// rounding to double (nearest, ties to even): integer arithmetic gives the same bits.
+constexpr std::uint64_t kExactSteps = (std::uint64_t{1} << 63) / 10 - 1;
+constexpr std::uint64_t kDoubleExact = std::uint64_t{1} << 53;
+
+// Below 2^63 the rounded value is at most 2^63, which an unsigned 64-bit integer holds.
+std::uint64_t round_to_double(std::uint64_t v) {
+  return static_cast<std::uint64_t>(static_cast<double>(v));
+}
 
 }  // namespace
 
@@ -42,17 +49,16 @@ const double* nv_ascii_to_float(DecScan* scan) {
   bool fraction = false;
   std::int32_t fraction_digits = 0;
   std::uint64_t exact = 0;
-  int taken = 0;
-  for (; *p != '\0' && taken < kExactDigits; ++p) {
+  for (; *p != '\0' && exact <= kExactSteps; ++p) {
     if (*p == '.') {
       fraction = true;
       continue;
     }
     exact = exact * 10u + static_cast<std::uint64_t>(*p - '0');
-    ++taken;
+    if (exact > kDoubleExact) exact = round_to_double(exact);
     if (fraction) ++fraction_digits;
   }
-  double acc = static_cast<double>(exact);
+  double acc = static_cast<double>(exact);  // exact: already a double's value
   for (; *p != '\0'; ++p) {
     if (*p == '.') {
       fraction = true;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "transfer/transfer.h"
 
@@ -302,6 +303,50 @@ TEST(PowerOfTen, TableAgreesWithTheSquaringPower) {
   long double over = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
   EXPECT_TRUE(top < std::numeric_limits<long double>::infinity());
   EXPECT_EQ(std::numeric_limits<long double>::infinity(), over);
+}
+
+}  // namespace
+
+namespace {
+
+// The accumulation written as its extended-precision steps, one digit at a time.
+double accumulate_in_extended(const std::string& digits) {
+  double acc = 0.0;
+  for (char c : digits) {
+    long double scaled = 10.0L * static_cast<long double>(acc);
+    acc = static_cast<double>(scaled + static_cast<long double>(c - '0'));
+  }
+  return acc;
+}
+
+// Mantissas of 15 to 30 digits, many near the points where the accumulation starts to round
+// (2^53) and where its integer range ends (2^63): every one gives the extended steps' bits.
+TEST(AsciiToFloat, AgreesWithTheExtendedStepsForLongMantissas) {
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<std::string> texts = {
+      "9007199254740993",     "9007199254740995",     "90071992547409935",
+      "922337203685477580",   "9223372036854775799",  "9223372036854775807",
+      "18446744073709551615", "99999999999999999999", "123456789012345678901234567890"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    int length = 15 + static_cast<int>(next() % 16);
+    for (int k = 0; k < length; ++k) t += static_cast<char>('0' + next() % 10);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    nv_iostat = 0;
+    nv::DecScan s = scan_of(t);
+    const double got = *nv::nv_ascii_to_float(&s);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(accumulate_in_extended(t)),
+              std::bit_cast<std::uint64_t>(got))
+        << t;
+  }
 }
 
 }  // namespace
