@@ -136,7 +136,8 @@ void nv_ioerr(std::int32_t status);
 [[noreturn]] void nv_absolute_error(std::int32_t status);
 [[noreturn]] void nv_intrin_error(std::int32_t status);
 [[noreturn]] void nv_exception(std::int32_t status, const void* call_site, const void* frame);
-[[noreturn]] void nv_rt_io_error(std::int32_t status, const void* call_site, const void* frame);
+// Returns only for a status whose low 16 bits are 0 (nothing to report).
+void nv_rt_io_error(std::int32_t status, const void* call_site, const void* frame);
 std::int32_t nv_io_emit_err(std::int32_t status);
 [[noreturn]] void nv_stack_error(const void* call_site, const void* frame);
 [[noreturn]] void nv_fmalloc_error(void);

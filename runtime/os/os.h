@@ -37,21 +37,54 @@ constexpr std::uint32_t kErrorNoMoreSearchHandles = 113;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr std::uint32_t kErrorInvalidSharename = 1215;
 
-enum FileType : std::int32_t { kFileTypeUnknown = 0, kFileTypeDisk = 1, kFileTypeChar = 2, kFileTypePipe = 3 };
+enum FileType : std::int32_t {
+  kFileTypeUnknown = 0,
+  kFileTypeDisk = 1,
+  kFileTypeChar = 2,
+  kFileTypePipe = 3
+};
 
 // What nvsure_the_file is told about the OPEN's STATUS= choice.
 enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
 
 // Statuses this layer sets.
-constexpr std::int32_t kStatusNotFound = 0x4096;        // error 150
-constexpr std::int32_t kStatusSharing = 0x409f;         // error 159
-constexpr std::int32_t kStatusExists = 0x4095;          // error 149
-constexpr std::int32_t kStatusNoHandles = 141;          // error 141
-constexpr std::int32_t kStatusCannotOpen = 0x4088;      // error 136
-constexpr std::int32_t kStatusChopFailed = 94;          // error 94
+constexpr std::int32_t kStatusNotFound = 0x4096;    // error 150
+constexpr std::int32_t kStatusSharing = 0x409f;     // error 159
+constexpr std::int32_t kStatusExists = 0x4095;      // error 149
+constexpr std::int32_t kStatusNoHandles = 141;      // error 141
+constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
+constexpr std::int32_t kStatusChopFailed = 94;      // error 94
 
 constexpr int kTempPathSize = 260;
 constexpr int kEnvAreaSize = 256;
+
+// Standard handles, as os_std_handle names them.
+constexpr std::int32_t kStdInputHandle = -10;
+constexpr std::int32_t kStdOutputHandle = -11;
+constexpr std::int32_t kStdErrorHandle = -12;
+
+// Origins of os_set_file_pointer.
+constexpr std::int32_t kFileBegin = 0;
+constexpr std::int32_t kFileCurrent = 1;
+constexpr std::int32_t kFileEnd = 2;
+
+constexpr std::uint32_t kShareNone = 0;
+constexpr std::uint32_t kErrorInvalidParameter = 87;
+constexpr std::uint32_t kErrorFilenameTooLong = 206;
+
+// Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
+constexpr char kScratchTemplate[] = "/TMPxxxxx.$$$";
+constexpr int kScratchTemplateLength = 13;
+constexpr int kScratchDigitsAt = 4;
+constexpr int kScratchTries = 256;
+
+// The restricted platform's warning when a console is needed.
+constexpr char kNoConsoleText[] = "Console I/O is not supported under Win32s";
+constexpr char kNoConsoleCaption[] = "ERROR";
+constexpr std::uint32_t kNoConsoleStyle = 0x10010;  // stop icon, foreground, OK
+
+// The version word: bit 31 clear (not the restricted platform), major version 5.
+constexpr std::uint32_t kVersionWord = 0x0A280105u;
 
 // ---- Routines on the current fcb ---------------------------------------------------------
 void nvsure_the_file(std::int32_t choice);
@@ -100,12 +133,41 @@ constexpr std::uint64_t kHeapRangeSize = 1ull << 32;
 void* os_heap_chunk(std::uint32_t size);  // null when refused
 std::uint8_t* os_heap_base();
 std::uint32_t os_module_file_name(char* buffer, std::uint32_t size);
+// The loaded segment that holds an address: its bounds in memory, whether it holds code, and
+// the load bias of its object (memory address = file address + bias). False when no loaded
+// object holds the address. Used by the trace-back to read only mapped memory.
+struct OsSegment {
+  std::uintptr_t start;
+  std::uintptr_t end;
+  std::uintptr_t bias;
+  bool executable;
+};
+bool os_find_segment(std::uintptr_t address, OsSegment* out);
 const char* os_command_line();
 [[noreturn]] void os_exit_process(std::int32_t code);
 
+// ---- Inside the layer --------------------------------------------------------------------
+// Share modes between openers of one regular file (open file description locks).
+// Takes the opener's place; false with kErrorSharingViolation when an earlier opener's
+// share mode excludes this access, or this share mode excludes an earlier opener's access.
+bool os_share_enter(int fd, std::uint32_t access, std::uint32_t share);
+// True when some other opener holds the file (a delete must then be refused).
+bool os_share_held(int fd);
+// The kernel's failure reason for errno after trying to open name.
+std::uint32_t os_error_from_errno(int error, const char* name);
+
 // ---- Fault injection and call counts, for tests ------------------------------------------
 enum class Fault : int {
-  kHeapChunk, kOpen, kRead, kWrite, kShortWrite, kSeek, kTruncate, kClose, kDelete, kCount
+  kHeapChunk,
+  kOpen,
+  kRead,
+  kWrite,
+  kShortWrite,
+  kSeek,
+  kTruncate,
+  kClose,
+  kDelete,
+  kCount
 };
 // The n-th call of that kind from now fails (n = 0 switches it off).
 void os_fail_nth(Fault kind, std::uint32_t n);

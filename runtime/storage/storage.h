@@ -33,6 +33,25 @@ constexpr std::int32_t kStatusAlocerr = 167;
 constexpr std::int32_t kStatusNoStorage = 168;
 constexpr std::uint32_t kTagShared = 0xFEFEFEFCu;
 
+// ---- Array storage -----------------------------------------------------------------------
+// The ownership tag in front of the elements may hold a descriptor's address, so on this
+// platform it is pointer-sized (the original's was 4 bytes): a block is the byte size plus
+// kTagSize, `_DATA` is the block + kTagSize, and kTagShared is stored zero-extended.
+// The original asked the heap for size + kOriginalTagSize; that request's limit still holds.
+constexpr std::uint32_t kTagSize = sizeof(std::uintptr_t);
+constexpr std::uint32_t kOriginalTagSize = 4;
+constexpr std::int32_t kKindOwned = 1;  // the storage belongs to the allocating descriptor
+constexpr std::int32_t kMaxRank = 7;
+constexpr std::intptr_t kDataZeroSizeValue = -2;  // allocated with zero size: no storage
+inline char* data_zero_size() {
+  return reinterpret_cast<char*>(kDataZeroSizeValue);
+}
+
+// Association rings through `_THREAD` (kept only while nv_link_threads_flag is set).
+void ring_remove(_ARRAY_DESCRIPTOR* d);
+// Frees o's storage when no descriptor addresses it any more (o's `_THREAD` is null).
+void release_orphan(_ARRAY_DESCRIPTOR* o);
+
 }  // namespace nv
 
 #endif

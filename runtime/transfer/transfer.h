@@ -33,6 +33,15 @@ enum FmtFlag : int {
 };
 constexpr int kFirstItemFlag = kFlagComplex;
 
+// ---- ADVANCE= classes (nv_determine_advance_type, the advance modes) ---------------------
+constexpr std::uint8_t kAdvanceInvalid = 0;
+constexpr std::uint8_t kAdvanceYes = 1;
+constexpr std::uint8_t kAdvanceNo = 2;
+// Bit of nv_intzfa's flags: SIZE= or EOR= is present.
+constexpr std::int32_t kSizeOrEorGiven = 0x01;
+// The scanner's look-ahead at the start of a list-directed READ.
+constexpr std::uint8_t kListLookAhead = ',';
+
 // ---- Edit record -------------------------------------------------------------------------
 struct EditFmt {
   std::uint8_t kind;

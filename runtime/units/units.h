@@ -70,6 +70,9 @@ constexpr std::int32_t kUnitStdin = -32763;
 constexpr std::int32_t kUnitInternal = -32768;
 constexpr std::int32_t kUnitTagged = -1;
 constexpr std::int32_t kUnitMax = 32767;
+// Units that stand for the console while no OPEN connected them.
+constexpr std::int16_t kUnitConsoleIn = 5;
+constexpr std::int16_t kUnitConsoleOut = 6;
 
 // ---- Field values ------------------------------------------------------------------------
 constexpr std::uint8_t kDirectAccess = 0x01;
@@ -116,6 +119,12 @@ constexpr std::uint16_t kCallbackBufferSize = 1024;
 constexpr std::int16_t kDefaultLineWidth = 80;
 constexpr std::int32_t kRecordLengthUnknown = 32767;
 
+constexpr std::uint16_t kStdinNameRoom = 5;   // "STDIN"
+constexpr std::uint16_t kStdoutNameRoom = 6;  // "STDOUT"
+
+constexpr std::uint8_t kFillFormatted = ' ';
+constexpr std::uint8_t kFillUnformatted = 0;
+
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
@@ -136,6 +145,7 @@ constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
 constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
 constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
 constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
+constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
 
 // ---- Globals -----------------------------------------------------------------------------
 extern Fcb* nv_fcb_list;
@@ -170,11 +180,96 @@ std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const cha
                         std::int32_t text_len);
 // Creates the console unit that unit stands for when the lookup found none (5, 6 and codes).
 void nv_ensure_tty(std::int32_t unit);
+// Name room of an fcb: characters its block holds before the NUL.
+std::uint32_t fcb_name_room(const Fcb* f);
+// The fcb of a unit (16-bit compare), without touching the current fcb or the status.
+Fcb* fcb_of_unit(std::int32_t unit);
 
 // ---- OPEN and CLOSE (2.2, 2.3) -----------------------------------------------------------
 void nvcheck_device_names();
 void nv_7_close();
 std::int32_t nv_conflsh();
+
+// Statuses of OPEN and CLOSE.
+constexpr std::int32_t kStatusBufferSize = 0x40a4;        // error 164
+constexpr std::int32_t kStatusNoFileConforming = 185;     // error 185
+constexpr std::int32_t kStatusBadStatusWord = 0x4063;     // error 99 (STATUS= of OPEN or CLOSE)
+constexpr std::int32_t kStatusBadForm = 0x4062;           // error 98
+constexpr std::int32_t kStatusBadAccess = 0x4061;         // error 97
+constexpr std::int32_t kStatusBadBlank = 0x4064;          // error 100
+constexpr std::int32_t kStatusBadCarriage = 0x406b;       // error 107
+constexpr std::int32_t kStatusBadPosition = 0x409d;       // error 157
+constexpr std::int32_t kStatusBadPad = 0x409c;            // error 156
+constexpr std::int32_t kStatusBadDelim = 0x409b;          // error 155
+constexpr std::int32_t kStatusBadAction = 0x409a;         // error 154
+constexpr std::int32_t kStatusAccessConflict = 0x4066;    // error 102
+constexpr std::int32_t kStatusBadRecl = 0x4060;           // error 96
+constexpr std::int32_t kStatusReclMismatch = 0x4097;      // error 151
+constexpr std::int32_t kStatusBadHeader = 0x4086;         // error 134
+constexpr std::int32_t kStatusAppendDirect = 202;         // error 202
+constexpr std::int32_t kStatusDeviceUnformatted = 0x4085; // error 133
+constexpr std::int32_t kStatusDeviceDirect = 0x4074;      // error 116
+constexpr std::int32_t kStatusTidewellNotDevice = 203;    // error 203
+constexpr std::int32_t kStatusTidewellNoFcb = 205;        // error 205
+
+constexpr std::int32_t kMaxBufferSize = 65535;
+constexpr std::int32_t kDirectSmallRecord = 128;  // up to this, several records share a window
+constexpr std::int32_t kMaxRecordLength = 32767;
+
+// First byte of a direct-access file's header: marker in the six high bits, length code in
+// the two low ones (1 or 2: the record length itself; 3: the length follows, low byte first).
+constexpr std::uint8_t kHeaderFormatted = 0xF8;
+constexpr std::uint8_t kHeaderUnformatted = 0xF4;
+constexpr std::uint8_t kHeaderCodeMask = 0x03;
+constexpr std::uint8_t kHeaderCodeLong = 3;
+constexpr std::int32_t kHeaderLongSize = 3;
+
+// The OPEN statement's arguments, copied into one static block, and its working flags.
+struct OpenArgs {
+  std::int32_t unit;
+  NameDesc file;
+  NameDesc status;
+  NameDesc access;
+  NameDesc form;
+  const std::int32_t* recl;
+  NameDesc blank;
+  NameDesc carriage;
+  NameDesc position;
+  NameDesc pad;
+  NameDesc delim;
+  NameDesc action;
+  const std::int32_t* buffer_size;
+};
+struct OpenFlags {
+  std::uint8_t old_file;
+  std::uint8_t new_file;
+  std::uint8_t unknown;
+  std::uint8_t scratch;
+  std::uint8_t append;
+  std::uint8_t replace;
+  std::uint8_t reopen;
+  std::uint8_t third_party;
+};
+extern OpenArgs nv_open_args;
+extern OpenFlags nv_open_flags;
+
+// One specifier each, applied to the current fcb; each does nothing once the status is set.
+void nv_open_form();
+void nv_open_access();
+void nv_open_status();
+void nv_open_blank();
+void nv_open_carriage();
+void nv_open_position();
+void nv_open_pad();
+void nv_open_delim();
+void nv_open_action();
+// After the file is open: buffer, record layout and position by the kind of connection.
+void nv_open_setup_unit();
+// The statuses the set-up would give an empty new file, found before anything is deleted.
+void nv_open_check_new_file();
+// Sets the status the device-name rule gives the current fcb, without touching its name.
+void nv_check_device_conflict();
+bool nv_open_status_is_scratch();
 
 // ---- Buffers and records (2.4) -----------------------------------------------------------
 void nv_alloc_buffer();

@@ -1,0 +1,189 @@
+// The error report: every run-time failure ends here. It closes the units, composes the
+// message from the error file with the file, unit, record and line parts, appends the
+// trace-back, writes the whole report at once and ends the process with exit code 4.
+#include <cstring>
+
+#include "errors/errors.h"
+#include "lifecycle/lifecycle.h"
+#include "os/os.h"
+#include "units/units.h"
+
+namespace nv {
+namespace {
+
+constexpr char kEmptyStopCode[] = "";
+constexpr char kPeriodLineEnd[] = ".\r\n";
+constexpr char kFilePart[] = ",";
+constexpr char kFileKeyword[] = " FILE=";
+constexpr char kUnitKeyword[] = ", UNIT=";
+constexpr char kConsoleUnit[] = "*";
+constexpr char kRecordKeyword[] = " RECORD=";
+constexpr char kReferenceJoin[] = ".";
+constexpr std::int32_t kExitCodeError = 4;
+constexpr std::int32_t kStatusLowMask = 0xFFFF;
+
+void append_number(std::uint32_t value) {
+  char digits[11];
+  std::size_t n = nv_format_unsigned(value, digits);
+  nv_line_append(digits, n);
+}
+
+// The message text ends at its NUL, or at the end of its bytes in a record that has none.
+std::size_t message_length(const std::uint8_t* record) {
+  std::size_t n = 0;
+  while (n < static_cast<std::size_t>(kMessageBytes) && record[n] != 0) ++n;
+  return n;
+}
+
+void append_references(const std::uint8_t* record) {
+  if (record[kReferenceBytes] == 0) return;
+  nv_line_append_c(nv_aux_text(kAuxBeforeReferences));
+  for (std::int32_t i = 0; i < kReferenceCount && record[kReferenceBytes + i] != 0; ++i) {
+    if (i > 0) nv_line_append_c(kReferenceJoin);
+    append_number(record[kReferenceBytes + i]);
+  }
+  std::uint8_t cls = record[kClassByte];
+  if (cls == 0) nv_line_append_c(nv_aux_text(kAuxAfterReferences0));
+  if (cls == 1) nv_line_append_c(nv_aux_text(kAuxAfterReferences1));
+}
+
+// The name held in the unit's block, never read past the block's own room.
+void append_fcb_name(const Fcb* f) {
+  std::size_t room = f->fcb_size > sizeof(Fcb) ? f->fcb_size - sizeof(Fcb) : 0;
+  const char* name = fcb_name(f);
+  std::size_t n = 0;
+  while (n < room && name[n] != '\0') ++n;
+  nv_line_append(name, n);
+}
+
+void append_file_part(std::int32_t status) {
+  const Fcb* f = nv_err_fcb;
+  if (f == nullptr || (status & kFlagFileUnit) == 0) return;
+  nv_line_append_c(kFilePart);
+  nv_line_append_c(kFileKeyword);
+  append_fcb_name(f);
+  if (f->unit != static_cast<std::int16_t>(kUnitInternal)) {
+    nv_line_append_c(kUnitKeyword);
+    if (f->unit == static_cast<std::int16_t>(kUnitStdin) ||
+        f->unit == static_cast<std::int16_t>(kUnitStdout)) {
+      nv_line_append_c(kConsoleUnit);
+    } else if (f->unit == static_cast<std::int16_t>(kUnitTagged)) {
+      append_number(static_cast<std::uint16_t>(f->line_width));
+    } else {
+      append_number(static_cast<std::uint16_t>(f->unit));
+    }
+  }
+  if ((status & kFlagRecord) != 0) {
+    nv_line_append_c(kRecordKeyword);
+    append_number(static_cast<std::uint32_t>(f->record_number));
+    nv_line_append_c(nv_aux_text(kAuxPosition));
+    append_number(static_cast<std::uint32_t>(nv_err_position));
+  }
+}
+
+void append_line_part() {
+  if (nv_line_of_error == 0) return;
+  nv_line_append_c(kPeriodLineEnd);
+  nv_line_append_c(nv_aux_text(kAuxAtLine));
+  append_number(static_cast<std::uint32_t>(nv_line_of_error));
+  nv_line_append_c(nv_aux_text(kAuxOf));
+  if (nv_file_of_error != nullptr) nv_line_append_c(nv_file_of_error);
+}
+
+void compose_from_file(std::int32_t status, const char* number) {
+  std::int32_t n = status & kErrorNumberMask;
+  if (!nv_error_file_read(n)) {
+    nv_emit_message_string_c(kTextMissing);
+    nv_emit_message_string_c(number);
+    return;
+  }
+  // The record is copied: the trace-back reuses the private block's buffers later.
+  std::uint8_t record[kRecordSize];
+  std::memcpy(record, nv_error_file_record(), sizeof record);
+  nv_line_append(reinterpret_cast<const char*>(record), message_length(record));
+  append_references(record);
+  append_file_part(status);
+  nv_line_flush();
+  append_line_part();
+  if (nv_trace == 0) nv_line_append_c(kPeriodLineEnd);
+  nv_line_flush();
+}
+
+}  // namespace
+
+// Steps of the report; it returns only when the exit returns (during a host's shutdown).
+void report(std::int32_t status) {
+  nv_iostat = 0;
+  nv_stop1(kEmptyStopCode, 0);
+
+  char number[11];
+  nv_format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
+
+  switch (nv_error_file_lookup()) {
+    case kEerValid:
+      compose_from_file(status, number);
+      break;
+    case kEerNotFound:
+      nv_emit_message_string_c(kTextCannotOpen);
+      nv_emit_message_string_c(number);
+      break;
+    default:
+      nv_emit_message_string_c(kTextIncompatible);
+      nv_emit_message_string_c(number);
+      break;
+  }
+
+  nv_main_error(nv_error_eip, nv_error_ebp, 0);
+  nv_release_fcb();
+  if (nv_trace != 0) nv_trace_back();
+  nv_finish_message();
+  nv_release_fcb();
+  nv_free_module_tables();
+  nv_exitdos(kExitCodeError);
+}
+
+}  // namespace nv
+
+extern "C" {
+
+void nv_emit_error(std::int32_t status) {
+  nv::report(status);
+  // The exit returns only while a host's shutdown is running; this entry must not return.
+  nv::os_exit_process(nv::kExitCodeError);
+}
+
+std::int32_t nv_io_emit_err(std::int32_t status) {
+  using namespace nv;
+  auto low = static_cast<std::int16_t>(status & kStatusLowMask);
+  if (low == 0) return 0;
+  if (low == kStatusEof)
+    report(kStatusEofReported);
+  else if (low == kStatusEor)
+    report(kStatusEorReported);
+  else
+    report(low);
+  return 0;  // reached only during a host's shutdown, whose exit follows
+}
+
+void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int32_t length) {
+  using namespace nv;
+  if (buffer == nullptr || length <= 0) return;
+  std::int32_t s = *status < 0 ? kStatusEofReported : *status;
+  const char* text = "";
+  std::size_t n = 0;
+  if (nv_error_file_lookup() == kEerValid && nv_error_file_read(s & kErrorNumberMask)) {
+    const std::uint8_t* record = nv_error_file_record();
+    text = reinterpret_cast<const char*>(record);
+    std::size_t whole = message_length(record);
+    while (n < whole && text[n] != '%') ++n;
+    if (n == 0) n = whole;  // a message that starts with '%' is taken whole
+  }
+  auto size = static_cast<std::size_t>(length);
+  std::size_t copied = n < size ? n : size;
+  std::memcpy(buffer, text, copied);
+  std::memset(buffer + copied, ' ', size - copied);
+  nv_curfcb = nullptr;
+  nv_error_file_reset();
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// The single kernel calls on the current fcb's open file: close, position, size, read,
+// write, delete, cut.
+#include <cstring>
+
+#include "os/os.h"
+#include "units/units.h"
+
+namespace nv {
+
+std::int32_t nv___close() {
+  return os_close(nv_curfcb->handle) ? 0 : 1;
+}
+
+std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin) {
+  Fcb* f = nv_curfcb;
+  if (f->device_flags != 0) return 0;
+  f->buffer_base = static_cast<std::int32_t>(os_set_file_pointer(f->handle, offset, origin));
+  return f->buffer_base;
+}
+
+std::int32_t nv__lsize() {
+  std::uint32_t size = os_file_size(nv_curfcb->handle);
+  return size == ~0u ? 0 : static_cast<std::int32_t>(size);
+}
+
+std::int32_t nv_7_read() {
+  Fcb* f = nv_curfcb;
+  std::uint32_t count = 0;
+  if (f->console_flag != 0) {
+    if (!os_console_read(f->handle, f->buffer, f->buffer_size, &count)) return -1;
+    return static_cast<std::int32_t>(count);
+  }
+  if (!os_read(f->handle, f->buffer, f->buffer_size, &count)) return -1;
+  // The text of a formatted sequential disk file ends at its first Ctrl-Z; what arrives
+  // through a device or a pipe is taken as it is.
+  if (f->form_flags != 0 && f->sequential_flag != 0 && f->device_flags == 0 && count > 0 &&
+      os_file_type(f->handle) != kFileTypePipe) {
+    const void* z = std::memchr(f->buffer, kCtrlZ, count);
+    if (z != nullptr)
+      count = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(z) - f->buffer);
+  }
+  return static_cast<std::int32_t>(count);
+}
+
+std::int32_t nv_7_write(std::int32_t count) {
+  Fcb* f = nv_curfcb;
+  if (count < 0) return -1;
+  std::uint32_t want = static_cast<std::uint32_t>(count);
+  std::uint32_t written = 0;
+  if (!os_write(f->handle, f->buffer, want, &written) || written != want) return -1;
+  return 0;
+}
+
+std::int32_t nv__unlink() {
+  return os_delete_file(fcb_name(nv_curfcb)) ? 0 : 1;
+}
+
+void nv_chopfil(std::int32_t length) {
+  Handle h = nv_curfcb->handle;
+  if (os_set_file_pointer(h, length, kFileBegin) == ~0u || !os_set_end_of_file(h)) {
+    nv_iostat = kStatusChopFailed;
+  }
+}
+
+}  // namespace nv

@@ -1,0 +1,91 @@
+// Opening the current fcb's file: for OPEN (nvsure_the_file) and for the error file and
+// the executable (nv_7_open).
+#include "os/os.h"
+#include "units/units.h"
+
+namespace nv {
+namespace {
+
+// The share mode each sharing code asks for. Mixed sharing words share nothing.
+std::uint32_t share_mode_of(std::uint8_t action_flags) {
+  switch (action_flags & kShareMask) {
+    case kShareDenyBoth:
+      return kShareNone;
+    case kShareDenyRead:
+      return kShareWrite;
+    case kShareDenyWrite:
+      return kShareRead;
+    case kShareDenyNone:
+      return kShareRead | kShareWrite;
+    default:
+      return kShareNone;
+  }
+}
+
+std::int32_t status_of_open_error(std::uint32_t error) {
+  switch (error) {
+    case kErrorFileNotFound:
+      return kStatusNotFound;
+    case kErrorSharingViolation:
+    case kErrorInvalidSharename:
+      return kStatusSharing;
+    case kErrorFileExists:
+    case kErrorAlreadyExists:
+      return kStatusExists;
+    case kErrorNoMoreSearchHandles:
+      return kStatusNoHandles;
+    default:
+      return kStatusCannotOpen;
+  }
+}
+
+}  // namespace
+
+void nvsure_the_file(std::int32_t choice) {
+  if (nv_iostat != 0) return;
+  Fcb* f = nv_curfcb;
+  if (f->name_length == 0 && choice != kChoiceOld) {
+    f->scratch_flag = 1;
+    nv_create_scratch_file(0);
+    return;
+  }
+  std::uint32_t access = kGenericRead | kGenericWrite;
+  std::uint32_t share = kShareNone;
+  std::uint32_t attributes = kAttributeNormal;
+  nvcheck_device_names();
+  if (nv_iostat != 0) return;  // a device that cannot take this access is not opened
+  f = nv_curfcb;
+  if (f->action_flags != 0) {
+    if ((f->action_flags & kActionWrite) == 0) access = kGenericRead;
+    share = share_mode_of(f->action_flags);
+  }
+  std::uint32_t disposition = choice == kChoiceOld   ? kOpenExisting
+                              : choice == kChoiceNew ? kCreateNew
+                                                     : kOpenAlways;
+  if (f->scratch_flag != 0) attributes |= kAttributeTemporary;
+  std::uint32_t error = 0;
+  Handle h = os_create_file(fcb_name(f), access, share, disposition, attributes, &error);
+  if (h == kInvalidHandle) {
+    f->handle = kNoHandle;
+    nv_iostat = status_of_open_error(error);
+    if (error == kErrorFileNotFound) f->name_length = 0;
+    return;
+  }
+  f->handle = h;
+  if (os_file_type(h) == kFileTypeChar) f->device_flags = kDeviceChar;
+}
+
+std::int32_t nv_7_open(std::uint8_t write_wanted) {
+  Fcb* f = nv_curfcb;
+  std::uint32_t access = write_wanted ? kGenericRead | kGenericWrite : kGenericRead;
+  Handle h = os_create_file(fcb_name(f), access, kShareRead | kShareWrite, kOpenExisting,
+                            kAttributeNormal, nullptr);
+  if (h == kInvalidHandle) {
+    f->handle = kNoHandle;
+    return 1;
+  }
+  f->handle = h;
+  return 0;
+}
+
+}  // namespace nv

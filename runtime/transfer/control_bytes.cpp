@@ -1,0 +1,199 @@
+// Characters of formatted records: one or many, in and out, with the record-end rules of
+// input and the record-start translation of output. The single-byte routines are the hot
+// path of every transfer: the common case touches only the window.
+#include <cstring>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+
+std::int32_t get_fmt_byte_slow(Fcb* f) {
+  std::int32_t c;
+  bool from_data = f->eor_state == 0;
+  if (from_data) {
+    c = nv_get_byte();
+  } else {
+    ++f->record_pos;
+    c = kBlank;
+  }
+  if (f->sequential_flag) {
+    if (from_data && c == kCR && (nv_iostat == 0)) {
+      f->eor_state = static_cast<std::uint8_t>(f->eor_state | kEorPassed);
+      --f->record_pos;
+      f->record_length = f->record_pos;
+      nv_get_byte();  // the line feed of the pair, whatever it is
+      // An end of file met on that byte shows at the next refill; a real failure stays.
+      if (nv_iostat == 0 || nv_iostat == kStatusEof) nv_iostat = kStatusEor;
+    } else if (nv_iostat == kStatusEof && !f->record_start_flag && f->eor_state == 0) {
+      // The last record had no terminator: end it here, report the end of file next time.
+      f->eor_state = kEorAtEof;
+      f->eof_state = kEofPending;
+      nv_iostat = kStatusEor;
+    }
+    f->record_start_flag = 0;
+  }
+  if (nv_iostat == kStatusEor) {
+    if (nv_fmtflag[kFlagListDirected]) {
+      f->eor_state = static_cast<std::uint8_t>(f->eor_state | kEorPassed);
+      nv_iostat = 0;
+      c = kBlank;
+    } else if (!f->nonadvance_flag && !(f->form_flags & kFormPadNo)) {
+      nv_iostat = 0;
+      c = kBlank;
+    }
+  }
+  nv_crrnt_char = static_cast<std::uint8_t>(c);
+  return c;
+}
+
+// Ends the record for nv_get_n_fmt_bytes: the rest of the destination and the status.
+std::uint8_t* finish_short_record(Fcb* f, std::uint8_t* destination, std::int32_t missing) {
+  if (f->form_flags & kFormPadNo) {
+    nv_set_iostat(kStatusEor);
+    return destination;
+  }
+  std::memset(destination, kBlank, static_cast<std::size_t>(missing));
+  if (f->nonadvance_flag) {
+    nv_set_iostat(kStatusEor);
+  } else if (nv_iostat == kStatusEor) {
+    nv_iostat = 0;
+  }
+  return destination + missing;
+}
+
+}  // namespace
+
+std::int32_t nv_get_fmt_byte() {
+  if (nv_iostat != 0) {
+    nv_crrnt_char = kBlank;
+    return kBlank;
+  }
+  Fcb* f = nv_curfcb;
+  if (f->eor_state == 0 && f->sequential_flag && f->buffer_pos < f->buffer_end) {
+    std::uint8_t c = f->buffer[f->buffer_pos];
+    if (c != kCR) {
+      ++f->buffer_pos;
+      ++f->record_pos;
+      f->record_start_flag = 0;
+      nv_crrnt_char = c;
+      return c;
+    }
+  }
+  return get_fmt_byte_slow(f);
+}
+
+void nv_put_fmt_byte(std::uint8_t c) {
+  if (nv_iostat != 0) return;
+  Fcb* f = nv_curfcb;
+  if (f->record_start_flag) {
+    f->record_start_flag = 0;
+    nv_record_start(c);
+    return;
+  }
+  if (f->sequential_flag && f->buffer_pos < f->buffer_size) {
+    f->buffer[f->buffer_pos] = c;
+    ++f->buffer_pos;
+    if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+    f->dirty_flag = 1;
+  } else {
+    nv_put_byte(c);
+    if (nv_iostat != 0) return;
+    --f->record_pos;  // counted below, as on the fast path
+  }
+  ++f->record_pos;
+  if (f->record_pos > f->record_length) f->record_length = f->record_pos;
+}
+
+std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
+  Fcb* f = nv_curfcb;
+  if (f->direct_flag) return nv_get_n_d(destination, n);
+  if (n <= 0) return destination;
+  if (nv_iostat != 0 || f->eor_state != 0) {
+    f->record_pos += n;
+    if (nv_iostat == 0 || nv_iostat == kStatusEor) {
+      return finish_short_record(f, destination, n);
+    }
+    return destination;
+  }
+  std::int32_t stored = 0;
+  while (stored < n) {
+    if (f->buffer_pos >= f->buffer_end) {
+      nv_next_buffer();
+      if (nv_iostat != 0) {
+        if (nv_iostat != kStatusEof || (f->record_start_flag && stored == 0)) {
+          return destination + stored;
+        }
+        // The last record had no terminator.
+        nv_iostat = 0;
+        f->eor_state = kEorAtEof;
+        f->eof_state = kEofPending;
+        f->record_length = f->record_pos;
+        break;
+      }
+    }
+    const std::uint8_t* window = f->buffer + f->buffer_pos;
+    std::int32_t run = f->buffer_end - f->buffer_pos;
+    if (run > n - stored) run = n - stored;
+    std::int32_t i = 0;
+    while (i < run && window[i] != kCR && window[i] != kLF) ++i;
+    std::memcpy(destination + stored, window, static_cast<std::size_t>(i));
+    stored += i;
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + i);
+    f->record_pos += i;
+    f->record_start_flag = 0;
+    if (i < run) {
+      // The terminator is not part of the record; after a CR the next byte goes too.
+      bool cr = window[i] == kCR;
+      ++f->buffer_pos;
+      if (cr) {
+        std::int32_t column = f->record_pos;
+        nv_get_byte();
+        f->record_pos = column;
+      }
+      f->eor_state = kEorPassed;
+      f->record_length = f->record_pos;
+      if (nv_iostat == kStatusEof) nv_iostat = 0;  // reported at the next refill
+      break;
+    }
+  }
+  if (stored < n) {
+    if (nv_iostat != 0) return destination + stored;
+    return finish_short_record(f, destination + stored, n - stored);
+  }
+  return destination + stored;
+}
+
+void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
+  if (nv_iostat != 0 || n <= 0) return;
+  Fcb* f = nv_curfcb;
+  if (f->direct_flag) {
+    nv_put_n_d(source, n);
+    return;
+  }
+  nv_put_fmt_byte(source[0]);
+  if (nv_iostat != 0) return;
+  std::int32_t left = n - 1;
+  const std::uint8_t* from = source + 1;
+  while (left > 0) {
+    if (f->buffer_pos >= f->buffer_size) {
+      nv_next_wr_buffer();
+      if (nv_iostat != 0) return;
+    }
+    std::int32_t run = f->buffer_size - f->buffer_pos;
+    if (run > left) run = left;
+    std::memcpy(f->buffer + f->buffer_pos, from, static_cast<std::size_t>(run));
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + run);
+    if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+    from += run;
+    left -= run;
+  }
+  f->dirty_flag = 1;
+  f->record_pos += n - 1;
+  if (f->record_pos > f->record_length) f->record_length = f->record_pos;
+}
+
+}  // namespace nv

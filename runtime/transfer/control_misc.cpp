@@ -1,0 +1,53 @@
+// Per-statement format set-up and the small services that item routines share.
+#include <cstring>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+namespace {
+
+constexpr char kYes[] = "YES";
+constexpr char kNo[] = "NO";
+
+}  // namespace
+
+void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state) {
+  if (nv_iostat != 0) return;
+  nv_fmtflag[kFlagBlankZero] = nv_curfcb->blank_zero_flag;
+  state->k = 0;
+  if (fmt_len != 0) {
+    nv_fmt_start(fmt, fmt_len);
+  } else {
+    nv_fmtflag[kFlagListDirected] = 1;
+  }
+}
+
+std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len) {
+  if (text == nullptr) len = 0;
+  if (nv_strcmpr(kYes, sizeof kYes - 1, text, len)) return kAdvanceYes;
+  if (nv_strcmpr(kNo, sizeof kNo - 1, text, len)) return kAdvanceNo;
+  return kAdvanceInvalid;
+}
+
+void nv_clenflag() {
+  std::memset(nv_fmtflag + kFirstItemFlag, 0, kFmtFlagCount - kFirstItemFlag);
+}
+
+std::int32_t nv_ntznumf() {
+  nv_clenflag();
+  return nv_iostat;
+}
+
+std::int32_t nv_itemsize() {
+  if (nv_fmtflag[kFlagInt8] || nv_fmtflag[kFlagReal8]) return 8;
+  if (nv_fmtflag[kFlagInt4] || nv_fmtflag[kFlagReal4] || nv_fmtflag[kFlagLog4]) return 4;
+  if (nv_fmtflag[kFlagInt2]) return 2;
+  if (nv_fmtflag[kFlagLog1] || nv_fmtflag[kFlagInt1]) return 1;
+  nv_set_iostat(kStatusBadKind);
+  return 0;
+}
+
+void nv_fmtmod(EditFmt*) {}
+
+}  // namespace nv

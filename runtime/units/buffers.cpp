@@ -1,0 +1,163 @@
+// The unit's window onto its file: single bytes in and out, and moving, writing out and
+// refilling the window.
+#include "units/units.h"
+
+namespace nv {
+
+namespace {
+
+bool windowed(const Fcb* f) {
+  return f->sequential_flag != 0 || f->transparent_flag != 0;
+}
+
+}  // namespace
+
+void nv_alloc_buffer() {
+  Fcb* f = nv_curfcb;
+  if (nv_iostat != 0) {
+    f->buffer = nullptr;
+    return;
+  }
+  f->buffer = static_cast<std::uint8_t*>(nv_malloc(f->buffer_size));
+  if (f->buffer == nullptr) nv_set_iostat(kStatusNoMemory);
+}
+
+std::int32_t nv_get_byte() {
+  Fcb* f = nv_curfcb;
+  if (windowed(f)) {
+    if (f->buffer_pos >= f->buffer_end) {
+      nv_next_buffer();
+      if (nv_iostat != 0) return -1;
+    }
+  } else if (f->record_pos >= f->record_length) {
+    nv_set_iostat(kStatusEor);
+    return 0;
+  }
+  std::uint8_t b = f->buffer[f->buffer_pos];
+  ++f->buffer_pos;
+  ++f->record_pos;
+  return b;
+}
+
+void nv_put_byte(std::uint8_t b) {
+  if (nv_iostat != 0) return;
+  Fcb* f = nv_curfcb;
+  if (windowed(f)) {
+    if (f->buffer_pos >= f->buffer_size) {
+      nv_next_wr_buffer();
+      f->buffer_pos = 0;
+      if (nv_iostat != 0) return;
+    }
+    if (f->buffer_end < f->buffer_pos + 1)
+      f->buffer_end = static_cast<std::uint16_t>(f->buffer_pos + 1);
+  } else if (f->record_pos >= f->record_length) {
+    nv_set_iostat(kStatusEor);
+    return;
+  }
+  f->buffer[f->buffer_pos] = b;
+  ++f->record_pos;
+  ++f->buffer_pos;
+  f->dirty_flag = 1;
+}
+
+void nv_next_buffer() {
+  if (nv_iostat != 0) return;
+  Fcb* f = nv_curfcb;
+  std::int32_t written = nv_write_buffer();
+  f->buffer_pos = 0;
+  f->buffer_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
+                                             static_cast<std::uint32_t>(written) + f->buffer_end);
+  nv_read_buffer();
+}
+
+void nv_next_wr_buffer() {
+  Fcb* f = nv_curfcb;
+  nv_write_buffer();
+  f->buffer_base =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) + f->buffer_size);
+  f->buffer_end = 0;
+  f->buffer_pos = 0;
+  if (f->form_flags & kFormBackStepWriting) {
+    // The window ahead holds bytes written before the backward step: load them again.
+    f->form_flags = static_cast<std::uint8_t>(f->form_flags & ~kFormBackStepWriting);
+    std::int32_t status = nv_iostat;
+    nv_read_buffer();
+    nv_iostat = status;
+    f->eof_state = 0;
+  }
+}
+
+std::int32_t nv_write_buffer() {
+  Fcb* f = nv_curfcb;
+  if (!f->dirty_flag) return 0;
+  std::int32_t written = 0;
+  if (f->device_flags & kDeviceCallback) {
+    if (f->write_proc == nullptr) {
+      nv_set_iostat(kStatusNoProc);
+    } else if (f->write_proc(f->unit, f->buffer, f->buffer_end) < 0) {
+      nv_set_iostat(kStatusWriteFailed);
+    }
+  } else if (nv__lseek(f->buffer_base, 0) == -1) {
+    nv_set_iostat(kStatusSeekFailed);
+  } else if (f->buffer_end != 0) {
+    if (nv_7_write(f->buffer_end) != 0) {
+      nv_set_iostat(kStatusWriteFailed);
+    } else {
+      written = f->buffer_end;
+    }
+  }
+  f->buffer_end = 0;
+  f->buffer_pos = 0;
+  f->dirty_flag = 0;
+  f->eof_state = 0;
+  return written;
+}
+
+void nv_read_buffer() {
+  if (nv_iostat != 0) return;
+  Fcb* f = nv_curfcb;
+  if (f->device_flags & kDeviceCallback) {
+    if (f->read_proc == nullptr) {
+      nv_set_iostat(kStatusNoProc);
+    } else {
+      std::int32_t count = f->read_proc(f->unit, f->buffer, f->buffer_size);
+      // A count the buffer cannot hold would let reads run past it.
+      if (count < 0 || count > f->buffer_size) {
+        f->buffer_end = 0;
+        nv_set_iostat(kStatusReadFailed);
+      } else {
+        f->buffer_end = static_cast<std::uint16_t>(count);
+      }
+    }
+  } else if (f->eof_state != 0) {
+    f->eof_state = kEofReached;
+    f->buffer_end = 0;
+    nv_set_iostat(kStatusEof);
+  } else {
+    if (f->console_flag && nv__prompt.length > 0 && nv__prompt.text != nullptr) {
+      nv_show_prompt(nv__prompt.text, nv__prompt.length);
+    }
+    nv__lseek(f->buffer_base, 0);
+    f->buffer_end = 0;
+    std::int32_t count = nv_7_read();
+    if (count < 0) {
+      nv_set_iostat(kStatusReadFailed);
+    } else {
+      f->buffer_end = static_cast<std::uint16_t>(count);
+      if (count <= f->buffer_pos) {
+        f->eof_state = kEofReached;
+        nv_set_iostat(kStatusEof);
+        if (f->transparent_flag) {
+          f->buffer_base = -1;
+          f->record_number =
+              f->record_number == 1
+                  ? f->record_pos
+                  : static_cast<std::int32_t>(static_cast<std::uint32_t>(f->record_number) - 1);
+        }
+      }
+    }
+  }
+  f->dirty_flag = 0;
+}
+
+}  // namespace nv

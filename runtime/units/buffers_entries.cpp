@@ -1,0 +1,59 @@
+// Public unit services: flushing a unit, making it write every record at once, and routing
+// its window transfers through caller-supplied routines.
+#include "units/units.h"
+
+using namespace nv;
+
+namespace {
+
+// The statement bracket up to the work on the unit; the status word is set directly.
+Fcb* begin_unit_service(std::int32_t unit) {
+  nv_iostat = nv_check_for_io();
+  nv_unit_check(unit);
+  nv_fndunit(unit);
+  nv_ensure_tty(unit);
+  return nv_iostat == 0 ? nv_curfcb : nullptr;
+}
+
+std::int32_t set_unbuffered(std::int32_t unit) {
+  Fcb* f = begin_unit_service(unit);
+  if (f != nullptr) f->unbuffered_flag = 1;
+  nv_release_fcb();
+  return nv_iostat;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t nv_flush_unit(std::int32_t unit) {
+  nv_set_iostat(nv_check_for_io());
+  nv_unit_check(unit);
+  nv_fndunit(unit);
+  nv_ensure_tty(unit);
+  Fcb* f = nv_curfcb;
+  if (f != nullptr && nv_iostat == 0) {
+    f->buffer_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
+                                               static_cast<std::uint32_t>(nv_write_buffer()));
+  }
+  nv_release_fcb();
+  return nv_iostat;
+}
+
+std::int32_t nv_set_device(std::int32_t unit) {
+  return set_unbuffered(unit);
+}
+
+std::int32_t nv_set_unbuffered(std::int32_t unit) {
+  return set_unbuffered(unit);
+}
+
+void nv_set_io_callback(std::int32_t unit, nv_read_proc_t read_proc, nv_write_proc_t write_proc) {
+  Fcb* f = fcb_of_unit(unit);
+  if (f == nullptr) return;
+  f->device_flags = static_cast<std::uint8_t>(f->device_flags | kDeviceCallback);
+  f->read_proc = read_proc;
+  f->write_proc = write_proc;
+}
+
+}  // extern "C"

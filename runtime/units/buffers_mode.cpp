@@ -1,0 +1,111 @@
+// Switching a sequential unit between reading and writing, cutting the file when writing
+// follows reading, and stepping backwards through the data.
+#include "units/units.h"
+
+namespace nv {
+
+namespace {
+
+std::int32_t add32(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+void nv_set_read_mode() {
+  Fcb* f = nv_curfcb;
+  if (f->action_flags != 0 && !(f->action_flags & kActionRead)) nv_set_iostat(kStatusReadFailed);
+  if (nv_iostat != 0) return;
+  if (f->mode == kModeWrite) f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+  f->mode = kModeRead;
+}
+
+void nv_set_write_mode() {
+  Fcb* f = nv_curfcb;
+  if (f->action_flags != 0 && !(f->action_flags & kActionWrite)) {
+    nv_set_iostat(kStatusWriteFailed);
+  }
+  if (nv_iostat != 0 || f->mode == kModeWrite) return;
+  nv_truncate();
+  if (f->device_flags != 0) {
+    f->eof_state = 0;
+    f->buffer_end = 0;
+    f->buffer_pos = 0;
+  } else {
+    if (f->buffer_pos == f->buffer_size) {
+      nv_write_buffer();
+      f->buffer_base = add32(f->buffer_base, f->buffer_size);
+      f->buffer_pos = 0;
+    }
+    // What was read beyond the position is dropped.
+    f->buffer_end = f->buffer_pos;
+  }
+  f->mode = kModeWrite;
+}
+
+void nv_truncate() {
+  if (nv_iostat != 0) return;
+  Fcb* f = nv_curfcb;
+  if (!f->sequential_flag || f->device_flags != 0) return;
+  std::int32_t end = add32(f->buffer_base, f->buffer_pos);
+  f->buffer_end = f->buffer_pos;
+  if (nv__lsize() > end) nv_chopfil(end);
+}
+
+std::int32_t nv__back1_sequential() {
+  Fcb* f = nv_curfcb;
+  if (f->buffer_pos == 0) {
+    if (f->buffer_base == 0) return -1;
+    nv_write_buffer();
+    f->eof_state = 0;
+    std::int32_t old_base = f->buffer_base;
+    std::int32_t new_base = add32(old_base, -static_cast<std::int32_t>(f->buffer_size));
+    bool clamped = new_base < 0;
+    f->buffer_base = clamped ? 0 : new_base;
+    nv_read_buffer();
+    // Without the earlier bytes there is nothing to step back onto.
+    if (nv_iostat != 0) return -1;
+    if ((f->form_flags & kFormFormatted) && f->mode == kModeWrite) {
+      f->form_flags = static_cast<std::uint8_t>(f->form_flags | kFormBackStepWriting);
+    }
+    f->buffer_pos = clamped ? static_cast<std::uint16_t>(old_base) : f->buffer_end;
+    if (f->buffer_pos == 0) return -1;
+  }
+  --f->record_pos;
+  --f->buffer_pos;
+  return f->buffer[f->buffer_pos];
+}
+
+std::int32_t nv__gpvc(std::int32_t count) {
+  Fcb* f = nv_curfcb;
+  if (f->sequential_flag) {
+    if (f->eor_state & kEorAtEof) --count;
+    f->eor_state = 0;
+    std::int32_t last = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::int32_t b = nv__back1_sequential();
+      if (b < 0) return -1;
+      if (b == kLF && (f->form_flags & kFormFormatted)) {
+        std::int32_t before = nv__back1_sequential();
+        if (before == kCR) {
+          b = kCR;
+        } else if (before >= 0) {
+          // A lone line feed: step forward onto it again.
+          nv_get_byte();
+        }
+      }
+      last = b;
+    }
+    return last;
+  }
+  if (f->eor_state != 0) {
+    --count;
+    f->eor_state = 0;
+  }
+  if (count > f->record_pos || count > f->buffer_pos) return -1;
+  f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos - count);
+  f->record_pos -= count;
+  return f->buffer[f->buffer_pos];
+}
+
+}  // namespace nv

@@ -1,0 +1,85 @@
+// The CLOSE statement and the per-unit close that OPEN and the stop use as well.
+#include <string_view>
+
+#include "transfer/transfer.h"
+#include "units/units.h"
+
+namespace nv {
+namespace {
+
+constexpr std::string_view kKeep = "KEEP";
+constexpr std::string_view kDelete = "DELETE";
+constexpr std::uint8_t kControlNewLine = ' ';
+constexpr std::uint8_t kControlContinue = '&';
+
+bool is(std::string_view keyword, const char* text, std::int32_t length) {
+  return nv_strcmpr(keyword.data(), static_cast<std::int32_t>(keyword.size()), text, length) == 1;
+}
+
+// On a carriage-control unit every line break goes before its record, so the last record's
+// line is ended here; a line that a continuation request left open stays open.
+void end_last_line(Fcb* f) {
+  std::uint8_t control = kControlNewLine;
+  if (((f->continue_next_flag | f->continue_plus_flag) & kContinuePending) != 0) {
+    control = kControlContinue;
+    f->continue_next_flag = 0;
+    f->continue_plus_flag = 0;
+  }
+  f->buffer_pos = f->buffer_end;
+  std::uint8_t record_start = f->record_start_flag;
+  f->record_start_flag = 1;
+  nv_put_fmt_byte(control);
+  f->record_start_flag = record_start;
+}
+
+}  // namespace
+
+void nv_7_close() {
+  Fcb* f = nv_curfcb;
+  if (f == nullptr || f->internal_flag != 0 || f->unit == kUnitTagged) return;
+  if (f->sequential_flag != 0 && f->mode == kModeWrite && f->cc_flag != 0 &&
+      (f->device_flags & kDeviceTidewell) == 0) {
+    end_last_line(f);
+  }
+  nv_write_buffer();  // whatever the status
+  if (f->device_flags == 0) {
+    if (nv___close() != 0) nv_set_iostat(kStatusCloseFailed);
+    f->handle = kNoHandle;
+  }
+  if (f->scratch_flag != 0 && nv__unlink() != 0) nv_set_iostat(kStatusDeleteFailed);
+  if (f->buffer != nullptr) {
+    nv_free(f->buffer);
+    f->buffer = nullptr;
+  }
+}
+
+}  // namespace nv
+
+extern "C" std::int32_t nv_close(std::int32_t unit, const char* status, std::int32_t status_len) {
+  using namespace nv;
+  nv_set_iostat(nv_check_for_io());
+  nv_unit_check(unit);
+  Fcb* f = nv_fndunit(unit);
+  // Closing a unit that is not connected is no error; console units are not created here.
+  if (f == nullptr || nv_iostat != 0) return nv_iostat;
+  if (status_len != 0) {
+    if (is(kKeep, status, status_len)) {
+      if (f->scratch_flag != 0) nv_set_iostat(kStatusBadStatusWord);
+    } else if (is(kDelete, status, status_len)) {
+      f->scratch_flag = 1;
+    } else {
+      nv_set_iostat(kStatusBadStatusWord);
+    }
+  }
+  // A rejected STATUS= still closes the connection, so no output is lost and a scratch
+  // file goes; the status reports the rejection.
+  nv_7_close();
+  if (nv_iostat == 0) {
+    nv_delfcb();
+    nv_curfcb = nullptr;
+  } else {
+    nv_tag_fcb();
+  }
+  nv_release_fcb();
+  return nv_iostat;
+}

@@ -1,0 +1,273 @@
+// Finding and checking the error file: current directory first, then the PATH entries; the
+// header and the record count decide whether it is usable.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ostream>
+#include <string>
+
+#include "errors/errors.h"
+#include "errors_fixture.h"
+#include "lifecycle/lifecycle.h"
+#include "os/os.h"
+#include "runtime.h"
+#include "support.h"
+#include "units/units.h"
+
+namespace {
+
+using errtest::kPause;
+using errtest::Record;
+
+// An error file whose text 257 names where it lies.
+std::string marked_file(const std::string& mark) {
+  auto records = errtest::plain_aux();
+  records[257] = {mark};
+  records[93] = {"EOF"};
+  return errtest::eer_image(records);
+}
+
+class ErrorFileLookup : public testing::Test {
+ protected:
+  void SetUp() override { nvtest::start_runtime(); }
+  nvtest::TempDir cwd_;
+  nvtest::TempDir other_;
+};
+
+TEST_F(ErrorFileLookup, CurrentDirectoryComesFirst) {
+  nvtest::write_file(cwd_.file("norva.eer"), marked_file("CWD"));
+  nvtest::write_file(other_.file("norva.eer"), marked_file("PATHDIR"));
+  setenv("PATH", other_.path().c_str(), 1);
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
+  EXPECT_STREQ("CWD", nv::nv_aux_text(nv::kAuxAtLine));
+  EXPECT_STREQ("norva.eer", nv::fcb_name(nv::nv_private_fcb()));
+}
+
+struct PathCase {
+  const char* name;
+  std::string prefix;  // entries before the directory
+  std::string suffix;  // appended to the directory
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PathEntries : public ErrorFileLookup, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathEntries, NameTheSameFile) {
+  const PathCase& c = GetParam();
+  nvtest::write_file(other_.file("norva.eer"), marked_file("PATHDIR"));
+  std::string path = c.prefix + other_.path() + c.suffix;
+  setenv("PATH", path.c_str(), 1);
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
+  EXPECT_STREQ("PATHDIR", nv::nv_aux_text(nv::kAuxAtLine));
+  EXPECT_EQ(other_.path() + "/norva.eer", std::string(nv::fcb_name(nv::nv_private_fcb())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathEntries,
+    testing::Values(PathCase{"WithoutSlash", "", ""}, PathCase{"WithSlash", "", "/"},
+                    PathCase{"AfterMissingDirectories", "/no/such/dir:/nor/this/:", ""},
+                    PathCase{"AfterEmptyEntries", "::", ":"}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ErrorFileLookup, PathValueOver255CharactersIsNotSearched) {
+  nvtest::write_file(other_.file("norva.eer"), marked_file("PATHDIR"));
+  std::string path = other_.path() + ":" + std::string(300, 'p');
+  setenv("PATH", path.c_str(), 1);
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerNotFound, nv::nv_error_file_lookup());
+}
+
+TEST_F(ErrorFileLookup, NoFileAnywhereIsNotFoundAndStays) {
+  unsetenv("PATH");
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerNotFound, nv::nv_error_file_lookup());
+  nvtest::write_file(cwd_.file("norva.eer"), marked_file("CWD"));
+  EXPECT_EQ(nv::kEerNotFound, nv::nv_error_file_lookup());  // looked up once per run
+  EXPECT_STREQ(" of ", nv::nv_aux_text(nv::kAuxOf));        // the default stays
+  EXPECT_STREQ("", nv::nv_aux_text(nv::kAuxAtLine));
+}
+
+struct ValidityCase {
+  const char* name;
+  int records;
+  std::string header;
+  std::int32_t state;
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const ValidityCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Validity : public ErrorFileLookup, public testing::WithParamInterface<ValidityCase> {};
+
+TEST_P(Validity, DependsOnHeaderAndLength) {
+  const ValidityCase& c = GetParam();
+  nvtest::write_file(cwd_.file("norva.eer"),
+                     errtest::eer_image(errtest::plain_aux(), c.records, c.header));
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(c.state, nv::nv_error_file_lookup());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Validity,
+    testing::Values(ValidityCase{"Exactly269Records", 269, "#norva 3.00", nv::kEerValid},
+                    ValidityCase{"Only268Records", 268, "#norva 3.00", nv::kEerIncompatible},
+                    ValidityCase{"HeaderInOtherCase", 269, "#NORVA 3.00", nv::kEerIncompatible},
+                    ValidityCase{"OtherVersion", 269, "#norva 2.00", nv::kEerIncompatible},
+                    ValidityCase{"EmptyFile", 0, "", nv::kEerIncompatible}),
+    [](const testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ErrorFileLookup, TextsLoadedBeforeTheMissingRecordStay) {
+  // Record 268 is missing: texts read before it stay, 267 (read after it) is never loaded.
+  nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(errtest::plain_aux(), 268));
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerIncompatible, nv::nv_error_file_lookup());
+  EXPECT_STREQ("In ", nv::nv_aux_text(nv::kAuxFirstRoutine));
+  EXPECT_STREQ("}", nv::nv_aux_text(nv::kAuxAfterReferences1));
+  EXPECT_STREQ("", nv::nv_aux_text(nv::kAuxEscape13));
+}
+
+TEST_F(ErrorFileLookup, TextsWithoutTerminatorAreCutToTheirLimits) {
+  auto records = errtest::plain_aux();
+  records[256] = {"", 2, {}, std::string(152, 'o')};
+  records[257] = {"", 2, {}, std::string(152, 'l')};
+  records[258] = {"", 2, {}, std::string(152, 'c')};
+  nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(records));
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
+  EXPECT_EQ(std::string(15, 'o'), nv::nv_aux_text(nv::kAuxOf));
+  EXPECT_EQ(std::string(31, 'l'), nv::nv_aux_text(nv::kAuxAtLine));
+  EXPECT_EQ(std::string(63, 'c'), nv::nv_aux_text(nv::kAuxCalledFrom));
+}
+
+// The report's three fallback lines.
+struct FallbackCase {
+  const char* name;
+  std::string file;            // empty: no error file
+  std::uint32_t failing_read;  // 0: none
+  std::string expected;
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Fallbacks : public testing::TestWithParam<FallbackCase> {};
+
+TEST_P(Fallbacks, ReplaceTheMessage) {
+  const FallbackCase& c = GetParam();
+  nvtest::TempDir dir;
+  if (!c.file.empty()) nvtest::write_file(dir.file("norva.eer"), c.file);
+  auto result = errtest::run_child(dir.path(), std::nullopt, [&] {
+    nv::nv_trace = 0;
+    nv::nv_err_fcb = errtest::make_fcb(3, "trial_in.dat");
+    nv_intrin_stat(15, "pairtab.f90");
+    if (c.failing_read != 0) nv::os_fail_nth(nv::Fault::kRead, c.failing_read);
+    nv_ioerr(-1);
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(c.expected + kPause, result.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fallbacks,
+    testing::Values(
+        FallbackCase{"NotFound", "", 0, "Cannot open error file \"NORVA.EER\", error # 94"},
+        FallbackCase{"Incompatible", errtest::eer_image(errtest::plain_aux(), 269, "#NORVA 3.00"),
+                     0, "Incompatible error file \"NORVA.EER\", error # 94"},
+        // The header and the eleven texts are read first; the twelfth read is the message.
+        FallbackCase{"MessageUnreadable", marked_file("L"), 13, "Missing error text, error # 94"}),
+    [](const testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
+
+// A damaged message record: no NUL in its text bytes, a '%' as its last text byte, odd class
+// and four references, texts without terminators. The report stays inside its buffers.
+TEST(DamagedErrorFile, MessageWithoutTerminatorIsReportedWhole) {
+  nvtest::TempDir dir;
+  auto records = errtest::plain_aux();
+  std::string raw = std::string(146, 'B') + "%";
+  raw += static_cast<char>(1);
+  raw += "\xC8\xC9\xCA\xCB";
+  records[93] = {"", 2, {}, raw};
+  records[262] = {"", 2, {}, std::string(152, 'R')};
+  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(records));
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 0;
+    nv::nv_message_width = 999;
+    nv_emit_error(93);
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(
+      std::string(146, 'B') + "%" + std::string(31, 'R') + "200.201.202.203}.\r\n" + kPause,
+      result.out);
+}
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  return n;
+}
+
+class MessageText : public ErrorFileLookup {
+ protected:
+  void SetUp() override {
+    ErrorFileLookup::SetUp();
+    auto records = errtest::plain_aux();
+    records[60] = {"ABCDEFGHIJKLMNO%more"};
+    records[61] = {"%starts with a percent"};
+    records[93] = {"EOF here"};
+    nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(records));
+  }
+  std::string text_of(std::int32_t status, int length) {
+    std::string buffer(static_cast<std::size_t>(length), '?');
+    nv_iostat_msg_subroutine(&status, buffer.data(), length);
+    return buffer;
+  }
+};
+
+TEST_F(MessageText, FillsTheBufferUpToTheFirstPercent) {
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ("ABCDEFGHIJ", text_of(60, 10));
+  EXPECT_EQ("ABCDEFGHIJKLMNO     ", text_of(60, 20));
+  EXPECT_EQ("%starts with a percent  ", text_of(61, 24));
+  EXPECT_EQ("EOF here  ", text_of(-1, 10));
+  EXPECT_EQ("EOF here  ", text_of(0x4800 | 93, 10));
+  EXPECT_EQ(nullptr, nv::nv_curfcb);
+  EXPECT_EQ(nv::kEerNotLookedUp, nv::nv_error_file_state);
+}
+
+TEST_F(MessageText, WithoutErrorFileTheBufferIsBlank) {
+  nvtest::ScopedChdir in(other_.path());
+  unsetenv("PATH");
+  EXPECT_EQ("      ", text_of(60, 6));
+}
+
+TEST_F(MessageText, NoBufferOrNoLengthLeavesEverythingAlone) {
+  nvtest::ScopedChdir in(cwd_.path());
+  std::int32_t status = 60;
+  nv_iostat_msg_subroutine(&status, nullptr, 10);
+  std::string buffer = "untouched";
+  nv_iostat_msg_subroutine(&status, buffer.data(), 0);
+  EXPECT_EQ("untouched", buffer);
+  EXPECT_EQ(nv::kEerNotLookedUp, nv::nv_error_file_state);
+}
+
+TEST_F(MessageText, RepeatedUseKeepsNoFileOpen) {
+  nvtest::ScopedChdir in(cwd_.path());
+  text_of(60, 10);
+  std::size_t before = open_descriptors();
+  for (int i = 0; i < 50; ++i) EXPECT_EQ("ABCDE", text_of(60, 5));
+  EXPECT_EQ(before, open_descriptors());
+}
+
+}  // namespace

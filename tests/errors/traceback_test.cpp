@@ -1,0 +1,208 @@
+// The trace-back: frames walked from the failing routine's caller, routines named from the
+// executable's public symbols, run-time routines left out, and no fault whatever the stack
+// holds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "errors/errors.h"
+#include "errors_fixture.h"
+#include "lifecycle/lifecycle.h"
+#include "os/os.h"
+#include "support.h"
+
+using errtest::kPause;
+
+// Program routines for the walk to name. Each is entered by a direct call, and the
+// outermost one marks the end of the walk's stack range.
+extern "C" {
+[[noreturn]] __attribute__((noinline)) void pt_inner(void) {
+  nv_refbnda(42, "t.f90");
+}
+[[noreturn]] __attribute__((noinline)) void nv_test_hop(void) {
+  nv_refbnda(42, "t.f90");
+}
+// Which routine pt_outer calls; a global, so that no specialised copy of it is made.
+volatile int pt_route;
+[[noreturn]] __attribute__((noinline)) void pt_outer(void) {
+  nv::nv_stackbottom =
+      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) + 2 * sizeof(void*);
+  if (pt_route == 0) pt_inner();
+  nv_test_hop();
+}
+__attribute__((noinline)) const void* pt_return_site(void) {
+  return __builtin_return_address(0);
+}
+}
+
+namespace {
+
+std::string fixture_file() {
+  auto records = errtest::plain_aux();
+  records[15] = {"SUB"};
+  return errtest::eer_image(records);
+}
+
+void register_program() {
+  nv_newmodule(nullptr, reinterpret_cast<const void*>(&pt_outer));
+}
+
+TEST(TraceBack, NoRegisteredModulesGivesOnlyTheFullStop) {
+  nvtest::TempDir dir;
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    pt_route = 0;
+    pt_outer();
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + "16.\r\n" + kPause, result.out);
+}
+
+TEST(TraceBack, NamesTheRoutinesFromInnermostOut) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), fixture_file());
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    register_program();
+    pt_route = 0;
+    pt_outer();
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ("SUB.\r\nLine 42 of t.f90\r\nIn _pt_inner\r\nCalled from _pt_outer.\r\n" +
+                      std::string(kPause),
+                  result.out);
+}
+
+TEST(TraceBack, RunTimeRoutinesGiveAnEmptyLine) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), fixture_file());
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    register_program();
+    pt_route = 1;
+    pt_outer();
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ("SUB.\r\nLine 42 of t.f90\r\n\r\nIn _pt_outer.\r\n" + std::string(kPause),
+                  result.out);
+}
+
+TEST(TraceBack, ExecutableIsOpenedAgainWhenTheFirstOpenFails) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), fixture_file());
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    register_program();
+    // The error file is opened first; the next open is the executable's.
+    nv::nv_error_file_lookup();
+    nv::os_fail_nth(nv::Fault::kOpen, 1);
+    pt_route = 0;
+    pt_outer();
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ("SUB.\r\nLine 42 of t.f90\r\nIn _pt_inner\r\nCalled from _pt_outer.\r\n" +
+                      std::string(kPause),
+                  result.out);
+}
+
+// Frames that no real call chain leaves behind. The walk reads only the stack between its
+// own frame and the stack bottom, and only mapped code; it stops where anything lies outside.
+struct HostileCase {
+  const char* name;
+  int kind;
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr std::uint8_t kNotCode[16] = {0xE8, 0x10, 0x00, 0x00, 0x80};
+
+class HostileStack : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileStack, EndsTheWalkWithoutFault) {
+  const HostileCase& c = GetParam();
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), fixture_file());
+  auto result = errtest::run_child(dir.path(), std::nullopt, [&] {
+    register_program();
+    alignas(16) std::uintptr_t frames[8] = {};
+    auto at = [&](int i) { return reinterpret_cast<std::uintptr_t>(&frames[i]); };
+    nv::nv_stackbottom = at(8);
+    nv::nv_line_of_error = 0;
+    nv::nv_error_ebp = &frames[0];
+    switch (c.kind) {
+      case 0:  // return address in unmapped memory
+        frames[0] = 0;
+        frames[1] = 0x10;
+        break;
+      case 1:  // saved frame pointer far outside the stack, after a valid frame
+        frames[0] = 0xDEAD0000BEEF0000u;
+        frames[1] = reinterpret_cast<std::uintptr_t>(pt_return_site());
+        break;
+      case 2:  // a frame that points at itself
+        frames[0] = at(0);
+        frames[1] = reinterpret_cast<std::uintptr_t>(pt_return_site());
+        break;
+      case 3:  // a misaligned next frame
+        frames[0] = at(2) + 3;
+        frames[1] = reinterpret_cast<std::uintptr_t>(pt_return_site());
+        break;
+      case 4:  // a "call" found in data rather than code
+        frames[0] = 0;
+        frames[1] = reinterpret_cast<std::uintptr_t>(kNotCode) + 5;
+        break;
+      case 5:  // no frame, and a call site in unmapped memory
+        nv::nv_error_ebp = nullptr;
+        nv::nv_error_eip = reinterpret_cast<const void*>(std::uintptr_t{0x1234});
+        break;
+      case 6:  // the frame lies right at the stack bottom: no room for its return address
+        nv::nv_stackbottom = at(1);
+        frames[0] = 0;
+        frames[1] = 0x10;
+        break;
+    }
+    nv_trace_back();
+    nv_finish_message();
+    _exit(0);
+  });
+  EXPECT_EQ(0, result.exit_code) << "signal " << result.signal;
+  // Cases 1 to 3 hold one valid frame, entered by a direct call of pt_return_site.
+  ASSERT_GE(result.out.size(), 3u);
+  EXPECT_BYTES_EQ(".\r\n", result.out.substr(result.out.size() - 3));
+  if (c.kind == 0 || c.kind >= 4) {
+    EXPECT_BYTES_EQ(".\r\n", result.out);
+  } else {
+    EXPECT_BYTES_EQ("\r\nIn _pt_return_site.\r\n", result.out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileStack,
+    testing::Values(HostileCase{"ReturnAddressUnmapped", 0}, HostileCase{"NextFrameOutside", 1},
+                    HostileCase{"FrameLoop", 2}, HostileCase{"MisalignedFrame", 3},
+                    HostileCase{"CallInData", 4}, HostileCase{"CallSiteUnmapped", 5},
+                    HostileCase{"FrameAtStackBottom", 6}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(ModuleTable, GrowsBySixteenAndIsFreedByTheReport) {
+  nvtest::TempDir dir;
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    static int code[40];
+    for (int i = 0; i < 40; ++i) nv_newmodule(&code[i], &code[i]);
+    if (nv::nv_module_count != 40 || nv::nv_module_capacity != 48) _exit(10);
+    for (int i = 0; i < 40; ++i) {
+      if (nv::nv_module_handles[i] != &code[i]) _exit(11);
+      if (nv::nv_module_code_starts[i] != reinterpret_cast<std::uintptr_t>(&code[i])) _exit(12);
+    }
+    nv::nv_free_module_tables();
+    if (nv::nv_module_count != 0 || nv::nv_module_handles != nullptr) _exit(13);
+    _exit(0);
+  });
+  EXPECT_EQ(0, result.exit_code);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Device names in FILE=: carriage control on, unformatted and direct connections refused.
+// The platform opens every name but "CON" as an ordinary path, so these run in a temp dir.
+#include "open_call.h"
+
+namespace nvtest {
+namespace {
+
+struct DeviceCase {
+  const char* file;
+  const char* form;
+  const char* access;
+  std::int32_t status;
+  int cc;            // carriage control after a successful OPEN
+  const char* name;  // stored name after the colon is cut
+};
+
+class OpenDevice : public UnitsFixture {};
+
+TEST_F(OpenDevice, DeviceNamesByTheirRules) {
+  const DeviceCase cases[] = {
+      {"LPT1:", "", "", 0, 1, "LPT1"},
+      {"lpt1", "", "", 0, 1, "lpt1"},
+      {"PRN", "", "", 0, 1, "PRN"},
+      {"C:AUX:", "", "", 0, 1, "C:AUX"},
+      {"com2:", "", "", 0, 1, "com2"},
+      {"LPT3", "", "", 0, 1, "LPT3"},
+      {"LPT4:", "", "", 0, 0, "LPT4"},  // not a device, but the colon goes all the same
+      {"LPT1X", "", "", 0, 0, "LPT1X"},
+      {"CO", "", "", 0, 0, "CO"},
+      {"LPT1:", "UNFORMATTED", "", 0x4085, 0, nullptr},
+      {"PRN", "FORMATTED", "DIRECT", 0x4074, 0, nullptr},
+      {"PRN", "", "DIRECT", 0x4085, 0, nullptr},  // direct is unformatted by default
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenSpec spec;
+    spec.file = c.file;
+    spec.form = c.form;
+    spec.access = c.access;
+    if (!spec.access.empty()) spec.recl = 10;
+    EXPECT_EQ(c.status, open_with(spec));
+    if (c.status != 0) {
+      EXPECT_FALSE(connected(3));
+      continue;
+    }
+    nv::Fcb f = fcb_of(3);
+    EXPECT_EQ(c.cc, f.cc_flag);
+    EXPECT_EQ(c.name, name_of(3));
+    // name_length still counts the colon that was cut.
+    EXPECT_EQ(std::string(c.file).size(), f.name_length);
+    EXPECT_EQ(0, close_with(3));
+  }
+}
+
+TEST_F(OpenDevice, CarriageControlListOverridesTheDevice) {
+  OpenSpec spec;
+  spec.file = "LPT1:";
+  spec.carriage = "LIST";
+  ASSERT_EQ(0, open_with(spec));
+  EXPECT_EQ(0, fcb_of(3).cc_flag);
+  EXPECT_TRUE(file_exists(path("LPT1")));
+}
+
+// A character device gets the small buffer.
+TEST_F(OpenDevice, CharacterDeviceHandle) {
+  OpenSpec spec;
+  spec.file = "/dev/null";
+  ASSERT_EQ(0, open_with(spec));
+  nv::Fcb f = fcb_of(3);
+  EXPECT_EQ(nv::kDeviceChar, f.device_flags);
+  EXPECT_EQ(256, f.buffer_size);
+  EXPECT_EQ(0, close_with(3));
+}
+
+}  // namespace
+}  // namespace nvtest

@@ -1,0 +1,224 @@
+// Opening the file itself: STATUS= choices, scratch files, the buffer-size argument, read-only
+// connections, unformatted sequential markers and APPEND positioning.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "open_call.h"
+
+namespace nvtest {
+namespace {
+
+class OpenFiles : public UnitsFixture {};
+
+TEST_F(OpenFiles, StatusChoicesAgainstTheFile) {
+  OpenSpec old_missing;
+  old_missing.file = "missing.txt";
+  old_missing.status = "OLD";
+  EXPECT_EQ(0x4096, open_with(old_missing));
+  EXPECT_FALSE(file_exists(path("missing.txt")));
+
+  write_file(path("there.txt"), "x");
+  OpenSpec new_existing;
+  new_existing.file = "there.txt";
+  new_existing.status = "NEW";
+  EXPECT_EQ(0x4095, open_with(new_existing));
+  EXPECT_BYTES_EQ("x", contents("there.txt"));
+
+  OpenSpec unknown_missing;
+  unknown_missing.file = "fresh.txt";
+  EXPECT_EQ(0, open_with(unknown_missing));
+  EXPECT_BYTES_EQ("", contents("fresh.txt"));
+  std::int32_t status = 0;
+  get_bytes(3, 1, &status);
+  EXPECT_EQ(-1, status);
+}
+
+TEST_F(OpenFiles, ScratchUnitWithoutFileLeavesNothingBehind) {
+  OpenSpec spec;
+  spec.unit = 9;
+  ASSERT_EQ(0, open_with(spec));
+  std::string name = name_of(9);
+  EXPECT_EQ(tmp_ + "/TMP", name.substr(0, tmp_.size() + 4));
+  EXPECT_EQ(".$$$", name.substr(name.size() - 4));
+  EXPECT_EQ(1, fcb_of(9).scratch_flag);
+  EXPECT_TRUE(file_exists(name));
+  ASSERT_EQ(0, put_bytes(9, "scratch data\r\n"));
+  ASSERT_EQ(0, close_with(9));
+  EXPECT_FALSE(file_exists(name));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_));
+}
+
+TEST_F(OpenFiles, NamedScratchFileGoesAtClose) {
+  OpenSpec spec;
+  spec.file = "work.tmp";
+  spec.status = "SCRATCH";
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(0, put_bytes(3, "abc"));
+  EXPECT_TRUE(file_exists(path("work.tmp")));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_FALSE(file_exists(path("work.tmp")));
+}
+
+// A scratch OPEN that fails before its file is opened must not delete a file of that name.
+TEST_F(OpenFiles, FailedScratchOpenKeepsAnExistingFile) {
+  write_file(path("precious.txt"), "mine");
+  OpenSpec spec;
+  spec.file = "precious.txt";
+  spec.status = "SCRATCH";
+  spec.action = "READ,SOMETIMES";
+  EXPECT_EQ(0x409a, open_with(spec));
+  EXPECT_BYTES_EQ("mine", contents("precious.txt"));
+}
+
+TEST_F(OpenFiles, BufferSizeArgument) {
+  struct Case {
+    std::int32_t size;
+    std::int32_t status;
+  };
+  const Case cases[] = {{0, 0x40a4}, {65536, 0x40a4}, {-1, 0x40a4}, {1, 0}, {65535, 0}, {512, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    OpenSpec spec;
+    spec.file = "b.txt";
+    spec.buffer = c.size;
+    EXPECT_EQ(c.status, open_with(spec));
+    EXPECT_EQ(8192, nv::nv_buffer_size_default);
+    if (c.status == 0) {
+      EXPECT_EQ(static_cast<std::uint16_t>(c.size), fcb_of(3).buffer_size);
+      EXPECT_EQ(0, close_with(3));
+    }
+    // The next OPEN is back at the default size.
+    OpenSpec next;
+    next.unit = 4;
+    next.file = "n.txt";
+    ASSERT_EQ(0, open_with(next));
+    EXPECT_EQ(8192, fcb_of(4).buffer_size);
+    EXPECT_EQ(0, close_with(4));
+  }
+}
+
+TEST_F(OpenFiles, SmallBufferCarriesLongOutput) {
+  OpenSpec spec;
+  spec.file = "small.txt";
+  spec.buffer = 3;
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(0, put_bytes(3, "0123456789\r\n"));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("0123456789\r\n", contents("small.txt"));
+}
+
+TEST_F(OpenFiles, ActionReadRefusesWriting) {
+  write_file(path("in.txt"), "line\r\n");
+  OpenSpec spec;
+  spec.file = "in.txt";
+  spec.action = "READ";
+  ASSERT_EQ(0, open_with(spec));
+  EXPECT_BYTES_EQ("line", get_bytes(3, 4));
+  EXPECT_EQ(0x487c, put_bytes(3, "more"));
+  EXPECT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("line\r\n", contents("in.txt"));
+}
+
+// Root could write anything: the read-only cases run as an ordinary user.
+TEST_F(OpenFiles, ReadOnlyFileOpensOnlyForReading) {
+  write_file(path("ro.txt"), "fixed\r\n");
+  ASSERT_EQ(0, ::chmod(path("ro.txt").c_str(), 0444));
+  int result = run_unprivileged([&] {
+    OpenSpec plain;
+    plain.file = "ro.txt";
+    if (open_with(plain) != 0x4088) return 1;
+    OpenSpec reading = plain;
+    reading.action = "READ";
+    if (open_with(reading) != 0) return 2;
+    if (get_bytes(3, 5) != "fixed") return 3;
+    if (close_with(3) != 0) return 4;
+    return 0;
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_BYTES_EQ("fixed\r\n", contents("ro.txt"));
+}
+
+TEST_F(OpenFiles, UnformattedSequentialMarker) {
+  OpenSpec spec;
+  spec.file = "u.bin";
+  spec.form = "UNFORMATTED";
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("\xFD", contents("u.bin"));
+
+  struct Case {
+    std::string bytes;
+    std::int32_t status;
+    std::uint8_t flag;
+  };
+  const Case cases[] = {{"\xFD"
+                         "abc",
+                         0, nv::kUnformattedStream},
+                        {"\xFC"
+                         "abc",
+                         0, nv::kUnformattedRecords},
+                        {"abc", 0x4086, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(escape(c.bytes));
+    write_file(path("u.bin"), c.bytes);
+    EXPECT_EQ(c.status, open_with(spec));
+    if (c.status != 0) continue;
+    EXPECT_EQ(c.flag, fcb_of(3).unformatted_flag);
+    EXPECT_BYTES_EQ("a", get_bytes(3, 1));  // the marker was read
+    EXPECT_EQ(0, close_with(3));
+  }
+  OpenSpec with_recl = spec;
+  with_recl.file = "r.bin";
+  with_recl.recl = 10;
+  EXPECT_EQ(0x4060, open_with(with_recl));
+}
+
+TEST_F(OpenFiles, AppendDropsTrailingCtrlZ) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"one\r\n", "one\r\nnew\r\n"},
+      {"one\r\n\x1a\x1a\x1a", "one\r\nnew\r\n"},
+      {"", "new\r\n"},
+      {std::string(9000, 'a') + "\x1a", std::string(9000, 'a') + "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(escape(c.before.substr(0, 20)));
+    write_file(path("log.txt"), c.before);
+    for (const char* way : {"access", "position"}) {
+      SCOPED_TRACE(way);
+      write_file(path("log.txt"), c.before);
+      OpenSpec spec;
+      spec.file = "log.txt";
+      (std::string(way) == "access" ? spec.access : spec.position) = "APPEND";
+      ASSERT_EQ(0, open_with(spec));
+      ASSERT_EQ(0, put_bytes(3, "new\r\n"));
+      ASSERT_EQ(0, close_with(3));
+      EXPECT_BYTES_EQ(c.after, contents("log.txt"));
+    }
+  }
+}
+
+TEST_F(OpenFiles, AppendOnUnformattedFile) {
+  write_file(path("s.bin"),
+             "\xFD"
+             "abc");
+  OpenSpec seq;
+  seq.file = "s.bin";
+  seq.form = "UNFORMATTED";
+  seq.access = "APPEND";
+  ASSERT_EQ(0, open_with(seq));
+  ASSERT_EQ(0, put_bytes(3, "de"));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ(
+      "\xFD"
+      "abcde",
+      contents("s.bin"));
+}
+
+}  // namespace
+}  // namespace nvtest

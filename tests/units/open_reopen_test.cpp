@@ -1,0 +1,127 @@
+// A second OPEN of a connected unit: the same file keeps its connection and position,
+// another file replaces the connection, and the formatted properties are applied again.
+#include "open_call.h"
+
+namespace nvtest {
+namespace {
+
+class OpenReopen : public UnitsFixture {};
+
+TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
+  OpenSpec spec;
+  spec.file = "log.txt";
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(0, put_bytes(3, "abc\r\n"));
+  nv::Fcb before = fcb_of(3);
+
+  // Names compare as keywords do: letter case and blanks around them do not matter.
+  for (const char* name : {"log.txt", "  LOG.TXT  "}) {
+    SCOPED_TRACE(name);
+    OpenSpec again;
+    again.file = name;
+    EXPECT_EQ(0, open_with(again));
+    nv::Fcb after = fcb_of(3);
+    EXPECT_EQ(before.handle, after.handle);
+    EXPECT_EQ(before.buffer, after.buffer);
+    EXPECT_EQ(before.buffer_pos, after.buffer_pos);
+    EXPECT_EQ(before.buffer_base, after.buffer_base);
+  }
+  // FILE= absent is a re-open as well.
+  OpenSpec nameless;
+  EXPECT_EQ(0, open_with(nameless));
+  ASSERT_EQ(0, put_bytes(3, "def\r\n"));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("abc\r\ndef\r\n", contents("log.txt"));
+}
+
+TEST_F(OpenReopen, ReopenIgnoresStatusAndAction) {
+  OpenSpec spec;
+  spec.file = "keep.txt";
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(0, put_bytes(3, "data\r\n"));
+  OpenSpec again;
+  again.file = "keep.txt";
+  again.status = "NEW";
+  again.action = "READ";
+  EXPECT_EQ(0, open_with(again));
+  EXPECT_EQ(0x03, fcb_of(3).action_flags);
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("data\r\n", contents("keep.txt"));
+}
+
+TEST_F(OpenReopen, AnotherFileClosesTheFirst) {
+  OpenSpec first;
+  first.file = "one.txt";
+  ASSERT_EQ(0, open_with(first));
+  ASSERT_EQ(0, put_bytes(3, "first\r\n"));
+  EXPECT_BYTES_EQ("", contents("one.txt"));  // still in the buffer
+
+  OpenSpec second;
+  second.file = "two.txt";
+  ASSERT_EQ(0, open_with(second));
+  EXPECT_BYTES_EQ("first\r\n", contents("one.txt"));
+  EXPECT_EQ("two.txt", name_of(3));
+  int count = 0;
+  for (nv::Fcb* f = nv::nv_fcb_list; f != nullptr; f = f->next) count += f->unit == 3;
+  EXPECT_EQ(1, count);
+  ASSERT_EQ(0, put_bytes(3, "second\r\n"));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("first\r\n", contents("one.txt"));
+  EXPECT_BYTES_EQ("second\r\n", contents("two.txt"));
+}
+
+TEST_F(OpenReopen, FailedCloseOfTheOldFileEndsTheOpen) {
+  OpenSpec first;
+  first.file = "one.txt";
+  ASSERT_EQ(0, open_with(first));
+  nv::os_fail_nth(nv::Fault::kClose, 1);
+  OpenSpec second;
+  second.file = "two.txt";
+  EXPECT_EQ(0x407a, open_with(second));
+  EXPECT_FALSE(file_exists(path("two.txt")));
+  ASSERT_NE(nullptr, nv::nv_err_fcb);
+  EXPECT_STREQ("one.txt", nv::fcb_name(nv::nv_err_fcb));
+  EXPECT_EQ(3, nv::nv_err_fcb->line_width);
+  EXPECT_FALSE(connected(3));
+}
+
+TEST_F(OpenReopen, PadAndDelimResetUnlessGivenAgain) {
+  OpenSpec spec;
+  spec.file = "pad.txt";
+  spec.pad = "NO";
+  spec.delim = "QUOTE";
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(nv::kFormFormatted | nv::kFormPadNo | nv::kFormDelimQuote, fcb_of(3).form_flags);
+
+  OpenSpec plain;
+  plain.file = "pad.txt";
+  ASSERT_EQ(0, open_with(plain));
+  EXPECT_EQ(nv::kFormFormatted, fcb_of(3).form_flags);
+
+  OpenSpec pad_again = plain;
+  pad_again.pad = "NO";
+  ASSERT_EQ(0, open_with(pad_again));
+  EXPECT_EQ(nv::kFormFormatted | nv::kFormPadNo, fcb_of(3).form_flags);
+
+  // ACCESS= "SEQUENTIAL" sets the form anew as well.
+  OpenSpec sequential = plain;
+  sequential.access = "SEQUENTIAL";
+  ASSERT_EQ(0, open_with(sequential));
+  EXPECT_EQ(nv::kFormFormatted, fcb_of(3).form_flags);
+}
+
+TEST_F(OpenReopen, FailedReopenClosesTheConnection) {
+  OpenSpec spec;
+  spec.file = "r.txt";
+  ASSERT_EQ(0, open_with(spec));
+  ASSERT_EQ(0, put_bytes(3, "kept\r\n"));
+  OpenSpec bad;
+  bad.file = "r.txt";
+  bad.blank = "MAYBE";
+  EXPECT_EQ(0x4064, open_with(bad));
+  EXPECT_FALSE(connected(3));
+  EXPECT_BYTES_EQ("kept\r\n", contents("r.txt"));
+}
+
+}  // namespace
+}  // namespace nvtest
