@@ -21,6 +21,8 @@ struct FieldCase {
   std::int32_t status;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
 std::uint64_t d(double v) { return std::bit_cast<std::uint64_t>(v); }
 // A 4-byte element's value in the low half, the rest of the sentinel above it.
 std::uint64_t w4(std::uint32_t v) { return (kSentinel & 0xFFFFFFFF00000000ull) | v; }
@@ -153,6 +155,8 @@ struct CharCase {
   std::int32_t length;
   const char* expected;
 };
+
+void PrintTo(const CharCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadsCharacterField : public ::testing::TestWithParam<CharCase> {};
 

@@ -25,6 +25,8 @@ struct Case {
   const char* console;  // everything written, the line end of the stop included
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ContinuesLines : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ContinuesLines, OnTheConsole) {

@@ -26,6 +26,8 @@ struct Case {
   std::int32_t status;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class WritesRecords : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WritesRecords, ThroughTheFormat) {
@@ -118,7 +120,7 @@ TEST(FormatInterpreter, EachStatementStartsAtTheFormatsStart) {
   auto records = internal_write("('<', I1, '>')", {i4(9)}, &status, 1, kLen);
   EXPECT_EQ(0, status);
   EXPECT_BYTES_EQ(pad("<9>", kLen), records[0]);
-  internal_write("((((((((((((I1)))))))))))", {i4(1)}, &status, 1, kLen);
+  internal_write("((((((((((((I1))))))))))))", {i4(1)}, &status, 1, kLen);
   ASSERT_EQ(0x507f, status);
   records = internal_write("(2(I1))", {i4(4), i4(5)}, &status, 1, kLen);
   EXPECT_EQ(0, status);

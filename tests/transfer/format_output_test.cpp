@@ -20,6 +20,8 @@ struct Case {
   const char* text;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class EditsThroughTheFormat : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EditsThroughTheFormat, IntoAnInternalRecord) {

@@ -17,6 +17,8 @@ struct OutCase {
   const char* record;  // the text of the one record written
 };
 
+void PrintTo(const OutCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<OutCase> kOutCases = {
     {"TabLeftOverwrites", "(A5, T2, A2)", {chr("abcde"), chr("XY")}, "aXYde"},
     {"TabLeftThenRecordEnd", "(A5, T2, A1)", {chr("abcde"), chr("X")}, "aXcde"},
@@ -27,7 +29,7 @@ const std::vector<OutCase> kOutCases = {
     {"RightOverWrittenTextKeepsIt", "(A5, T1, TR2, A1)", {chr("abcde"), chr("X")}, "abXde"},
     // From inside the text to beyond its end: over the text, then a blank gap.
     {"RightOutOfTheText", "(A3, TL2, TR4, A1)", {chr("abc"), chr("X")}, "abc  X"},
-    {"LeftInsideTheGap", "(A2, T9, TL3, A1)", {chr("ab"), chr("X")}, "ab    X"},
+    {"LeftInsideTheGap", "(A2, T9, TL3, A1)", {chr("ab"), chr("X")}, "ab   X"},
     {"TrailingTabWritesNothing", "(A2, T10)", {chr("ab")}, "ab"},
     {"LiteralAfterTab", "(A4, T2, 'xy')", {chr("abcd")}, "axyd"},
     {"SkipNotBelowColumnOne", "(A2, TL9, A1)", {chr("ab"), chr("X")}, "Xb"},
@@ -83,6 +85,8 @@ struct InCase {
   // An internal record is a fixed-length record: a move beyond it stops at its last column.
   std::vector<const char*> internal_values = {};
 };
+
+void PrintTo(const InCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<InCase> kInCases = {
     {"TabAndBack", "(T3, A2, TL4, A1, TR2, A1, X, A1)", {2, 1, 1, 1}, {"cd", "a", "d", "f"}},
