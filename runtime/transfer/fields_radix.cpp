@@ -7,7 +7,7 @@ namespace nv {
 
 namespace {
 
-constexpr std::int32_t kMaxElementSize = 8;  // the largest numeric element
+constexpr std::int32_t kMaxElementSize = 8;               // the largest numeric element
 constexpr std::int32_t kMaxDigits = 8 * kMaxElementSize;  // binary digits of that element
 constexpr std::int32_t kMaxStep = 2147483647;
 

@@ -12,9 +12,9 @@ constexpr int kMaxLevel = 9;  // groups nest at most this deep
 struct Interpreter {
   const std::uint8_t* fmt = nullptr;
   std::int32_t length = 0;
-  std::int32_t pos = 0;        // next byte of the format
-  std::int32_t pending = 0;    // repeats of the current descriptor still to serve
-  std::int32_t level = 0;      // 0 outside every group
+  std::int32_t pos = 0;                        // next byte of the format
+  std::int32_t pending = 0;                    // repeats of the current descriptor still to serve
+  std::int32_t level = 0;                      // 0 outside every group
   std::int32_t restart[kMaxLevel + 1] = {};    // level 0: the reversion point
   std::int32_t remaining[kMaxLevel + 1] = {};  // group repeats still to run
 };
@@ -52,8 +52,12 @@ bool repeat_count(std::int32_t* count) {
   return true;
 }
 
-bool is_input() { return nv_fmtflag[kFlagInput] != 0; }
-bool list_exhausted() { return nv_fmtflag[kFlagListExhausted] != 0; }
+bool is_input() {
+  return nv_fmtflag[kFlagInput] != 0;
+}
+bool list_exhausted() {
+  return nv_fmtflag[kFlagListExhausted] != 0;
+}
 
 // w and d (or m) as unsigned bytes; d above w is refused where the caller asks for it.
 bool width_digits(EditFmt* s, bool check) {

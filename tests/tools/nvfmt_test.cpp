@@ -28,7 +28,9 @@ struct Case {
   const char* out;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Shows : public ::testing::TestWithParam<Case> {};
 
@@ -47,14 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Reversion", {"(2I2)", "i4:1", "i4:2", "i4:3"}, "", " 1 2\n 3\n"},
         Case{"SingleReal", {"(F8.3)", "r4:0.1"}, "", "   0.100\n"},
         Case{"Byte", {"(Z2)", "i1:-1"}, "", "FF\n"},
-        Case{"ListDirected", {"*", "i4:3", "r8:0.1"}, "",
-             "           3   0.100000000000000\n"},
-        Case{"ListDirectedSplitsAt80", {"*", "r8:1", "r8:2", "r8:3", "r8:4"}, "",
+        Case{"ListDirected", {"*", "i4:3", "r8:0.1"}, "", "           3   0.100000000000000\n"},
+        Case{"ListDirectedSplitsAt80",
+             {"*", "r8:1", "r8:2", "r8:3", "r8:4"},
+             "",
              "    1.00000000000000         2.00000000000000         3.00000000000000\n"
              "    4.00000000000000\n"},
-        Case{"ReadFormatted", {"--read", "(I3, F5.1, A4)", "i4", "r8", "c4"}, " 42  2.5 xyz\r\n",
+        Case{"ReadFormatted",
+             {"--read", "(I3, F5.1, A4)", "i4", "r8", "c4"},
+             " 42  2.5 xyz\r\n",
              "42\n2.5 0x4004000000000000\n' xyz'\n"},
-        Case{"ReadListDirected", {"--read", "*", "i2", "r4", "l4"}, "7, 0.1 .true.\r\n",
+        Case{"ReadListDirected",
+             {"--read", "*", "i2", "r4", "l4"},
+             "7, 0.1 .true.\r\n",
              "7\n0.100000001 0x3DCCCCCD\nT\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -78,7 +85,9 @@ struct BadLine {
   std::vector<std::string> args;
 };
 
-void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadLine& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusesCommandLine : public ::testing::TestWithParam<BadLine> {};
 

@@ -21,14 +21,26 @@ struct FieldCase {
   std::int32_t status;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
-std::uint64_t d(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t d(double v) {
+  return std::bit_cast<std::uint64_t>(v);
+}
 // A 4-byte element's value in the low half, the rest of the sentinel above it.
-std::uint64_t w4(std::uint32_t v) { return (kSentinel & 0xFFFFFFFF00000000ull) | v; }
-std::uint64_t w2(std::uint16_t v) { return (kSentinel & ~0xFFFFull) | v; }
-std::uint64_t w1(std::uint8_t v) { return (kSentinel & ~0xFFull) | v; }
-std::uint64_t f4(float v) { return w4(std::bit_cast<std::uint32_t>(v)); }
+std::uint64_t w4(std::uint32_t v) {
+  return (kSentinel & 0xFFFFFFFF00000000ull) | v;
+}
+std::uint64_t w2(std::uint16_t v) {
+  return (kSentinel & ~0xFFFFull) | v;
+}
+std::uint64_t w1(std::uint8_t v) {
+  return (kSentinel & ~0xFFull) | v;
+}
+std::uint64_t f4(float v) {
+  return w4(std::bit_cast<std::uint32_t>(v));
+}
 
 // One READ of one element from an internal file holding text.
 std::uint64_t read_one(const FieldCase& c, std::int32_t* status) {
@@ -41,13 +53,27 @@ std::uint64_t read_one(const FieldCase& c, std::int32_t* status) {
                              static_cast<std::int32_t>(text.size()));
   if (st == 0) {
     switch (c.kind) {
-      case kI1: nv_inint1(static_cast<std::int8_t*>(p), 1); break;
-      case kI2: nv_inint2(static_cast<std::int16_t*>(p), 1); break;
-      case kI4: nv_inint4(static_cast<std::int32_t*>(p), 1); break;
-      case kR4: nv_inrel4(static_cast<float*>(p), 1); break;
-      case kR8: nv_inrel8(static_cast<double*>(p), 1); break;
-      case kL1: nv_inlog1(static_cast<std::uint8_t*>(p), 1); break;
-      case kL4: nv_inlog4(static_cast<std::int32_t*>(p), 1); break;
+      case kI1:
+        nv_inint1(static_cast<std::int8_t*>(p), 1);
+        break;
+      case kI2:
+        nv_inint2(static_cast<std::int16_t*>(p), 1);
+        break;
+      case kI4:
+        nv_inint4(static_cast<std::int32_t*>(p), 1);
+        break;
+      case kR4:
+        nv_inrel4(static_cast<float*>(p), 1);
+        break;
+      case kR8:
+        nv_inrel8(static_cast<double*>(p), 1);
+        break;
+      case kL1:
+        nv_inlog1(static_cast<std::uint8_t*>(p), 1);
+        break;
+      case kL4:
+        nv_inlog4(static_cast<std::int32_t*>(p), 1);
+        break;
     }
   }
   *status = nv_indnf();
@@ -136,17 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"BinaryBadDigit", "(B3)", "102", kI1, kSentinel, 0x5870}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Logical, ReadsField,
-    ::testing::Values(
-        FieldCase{"PointT", "(L4)", " .T.", kL4, w4(1), 0},
-        FieldCase{"LowerF", "(L3)", "  f", kL4, w4(0), 0},
-        FieldCase{"Word", "(L7)", ".FALSE.", kL4, w4(0), 0},
-        FieldCase{"RestIgnored", "(L5)", "Tx?!.", kL1, w1(1), 0},
-        FieldCase{"Neither", "(L1)", "X", kL4, w4(0), 0x586d},
-        FieldCase{"Blank", "(L2)", "  ", kL4, w4(0), 0x586d},
-        FieldCase{"IntoInteger", "(L1)", "T", kI4, kSentinel, 0x5069}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Logical, ReadsField,
+                         ::testing::Values(FieldCase{"PointT", "(L4)", " .T.", kL4, w4(1), 0},
+                                           FieldCase{"LowerF", "(L3)", "  f", kL4, w4(0), 0},
+                                           FieldCase{"Word", "(L7)", ".FALSE.", kL4, w4(0), 0},
+                                           FieldCase{"RestIgnored", "(L5)", "Tx?!.", kL1, w1(1), 0},
+                                           FieldCase{"Neither", "(L1)", "X", kL4, w4(0), 0x586d},
+                                           FieldCase{"Blank", "(L2)", "  ", kL4, w4(0), 0x586d},
+                                           FieldCase{"IntoInteger", "(L1)", "T", kI4, kSentinel,
+                                                     0x5069}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CharCase {
   const char* name;
@@ -156,7 +181,9 @@ struct CharCase {
   const char* expected;
 };
 
-void PrintTo(const CharCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CharCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReadsCharacterField : public ::testing::TestWithParam<CharCase> {};
 

@@ -25,7 +25,9 @@ struct Case {
   const char* console;  // everything written, the line end of the stop included
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ContinuesLines : public ::testing::TestWithParam<Case> {};
 
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OverprintWithoutMark", {{"(' abc')", {}}, {"('+def')", {}}}, "\r\nabc\rdef\r\n"},
         // The plus form: a "+" control character then writes nothing at all.
         Case{"Backslash", {{"(' abc', \\)", {}}, {"('+def')", {}}}, "\r\nabcdef\r\n"},
-        Case{"BackslashOtherControl", {{"(' abc', \\)", {}}, {"('0def')", {}}},
+        Case{"BackslashOtherControl",
+             {{"(' abc', \\)", {}}, {"('0def')", {}}},
              "\r\nabc\r\n\r\ndef\r\n"},
         // Slash on a carriage-control unit: every record starts with its control character.
         Case{"SlashStartsRecords", {{"(' a', /, '0b')", {}}}, "\r\na\r\n\r\nb\r\n"}),

@@ -29,13 +29,27 @@ struct Out {
   double r = 0.0;
   std::string s;
 };
-inline Out i4(std::int32_t v) { return {Out::kI4, v, 0.0, {}}; }
-inline Out i2(std::int16_t v) { return {Out::kI2, v, 0.0, {}}; }
-inline Out i1(std::int8_t v) { return {Out::kI1, v, 0.0, {}}; }
-inline Out r8(double v) { return {Out::kR8, 0, v, {}}; }
-inline Out r4(float v) { return {Out::kR4, 0, v, {}}; }
-inline Out l4(std::int32_t v) { return {Out::kL4, v, 0.0, {}}; }
-inline Out chr(const std::string& s) { return {Out::kChar, 0, 0.0, s}; }
+inline Out i4(std::int32_t v) {
+  return {Out::kI4, v, 0.0, {}};
+}
+inline Out i2(std::int16_t v) {
+  return {Out::kI2, v, 0.0, {}};
+}
+inline Out i1(std::int8_t v) {
+  return {Out::kI1, v, 0.0, {}};
+}
+inline Out r8(double v) {
+  return {Out::kR8, 0, v, {}};
+}
+inline Out r4(float v) {
+  return {Out::kR4, 0, v, {}};
+}
+inline Out l4(std::int32_t v) {
+  return {Out::kL4, v, 0.0, {}};
+}
+inline Out chr(const std::string& s) {
+  return {Out::kChar, 0, 0.0, s};
+}
 
 // Item calls of a WRITE, stopping at the first nonzero status as compiled code does.
 inline std::int32_t put_items(const std::vector<Out>& items) {
@@ -82,9 +96,8 @@ inline std::int32_t put_items(const std::vector<Out>& items) {
 // A WRITE into an internal file of `records` records of `length` characters; the records
 // come back whole (blank fill included) and the statement's status in *status.
 inline std::vector<std::string> internal_write(const std::string& format,
-                                               const std::vector<Out>& items,
-                                               std::int32_t* status, std::int32_t records = 4,
-                                               std::int32_t length = 40) {
+                                               const std::vector<Out>& items, std::int32_t* status,
+                                               std::int32_t records = 4, std::int32_t length = 40) {
   nvfmt::Encoded e = encoded(format);
   std::string storage(static_cast<std::size_t>(records * length), '#');
   std::int32_t st = nv_ncode(0, nvfmt::data(e), nvfmt::size(e), &records, storage.data(), length);
@@ -92,8 +105,8 @@ inline std::vector<std::string> internal_write(const std::string& format,
   *status = nv_otdnf();
   std::vector<std::string> out;
   for (std::int32_t r = 0; r < records; ++r) {
-    out.push_back(storage.substr(static_cast<std::size_t>(r * length),
-                                 static_cast<std::size_t>(length)));
+    out.push_back(
+        storage.substr(static_cast<std::size_t>(r * length), static_cast<std::size_t>(length)));
   }
   return out;
 }
@@ -113,7 +126,9 @@ inline std::int32_t open_file(std::int32_t unit, const std::string& path, const 
                  pad_no ? 2 : 0, nullptr, 0, nullptr, 0, nullptr);
 }
 
-inline std::int32_t close_unit(std::int32_t unit) { return nv_close(unit, nullptr, 0); }
+inline std::int32_t close_unit(std::int32_t unit) {
+  return nv_close(unit, nullptr, 0);
+}
 
 // A formatted WRITE to unit; the statement's status.
 inline std::int32_t write_unit(std::int32_t unit, const std::string& format,
@@ -123,7 +138,9 @@ inline std::int32_t write_unit(std::int32_t unit, const std::string& format,
   return nv_otdnf();
 }
 
-inline std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+inline std::uint64_t bits(double v) {
+  return std::bit_cast<std::uint64_t>(v);
+}
 
 }  // namespace fmttest
 

@@ -26,7 +26,9 @@ struct Case {
   std::int32_t status;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WritesRecords : public ::testing::TestWithParam<Case> {};
 
@@ -37,8 +39,7 @@ TEST_P(WritesRecords, ThroughTheFormat) {
   auto records = internal_write(c.format, c.items, &status, 5, kLen);
   EXPECT_EQ(c.status, status);
   for (std::size_t r = 0; r < records.size(); ++r) {
-    std::string expected =
-        r < c.records.size() ? pad(c.records[r], kLen) : std::string(kLen, '#');
+    std::string expected = r < c.records.size() ? pad(c.records[r], kLen) : std::string(kLen, '#');
     EXPECT_BYTES_EQ(expected, records[r]) << "record " << r + 1;
   }
 }
@@ -66,18 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
              {"12 3 4 5", " 6 7 8"},
              0},
         Case{"GroupRepeatsLiterals", "(2(I1, '-'))", {i4(1), i4(2)}, {"1-2-"}, 0},
-        Case{"NestedGroups", "(2(I1, 2('.', I1)), 'x')",
-             {i4(1), i4(2), i4(3), i4(4), i4(5), i4(6)}, {"1.2.34.5.6x"}, 0},
+        Case{"NestedGroups",
+             "(2(I1, 2('.', I1)), 'x')",
+             {i4(1), i4(2), i4(3), i4(4), i4(5), i4(6)},
+             {"1.2.34.5.6x"},
+             0},
         Case{"NineLevels", "(((((((((('<', I1, '>'))))))))))", {i4(3)}, {"<3>"}, 0},
         Case{"TenLevels", "((((((((((('<', I1, '>')))))))))))", {i4(3)}, {""}, 0x507f},
         Case{"RepeatedDescriptor", "(3I2)", {i4(1), i4(2), i4(3), i4(4)}, {" 1 2 3", " 4"}, 0},
         // A pending repeat stops the end of the statement: the literal after it stays out.
         Case{"UnusedRepeatsEndTheStatement", "(3I2, 'x')", {i4(1)}, {" 1"}, 0},
         Case{"NoItems", "('head', I3, 'tail')", {}, {"head"}, 0},
-        Case{"PlusSign", "(SP, I3, SS, I3, SP, F5.1)", {i4(5), i4(5), r8(1.5)},
-             {" +5  5 +1.5"}, 0},
-        Case{"CharacterAndLogical", "(A, L2, A3)", {chr("ab"), l4(1), chr("xyzw")},
-             {"ab Txyz"}, 0},
+        Case{"PlusSign", "(SP, I3, SS, I3, SP, F5.1)", {i4(5), i4(5), r8(1.5)}, {" +5  5 +1.5"}, 0},
+        Case{"CharacterAndLogical", "(A, L2, A3)", {chr("ab"), l4(1), chr("xyzw")}, {"ab Txyz"}, 0},
         Case{"DigitsOverWidthF", "(F3.4)", {r8(1.0)}, {""}, 0x6c},
         Case{"DigitsOverWidthI", "(I2.3)", {i4(1)}, {""}, 0x6c},
         Case{"DigitsOverWidthO", "(O2.3)", {i4(1)}, {""}, 0x6c},

@@ -17,7 +17,9 @@ struct OutCase {
   const char* record;  // the text of the one record written
 };
 
-void PrintTo(const OutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::vector<OutCase> kOutCases = {
     {"TabLeftOverwrites", "(A5, T2, A2)", {chr("abcde"), chr("XY")}, "aXYde"},
@@ -53,7 +55,8 @@ TEST_P(PositionsOutput, OnASequentialFile) {
   EXPECT_EQ(0, fmttest::write_unit(10, GetParam().format, GetParam().items));
   EXPECT_EQ(0, fmttest::write_unit(10, "('next')", {}));
   ASSERT_EQ(0, fmttest::close_unit(10));
-  EXPECT_BYTES_EQ(std::string(GetParam().record) + "\r\nnext\r\n", nvtest::read_file(path).value_or("?"));
+  EXPECT_BYTES_EQ(std::string(GetParam().record) + "\r\nnext\r\n",
+                  nvtest::read_file(path).value_or("?"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PositionsOutput, ::testing::ValuesIn(kOutCases),
@@ -86,7 +89,9 @@ struct InCase {
   std::vector<const char*> internal_values = {};
 };
 
-void PrintTo(const InCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::vector<InCase> kInCases = {
     {"TabAndBack", "(T3, A2, TL4, A1, TR2, A1, X, A1)", {2, 1, 1, 1}, {"cd", "a", "d", "f"}},

@@ -60,8 +60,8 @@ bool parse_type(const std::string& name, Item* item) {
   static const struct {
     const char* name;
     Type type;
-  } kTypes[] = {{"i1", Type::kI1}, {"i2", Type::kI2}, {"i4", Type::kI4}, {"r4", Type::kR4},
-                {"r8", Type::kR8}, {"l4", Type::kL4}};
+  } kTypes[] = {{"i1", Type::kI1}, {"i2", Type::kI2}, {"i4", Type::kI4},
+                {"r4", Type::kR4}, {"r8", Type::kR8}, {"l4", Type::kL4}};
   for (const auto& t : kTypes) {
     if (name == t.name) {
       item->type = t.type;
@@ -91,17 +91,30 @@ void convert_value(Item* item) {
   }
   std::string text = item->text;
   std::int32_t one = 1;
-  std::int32_t st = nv_dcode(0, nullptr, 0, &one, text.data(),
-                             static_cast<std::int32_t>(text.size()));
+  std::int32_t st =
+      nv_dcode(0, nullptr, 0, &one, text.data(), static_cast<std::int32_t>(text.size()));
   if (st == 0) {
     switch (item->type) {
-      case Type::kI1: nv_inint1(&item->v.i1, 1); break;
-      case Type::kI2: nv_inint2(&item->v.i2, 1); break;
-      case Type::kI4: nv_inint4(&item->v.i4, 1); break;
-      case Type::kR4: nv_inrel4(&item->v.r4, 1); break;
-      case Type::kR8: nv_inrel8(&item->v.r8, 1); break;
-      case Type::kL4: nv_inlog4(&item->v.i4, 1); break;
-      case Type::kChar: break;
+      case Type::kI1:
+        nv_inint1(&item->v.i1, 1);
+        break;
+      case Type::kI2:
+        nv_inint2(&item->v.i2, 1);
+        break;
+      case Type::kI4:
+        nv_inint4(&item->v.i4, 1);
+        break;
+      case Type::kR4:
+        nv_inrel4(&item->v.r4, 1);
+        break;
+      case Type::kR8:
+        nv_inrel8(&item->v.r8, 1);
+        break;
+      case Type::kL4:
+        nv_inlog4(&item->v.i4, 1);
+        break;
+      case Type::kChar:
+        break;
     }
   }
   check(nv_indnf());
@@ -109,25 +122,38 @@ void convert_value(Item* item) {
 
 std::int32_t put_item(const Item& it) {
   switch (it.type) {
-    case Type::kI1: return nv_otint1(&it.v.i1, 1);
-    case Type::kI2: return nv_otint2(&it.v.i2, 1);
-    case Type::kI4: return nv_otint4(&it.v.i4, 1);
-    case Type::kR4: return nv_otrel4(&it.v.r4, 1);
-    case Type::kR8: return nv_otrel8(&it.v.r8, 1);
-    case Type::kL4: return nv_otlog4(&it.v.i4, 1);
-    case Type::kChar: return nv_otchr(it.text.data(), it.length, 1);
+    case Type::kI1:
+      return nv_otint1(&it.v.i1, 1);
+    case Type::kI2:
+      return nv_otint2(&it.v.i2, 1);
+    case Type::kI4:
+      return nv_otint4(&it.v.i4, 1);
+    case Type::kR4:
+      return nv_otrel4(&it.v.r4, 1);
+    case Type::kR8:
+      return nv_otrel8(&it.v.r8, 1);
+    case Type::kL4:
+      return nv_otlog4(&it.v.i4, 1);
+    case Type::kChar:
+      return nv_otchr(it.text.data(), it.length, 1);
   }
   return 0;
 }
 
 std::int32_t get_item(Item* it) {
   switch (it->type) {
-    case Type::kI1: return nv_inint1(&it->v.i1, 1);
-    case Type::kI2: return nv_inint2(&it->v.i2, 1);
-    case Type::kI4: return nv_inint4(&it->v.i4, 1);
-    case Type::kR4: return nv_inrel4(&it->v.r4, 1);
-    case Type::kR8: return nv_inrel8(&it->v.r8, 1);
-    case Type::kL4: return nv_inlog4(&it->v.i4, 1);
+    case Type::kI1:
+      return nv_inint1(&it->v.i1, 1);
+    case Type::kI2:
+      return nv_inint2(&it->v.i2, 1);
+    case Type::kI4:
+      return nv_inint4(&it->v.i4, 1);
+    case Type::kR4:
+      return nv_inrel4(&it->v.r4, 1);
+    case Type::kR8:
+      return nv_inrel8(&it->v.r8, 1);
+    case Type::kL4:
+      return nv_inlog4(&it->v.i4, 1);
     case Type::kChar:
       it->text.assign(static_cast<std::size_t>(it->length), ' ');
       return nv_inchr(it->text.data(), it->length, 1);
@@ -137,9 +163,15 @@ std::int32_t get_item(Item* it) {
 
 void print_value(const Item& it) {
   switch (it.type) {
-    case Type::kI1: std::cout << static_cast<int>(it.v.i1); break;
-    case Type::kI2: std::cout << it.v.i2; break;
-    case Type::kI4: std::cout << it.v.i4; break;
+    case Type::kI1:
+      std::cout << static_cast<int>(it.v.i1);
+      break;
+    case Type::kI2:
+      std::cout << it.v.i2;
+      break;
+    case Type::kI4:
+      std::cout << it.v.i4;
+      break;
     case Type::kR4:
       std::cout << std::setprecision(9) << it.v.r4 << " 0x" << std::hex << std::uppercase
                 << std::setw(8) << std::setfill('0') << std::bit_cast<std::uint32_t>(it.v.r4)
@@ -150,8 +182,12 @@ void print_value(const Item& it) {
                 << std::setw(16) << std::setfill('0') << std::bit_cast<std::uint64_t>(it.v.r8)
                 << std::dec << std::setfill(' ');
       break;
-    case Type::kL4: std::cout << ((it.v.i4 & 0xFF) ? "T" : "F"); break;
-    case Type::kChar: std::cout << '\'' << it.text << '\''; break;
+    case Type::kL4:
+      std::cout << ((it.v.i4 & 0xFF) ? "T" : "F");
+      break;
+    case Type::kChar:
+      std::cout << '\'' << it.text << '\'';
+      break;
   }
   std::cout << '\n';
 }
@@ -170,8 +206,8 @@ bool parse_format(const std::string& text, Format* f, std::string* why) {
   }
   f->encoded = nvfmt::encode(text);
   if (f->encoded.ok) return true;
-  *why = "bad format at column " + std::to_string(f->encoded.position + 1) + ": " +
-         f->encoded.error;
+  *why =
+      "bad format at column " + std::to_string(f->encoded.position + 1) + ": " + f->encoded.error;
   return false;
 }
 
