@@ -188,10 +188,10 @@ void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
     std::memcpy(f->buffer + f->buffer_pos, from, static_cast<std::size_t>(run));
     f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + run);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+    f->dirty_flag = 1;  // each window: writing one out clears the mark
     from += run;
     left -= run;
   }
-  f->dirty_flag = 1;
   f->record_pos += n - 1;
   if (f->record_pos > f->record_length) f->record_length = f->record_pos;
 }

@@ -187,7 +187,67 @@ void nv_a_fmt_output(const char* text, std::int32_t length);
 void nv_output_fill(std::uint8_t c, std::int32_t count);
 // Edits one element of the current item by nv_output_fmt.
 void nv_edit_output(const void* element);
+// The same for a CHARACTER element, which also needs its length.
+void nv_edit_output(const void* element, std::int32_t length);
 extern char nv_pfill;
+
+// List-directed edit forms: field widths, digit counts and exponent digits by item type.
+constexpr std::int16_t kListWidthInt1 = 5;
+constexpr std::int16_t kListWidthInt2 = 7;
+constexpr std::int16_t kListWidthInt4 = 12;
+constexpr std::int16_t kListWidthInt8 = 21;
+constexpr std::int16_t kListWidthReal4 = 15;
+constexpr std::int16_t kListWidthReal8 = 25;
+constexpr std::int16_t kListWidthLogical = 2;
+constexpr std::int16_t kListMinDigits = 1;
+constexpr std::int16_t kListDigitsReal4 = 6;
+constexpr std::int16_t kListDigitsReal8 = 15;
+constexpr char kListLetterReal4 = 'E';
+constexpr char kListLetterReal8 = 'D';
+constexpr std::int16_t kListExpDigitsReal4 = 2;
+constexpr std::int16_t kListExpDigitsReal8 = 3;
+// A complex element is " (" re "," im ")": two fields and five more characters.
+constexpr std::int32_t kComplexExtra = 5;
+
+// Real conversion state: the digits really computed per item type, the exponent of an
+// infinity or NaN, and the longest digit or text count an editing accepts.
+constexpr std::int32_t kDigitCapReal4 = 9;
+constexpr std::int32_t kDigitCapReal8 = 17;
+constexpr std::int32_t kExponentMarker = 2147483647;
+constexpr std::int32_t kMaxEditDigits = 255;
+constexpr std::int32_t kDigitBufferSize = 24;
+constexpr std::int32_t kMaxBozItemSize = 12;
+constexpr std::int32_t kMaxDumpItemSize = 24;
+extern std::int32_t nv_digit_cap;
+
+// The decimal exponent X of |value| = 0.ddd x 10^X, as estimated before digit generation:
+// right, or one too small.
+std::int32_t nv_estimate_exponent(double value);
+// Exactly whether a (finite, at least 1) is at least 10^n, for 0 <= n <= kMaxPow10Compare.
+constexpr std::int32_t kMaxPow10Compare = 330;
+bool nv_at_least_pow10(double a, std::int32_t n);
+
+// The editings behind nv_edit_output, each on one element by nv_output_fmt.
+void nv_e_fmt_output(const void* element, char default_letter);
+void nv_es_fmt_output(const void* element);
+void nv_en_fmt_output(const void* element);
+void nv_f_fmt_output(const void* element);
+void nv_g_fmt_output(const void* element);
+void nv_i_fmt_output(const void* element, std::int32_t min_digits);
+void nv_l_fmt_output(const void* element);
+void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit);
+void nv_z_dump_output(const void* element);
+
+// A field gathered in local storage so that it leaves in as few transfers as possible.
+// Blank fills follow nv_output_fill's rule for complex parts.
+constexpr std::int32_t kOutFieldRoom = 320;
+struct OutField {
+  std::int32_t length;
+  std::uint8_t bytes[kOutFieldRoom];
+};
+void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count);
+void nv_field_put(OutField* field, const char* text, std::int32_t n);
+void nv_field_flush(OutField* field);
 
 }  // namespace nv
 

@@ -5,9 +5,6 @@ namespace nv {
 
 namespace {
 
-// os_std_handle's names of the two standard handles.
-constexpr std::int32_t kWhichStdin = -10;
-constexpr std::int32_t kWhichStdout = -11;
 constexpr char kStdinName[] = "STDIN";
 constexpr char kStdoutName[] = "STDOUT";
 
@@ -23,7 +20,7 @@ void create_console_unit(std::int32_t code) {
   if (nv_alocfcb(code, input ? kStdinNameRoom : kStdoutNameRoom) == nullptr) return;
   nv_ensure_console_open();
   if (!input) nv_set_name({kStdoutName, kStdoutNameRoom});
-  Handle handle = os_std_handle(input ? kWhichStdin : kWhichStdout);
+  Handle handle = os_std_handle(input ? kStdInputHandle : kStdOutputHandle);
   if (handle == kNoHandle) {
     nv_set_iostat(kStatusNoStdHandle);
     discard_current();

@@ -39,6 +39,15 @@ TEST_F(BufferFile, DiskRecordsGoOutOneWindowAtATime) {
   EXPECT_BYTES_EQ(expected, contents());
 }
 
+TEST_F(BufferFile, ARecordLongerThanSeveralWindows) {
+  unitfix::connect_file(2, path());
+  std::string text(20000, 'q');
+  for (std::size_t i = 0; i < text.size(); i += 97) text[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(unitfix::write_texts(2, {"<", text, ">"}), 0);
+  unitfix::write_out(2);
+  EXPECT_BYTES_EQ("<" + text + ">\r\n", contents());
+}
+
 TEST_F(BufferFile, WritingAfterReadingCutsTheFileThere) {
   nvtest::write_file(path(), "first\r\nsecond\r\nthird\r\n");
   unitfix::connect_file(3, path());

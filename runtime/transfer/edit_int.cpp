@@ -1,0 +1,165 @@
+// Integer, logical, binary, octal and hexadecimal editing.
+#include <cstring>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+namespace {
+
+constexpr std::uint32_t kPowersOfTen[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                            100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+constexpr char kDigitChars[] = "0123456789ABCDEF";
+constexpr std::int32_t kMaxIntDigits = 10;
+constexpr std::int32_t kBitsPerByte = 8;
+constexpr std::int32_t kHexBits = 4;
+constexpr std::int32_t kMaxBozDigits = kMaxDumpItemSize * kBitsPerByte;
+
+std::int32_t decimal_digits(std::uint32_t v) {
+  std::int32_t n = 1;
+  while (n < kMaxIntDigits && v >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+// Digit i (counted from the least significant end) of the item's bits, in groups of bits.
+std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32_t i,
+                        std::int32_t bits) {
+  std::uint32_t v = 0;
+  for (std::int32_t b = bits - 1; b >= 0; --b) {
+    const std::int32_t bit = i * bits + b;
+    v <<= 1;
+    if (bit < size * kBitsPerByte) v |= (bytes[bit / kBitsPerByte] >> (bit % kBitsPerByte)) & 1u;
+  }
+  return v;
+}
+
+}  // namespace
+
+void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
+  std::int32_t v;
+  if (nv_fmtflag[kFlagInt4] != 0) {
+    std::memcpy(&v, element, sizeof v);
+  } else if (nv_fmtflag[kFlagInt2] != 0) {
+    std::int16_t h;
+    std::memcpy(&h, element, sizeof h);
+    v = h;
+  } else if (nv_fmtflag[kFlagInt1] != 0) {
+    std::int8_t b;
+    std::memcpy(&b, element, sizeof b);
+    v = b;
+  } else {
+    nv_set_iostat(kStatusBadKind);
+    return;
+  }
+  const std::int32_t w = nv_output_fmt.w;
+  if (min_digits > kMaxEditDigits) {
+    nv_set_iostat(kStatusBadDigits);
+    return;
+  }
+  char sign = v < 0 ? '-' : (nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0);
+  const std::uint32_t magnitude =
+      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  std::int32_t digits = decimal_digits(magnitude);
+  std::int32_t field;
+  if (min_digits == 0 && v == 0) {
+    sign = 0;
+    digits = 0;
+    field = 0;
+  } else {
+    field = min_digits > digits ? min_digits : digits;
+  }
+  const std::int32_t spare = w - field - (sign != 0 ? 1 : 0);
+  if (spare < 0) {
+    nv_output_fill('*', w);
+    return;
+  }
+  OutField out;
+  out.length = 0;
+  nv_field_fill(&out, ' ', spare);
+  if (sign != 0) nv_field_put(&out, &sign, 1);
+  nv_field_fill(&out, '0', field - digits);
+  char text[kMaxIntDigits];
+  std::uint32_t rest = magnitude;
+  for (std::int32_t i = digits - 1; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  nv_field_put(&out, text, digits);
+  nv_field_flush(&out);
+}
+
+void nv_l_fmt_output(const void* element) {
+  if (nv_fmtflag[kFlagLog4] == 0 && nv_fmtflag[kFlagLog1] == 0) {
+    nv_set_iostat(kStatusBadKind);
+    return;
+  }
+  // Only the lowest-addressed byte decides, for both sizes.
+  const bool truth = *static_cast<const std::uint8_t*>(element) != 0;
+  OutField out;
+  out.length = 0;
+  nv_field_fill(&out, ' ', nv_output_fmt.w - 1);
+  nv_field_put(&out, truth ? "T" : "F", 1);
+  nv_field_flush(&out);
+}
+
+void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit) {
+  const std::int32_t w = nv_output_fmt.w;
+  const std::int32_t m = nv_output_fmt.d;
+  if (m > w) {
+    nv_output_fill('*', w);
+    return;
+  }
+  const std::int32_t size = nv_itemsize();
+  if (nv_iostat != kStatusOk) return;
+  if (size > kMaxBozItemSize) {
+    nv_set_iostat(kStatusItemTooLong);
+    return;
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(element);
+  const std::int32_t groups = (size * kBitsPerByte + bits_per_digit - 1) / bits_per_digit;
+  char text[kMaxBozDigits];
+  std::int32_t digits = 0;
+  for (std::int32_t i = groups - 1; i >= 0; --i) {
+    const std::uint32_t g = bit_group(bytes, size, i, bits_per_digit);
+    if (digits == 0 && g == 0) continue;  // leading zeros go
+    text[digits++] = kDigitChars[g];
+  }
+  if (digits > w) {
+    nv_output_fill('*', w);
+    return;
+  }
+  const std::int32_t field = m > digits ? m : digits;
+  OutField out;
+  out.length = 0;
+  nv_field_fill(&out, ' ', w - field);
+  nv_field_fill(&out, '0', field - digits);
+  nv_field_put(&out, text, digits);
+  nv_field_flush(&out);
+}
+
+void nv_z_dump_output(const void* element) {
+  const std::int32_t size = nv_itemsize();
+  if (nv_iostat != kStatusOk) return;
+  if (size > kMaxDumpItemSize) {
+    nv_set_iostat(kStatusItemTooLong);
+    return;
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(element);
+  const std::int32_t all = 2 * size;
+  char text[2 * kMaxDumpItemSize];
+  for (std::int32_t i = 0; i < all; ++i) {
+    text[all - 1 - i] = kDigitChars[bit_group(bytes, size, i, kHexBits)];
+  }
+  const std::int32_t w = nv_output_fmt.w;
+  OutField out;
+  out.length = 0;
+  if (w > all) {
+    nv_field_fill(&out, ' ', w - all);
+    nv_field_put(&out, text, all);
+  } else if (w > 0) {
+    nv_field_put(&out, text + all - w, w);
+  }
+  nv_field_flush(&out);
+}
+
+}  // namespace nv

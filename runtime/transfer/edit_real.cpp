@@ -1,0 +1,498 @@
+// Real editing: the exponent estimate, digit generation and placement, and the E, D, ES, EN,
+// F and G forms. Every extended step is a long double; the working value is a double and is
+// rounded each time it is stored.
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "real editing needs the x87 extended format");
+
+std::int32_t nv_digit_cap = kDigitCapReal8;
+
+namespace {
+
+constexpr double kBigScale = 1e307;
+constexpr std::int32_t kBigScaleDigits = 307;
+constexpr double kLowOffset = 0.00001;
+// How close to an integer a library logarithm must be before the exact comparison is asked.
+constexpr long double kNearInteger = 1e-12L;
+constexpr std::uint32_t kPieceScale = 1000000000u;
+constexpr std::int32_t kPieceDigits = 9;
+constexpr std::uint32_t kFloatExponentMask = 0x7F800000u;
+constexpr std::uint64_t kDoubleExponentMask = 0x7FF0000000000000ull;
+constexpr std::int32_t kExpDigitsDefault = 2;
+constexpr std::int32_t kExpDigitsLimit = 9;
+constexpr std::int32_t kMaxText = kMaxEditDigits + 2;  // digits, point and an extra digit
+
+// The conversion state of the element being edited.
+struct Conversion {
+  double value;        // the element as loaded
+  double working;      // scaled in place by digit generation
+  std::int32_t x;      // decimal exponent: estimated, then corrected by generation
+  std::int32_t count;  // significant digits requested; one more after a carry
+  bool ready;          // digits generated (or the special marker)
+  bool nonzero;        // the generated digits are not all zero
+  char sign;           // 0, '-' or '+'
+  std::int32_t used;   // digits in the buffer
+  char digits[kDigitBufferSize];
+};
+
+Conversion conv;
+
+std::uint64_t pow10_u64(std::int32_t n) {
+  std::uint64_t p = 1;
+  for (std::int32_t i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count.
+void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
+  std::int32_t i = count;
+  while (i >= 2) {
+    const std::uint32_t pair = v % 100;
+    v /= 100;
+    i -= 2;
+    dst[i] = kDigitPairs[2 * pair];
+    dst[i + 1] = kDigitPairs[2 * pair + 1];
+  }
+  if (i == 1) dst[0] = static_cast<char>('0' + v % 10);
+}
+
+void load_marker() {
+  conv.digits[0] = '1';
+  conv.digits[1] = 0;
+  conv.used = 1;
+  conv.ready = true;
+  conv.x = kExponentMarker;
+}
+
+// Loads the element of the current real kind and estimates its exponent; false (status set)
+// for an item that is not real.
+bool load_real(const void* element) {
+  conv.ready = false;
+  conv.used = 0;
+  conv.digits[0] = 0;
+  double v;
+  if (nv_fmtflag[kFlagReal4] != 0) {
+    float f;
+    std::memcpy(&f, element, sizeof f);
+    if ((std::bit_cast<std::uint32_t>(f) & kFloatExponentMask) == kFloatExponentMask) {
+      load_marker();
+      return true;
+    }
+    v = f;
+  } else if (nv_fmtflag[kFlagReal8] != 0) {
+    std::memcpy(&v, element, sizeof v);
+    if ((std::bit_cast<std::uint64_t>(v) & kDoubleExponentMask) == kDoubleExponentMask) {
+      load_marker();
+      return true;
+    }
+  } else {
+    nv_set_iostat(kStatusBadKind);
+    return false;
+  }
+  conv.value = v;
+  conv.working = v;
+  conv.x = nv_estimate_exponent(v);
+  return true;
+}
+
+// Produces min(n, cap) significant digits of the loaded value, rounded once; a carry into a
+// new leading digit raises the exponent and the digit count by one and keeps all the digits.
+bool generate(std::int32_t n) {
+  if (conv.ready) return conv.nonzero;
+  conv.count = n;
+  const std::int32_t m = n < nv_digit_cap ? n : nv_digit_cap;
+  std::int32_t s = m - conv.x;
+  if (s > kBigScaleDigits) {
+    conv.working = static_cast<double>(static_cast<long double>(conv.working) * kBigScale);
+    s -= kBigScaleDigits;
+  }
+  if (s > 0) {
+    conv.working = static_cast<double>(conv.working * nv_dpowuw(10.0, s));
+  } else if (s < 0) {
+    conv.working = static_cast<double>(conv.working / nv_dpowuw(10.0, -s));
+  }
+  const double t = static_cast<double>(std::fabs(static_cast<long double>(conv.working)) + 0.5L);
+  // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range.
+  std::uint64_t r = static_cast<std::uint64_t>(t);
+  std::int32_t used = 0;
+  if (r == 0) {
+    for (std::int32_t i = 0; i < m; ++i) conv.digits[used++] = '0';
+    conv.nonzero = false;
+    conv.x = 0;
+  } else {
+    // m is below 1 only for values far below one unit of the last place, which round to 0.
+    const std::int32_t width = m > 0 ? m : 0;
+    const std::uint64_t limit = pow10_u64(width);
+    if (r >= limit) {
+      conv.digits[used++] = '1';
+      r -= limit;
+      ++conv.x;
+      ++conv.count;
+    }
+    if (width > kPieceDigits) {
+      put_digits(conv.digits + used, static_cast<std::uint32_t>(r / kPieceScale),
+                 width - kPieceDigits);
+      put_digits(conv.digits + used + width - kPieceDigits,
+                 static_cast<std::uint32_t>(r % kPieceScale), kPieceDigits);
+    } else {
+      put_digits(conv.digits + used, static_cast<std::uint32_t>(r), width);
+    }
+    used += width;
+    conv.nonzero = true;
+  }
+  conv.used = used;
+  conv.digits[used] = 0;
+  conv.ready = true;
+  if (conv.nonzero && std::signbit(conv.value)) {
+    conv.sign = '-';
+  } else {
+    conv.sign = nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0;
+  }
+  return conv.nonzero;
+}
+
+// Characters [from, to) of the placed sequence: zeros leading zeros, then the digits, then the
+// pad digit for digits asked for beyond the generated ones.
+char* put_sequence(char* out, std::int32_t from, std::int32_t to, std::int32_t zeros) {
+  if (from >= to) return out;
+  if (from < zeros) {
+    const std::int32_t n = (to < zeros ? to : zeros) - from;
+    std::memset(out, '0', static_cast<std::size_t>(n));
+    out += n;
+    from += n;
+  }
+  std::int32_t digit = from - zeros;
+  const std::int32_t last = to - zeros;
+  if (digit < conv.used && digit < last) {
+    const std::int32_t n = (last < conv.used ? last : conv.used) - digit;
+    std::memcpy(out, conv.digits + digit, static_cast<std::size_t>(n));
+    out += n;
+    digit += n;
+  }
+  if (digit < last) {
+    std::memset(out, nv_pfill, static_cast<std::size_t>(last - digit));
+    out += last - digit;
+  }
+  return out;
+}
+
+// Puts the first length characters of the placed digits into out, the point ahead of
+// character `before` (or after the last one when before equals their number); returns how
+// many it put.
+std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int32_t zeros) {
+  if (length <= 0) return 0;
+  const std::int32_t total = zeros + (conv.count > 0 ? conv.count : 0);
+  char* p = out;
+  if (before > total) {
+    const std::int32_t n = total < length ? total : length;
+    return static_cast<std::int32_t>(put_sequence(p, 0, n, zeros) - out);
+  }
+  const std::int32_t head = before < length ? before : length;
+  p = put_sequence(p, 0, head, zeros);
+  if (p - out < length) *p++ = '.';
+  const std::int32_t room = length - static_cast<std::int32_t>(p - out);
+  const std::int32_t tail = total - before < room ? total - before : room;
+  p = put_sequence(p, before, before + tail, zeros);
+  return static_cast<std::int32_t>(p - out);
+}
+
+void put_sign(OutField* field) {
+  if (conv.sign != 0) nv_field_put(field, &conv.sign, 1);
+}
+
+std::int32_t exponent_digits(std::uint32_t magnitude) {
+  return magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
+}
+
+// The exponent part: the letter (given or default) and e digits, or without a letter the
+// default letter and two digits, or three digits alone from 100 on.
+void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
+  const EditFmt& f = nv_output_fmt;
+  const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                               : static_cast<std::uint32_t>(exponent);
+  char text[kExpDigitsLimit + 2];
+  std::int32_t n = 0;
+  std::int32_t digits;
+  if (f.exp_letter != 0) {
+    text[n++] = f.exp_letter;
+    digits = f.e;
+  } else if (magnitude < 100) {
+    text[n++] = default_letter;
+    digits = kExpDigitsDefault;
+  } else {
+    digits = 3;
+  }
+  text[n++] = exponent < 0 ? '-' : '+';
+  put_digits(text + n, magnitude, digits);
+  n += digits;
+  nv_field_put(field, text, n);
+}
+
+bool exponent_fits(std::int32_t spare, std::int32_t exponent) {
+  const EditFmt& f = nv_output_fmt;
+  const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                               : static_cast<std::uint32_t>(exponent);
+  if (spare < 0 || f.e > kExpDigitsLimit) return false;
+  return !(f.exp_letter != 0 && exponent_digits(magnitude) > f.e);
+}
+
+// E editing of the loaded element (digits already generated when the G form chose it).
+void e_form(char default_letter) {
+  const EditFmt& f = nv_output_fmt;
+  const std::int32_t w = f.w;
+  const std::int32_t d = f.d;
+  const std::int32_t k = f.k;
+  if (conv.x == kExponentMarker || k <= -d || k > d + 1) {
+    nv_output_fill('*', w);
+    return;
+  }
+  if (d > kMaxEditDigits) {
+    nv_set_iostat(kStatusBadDigits);
+    return;
+  }
+  std::int32_t before = 0;
+  std::int32_t after = d;
+  std::int32_t zeros = 0;
+  std::int32_t n = d;
+  if (k > 0) {
+    before = k;
+    after = d - k + 1;
+    n = d + 1;
+  } else if (k < 0) {
+    zeros = -k;
+    n = d + k;
+  }
+  generate(n);
+  const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
+  const std::int32_t text = before + after + 1;
+  std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - f.e - 2;
+  const bool lead_zero = spare != 0 && k <= 0;
+  if (lead_zero) --spare;
+  if (!exponent_fits(spare, exponent)) {
+    nv_output_fill('*', w);
+    return;
+  }
+  OutField field;
+  field.length = 0;
+  nv_field_fill(&field, ' ', spare);
+  put_sign(&field);
+  if (lead_zero) nv_field_put(&field, "0", 1);
+  char mantissa[kMaxText];
+  nv_field_put(&field, mantissa, place(mantissa, text, before, zeros));
+  put_exponent(&field, exponent, default_letter);
+  nv_field_flush(&field);
+}
+
+// k in 1..3 with x = k (mod 3): the digits before the point of the engineering form.
+std::int32_t engineering_digits(std::int32_t x) {
+  return ((x - 1) % 3 + 3) % 3 + 1;
+}
+
+}  // namespace
+
+namespace {
+
+// Powers of ten at extended precision, for locating a value between two of them; exact
+// decisions next to a power are left to the logarithm and the exact comparison.
+constexpr std::int32_t kLowestPower = -330;
+constexpr std::int32_t kHighestPower = 310;
+constexpr std::int32_t kMantissaBits = 52;
+constexpr std::int32_t kExponentBias = 1023;
+// floor(e * log10 2) = (e * 78913) >> 18 for |e| below 2^11 (arithmetic shift).
+constexpr std::int32_t kLog10Of2Scaled = 78913;
+constexpr std::int32_t kLog10Of2Shift = 18;
+// Ratios to the power below that count as "next to" it: within 1e-12 of the power itself, or
+// of the power above; below 1 also up to 10^0.00001 (1.0000230...), where the offset decides.
+constexpr long double kNearBelow = 1.0L + 1e-12L;
+constexpr long double kNearAbove = 10.0L * (1.0L - 1e-12L);
+constexpr long double kOffsetZone = 1.0000231L + 1e-6L;
+
+struct PowerTable {
+  long double p[kHighestPower - kLowestPower + 1];
+  PowerTable() {
+    for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
+      p[k - kLowestPower] = k >= 0 ? nv_dpowuw(10.0, k) : 1.0L / nv_dpowuw(10.0, -k);
+    }
+  }
+  long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
+};
+
+const PowerTable& powers() {
+  static const PowerTable table;
+  return table;
+}
+
+// The estimate as its formula gives it, with the library logarithm, corrected next to a
+// power of ten from 10 up so that it is never too large.
+std::int32_t estimate_by_logarithm(double a) {
+  const long double l = log10l(static_cast<long double>(a));
+  if (l < 0.0L) return static_cast<std::int32_t>(l - static_cast<long double>(kLowOffset));
+  std::int32_t x = static_cast<std::int32_t>(l + 1.0L);
+  const long double fraction = l - static_cast<long double>(x - 1);
+  if (fraction < kNearInteger && !nv_at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0L - kNearInteger && nv_at_least_pow10(a, x)) ++x;
+  return x;
+}
+
+}  // namespace
+
+std::int32_t nv_estimate_exponent(double value) {
+  const double a = std::fabs(value);
+  if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
+  // Away from the powers of ten the estimate is the true exponent: floor(log10 a) + 1.
+  const PowerTable& p = powers();
+  // floor(e2 * log10 2) from the binary exponent (subnormals start low and climb).
+  const std::int32_t e2 =
+      static_cast<std::int32_t>((std::bit_cast<std::uint64_t>(a) >> kMantissaBits) & 0x7FF) -
+      kExponentBias;
+  std::int32_t n = (e2 * kLog10Of2Scaled) >> kLog10Of2Shift;
+  if (n < kLowestPower) n = kLowestPower;
+  while (n < kHighestPower - 1 && a >= p[n + 1]) ++n;
+  while (n > kLowestPower && a < p[n]) --n;
+  const long double x = a;
+  const long double near_below = a < 1.0 ? kOffsetZone : kNearBelow;
+  if (x < p[n] * near_below || x > p[n] * kNearAbove) return estimate_by_logarithm(a);
+  return n + 1;
+}
+
+void nv_e_fmt_output(const void* element, char default_letter) {
+  if (!load_real(element)) return;
+  e_form(default_letter);
+}
+
+void nv_es_fmt_output(const void* element) {
+  const std::int16_t saved = nv_output_fmt.k;
+  nv_output_fmt.k = 1;
+  nv_e_fmt_output(element, 'E');
+  nv_output_fmt.k = saved;
+}
+
+void nv_en_fmt_output(const void* element) {
+  if (!load_real(element)) return;
+  const EditFmt& f = nv_output_fmt;
+  const std::int32_t w = f.w;
+  const std::int32_t d = f.d;
+  if (conv.x == kExponentMarker) {
+    nv_output_fill('*', w);
+    return;
+  }
+  if (d > kMaxEditDigits) {
+    nv_set_iostat(kStatusBadDigits);
+    return;
+  }
+  std::int32_t k = engineering_digits(conv.x);
+  const std::int32_t estimated = conv.x;
+  generate(d + k);
+  if (conv.nonzero && conv.x != estimated) k = engineering_digits(conv.x);
+  const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
+  const std::int32_t text = k + d + 1;
+  const std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - f.e - 2;
+  if (!exponent_fits(spare, exponent)) {
+    nv_output_fill('*', w);
+    return;
+  }
+  OutField field;
+  field.length = 0;
+  nv_field_fill(&field, ' ', spare);
+  put_sign(&field);
+  char mantissa[kMaxText + 3];
+  nv_field_put(&field, mantissa, place(mantissa, text, k, 0));
+  put_exponent(&field, exponent, 'E');
+  nv_field_flush(&field);
+}
+
+void nv_f_fmt_output(const void* element) {
+  if (!load_real(element)) return;
+  const EditFmt& f = nv_output_fmt;
+  const std::int32_t w = f.w;
+  const std::int32_t d = f.d;
+  if (conv.x == kExponentMarker) {
+    nv_output_fill('*', w);
+    return;
+  }
+  generate(d + conv.x + f.k);
+  std::int32_t before = 0;
+  std::int32_t zeros = 0;
+  if (conv.nonzero) {
+    const std::int32_t point = conv.x + f.k;
+    before = point > 0 ? point : 0;
+    zeros = point < 0 ? -point : 0;
+  }
+  const std::int32_t text = d + before + 1;
+  std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0);
+  const bool lead_zero = spare > 0 && before == 0;
+  if (lead_zero) --spare;
+  if (spare < 0) {
+    nv_output_fill('*', w);
+    return;
+  }
+  if (text > kMaxEditDigits) {
+    nv_set_iostat(kStatusBadDigits);
+    return;
+  }
+  OutField field;
+  field.length = 0;
+  nv_field_fill(&field, ' ', spare);
+  put_sign(&field);
+  if (lead_zero) nv_field_put(&field, "0", 1);
+  if (conv.nonzero) {
+    char digits[kMaxText];
+    nv_field_put(&field, digits, place(digits, text, before, zeros));
+  } else {
+    nv_field_put(&field, ".", 1);
+    nv_field_fill(&field, '0', d);
+  }
+  nv_field_flush(&field);
+}
+
+void nv_g_fmt_output(const void* element) {
+  if (!load_real(element)) return;
+  const EditFmt& f = nv_output_fmt;
+  const std::int32_t w = f.w;
+  const std::int32_t d = f.d;
+  generate(d);
+  const std::int32_t x = conv.x;
+  if (x < 0 || x > d) {
+    // Without a scale factor the exponent form asks for the same d digits: keep them.
+    if (f.k != 0 && !load_real(element)) return;
+    e_form('E');
+    return;
+  }
+  if (d + 1 > kMaxEditDigits) {
+    nv_set_iostat(kStatusBadDigits);
+    return;
+  }
+  const std::int32_t text = d + 1;
+  const std::int32_t trailer = f.exp_letter != 0 ? f.e + 2 : 4;
+  std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - trailer;
+  const bool lead_zero = spare != 0 && x == 0;
+  if (lead_zero) --spare;
+  if (spare < 0) {
+    nv_output_fill('*', w);
+    return;
+  }
+  OutField field;
+  field.length = 0;
+  nv_field_fill(&field, ' ', spare);
+  put_sign(&field);
+  if (lead_zero) nv_field_put(&field, "0", 1);
+  char digits[kMaxText];
+  nv_field_put(&field, digits, place(digits, text, x, 0));
+  nv_field_fill(&field, ' ', trailer);
+  nv_field_flush(&field);
+}
+
+}  // namespace nv
