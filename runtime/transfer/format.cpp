@@ -1,16 +1,311 @@
-// Formatted transfers are not served yet: every format-directed statement and element
-// reports that its edit code is not supported (error 104).
+// The format interpreter: walks a statement's encoded format up to its next data edit
+// descriptor, carrying out the positioning and control descriptors on the way.
 #include "transfer/transfer.h"
 
 namespace nv {
 
-void nv_fmt_start(const std::uint8_t*, std::int32_t) {}
+namespace {
 
-void nv_fmt_list_process(EditFmt* state) {
-  nv_set_iostat(kStatusBadCode);
-  nv_fmtmod(state);
+constexpr int kMaxLevel = 9;  // groups nest at most this deep
+
+// One set for the process: a single statement is active at a time.
+struct Interpreter {
+  const std::uint8_t* fmt = nullptr;
+  std::int32_t length = 0;
+  std::int32_t pos = 0;                        // next byte of the format
+  std::int32_t pending = 0;                    // repeats of the current descriptor still to serve
+  std::int32_t level = 0;                      // 0 outside every group
+  std::int32_t restart[kMaxLevel + 1] = {};    // level 0: the reversion point
+  std::int32_t remaining[kMaxLevel + 1] = {};  // group repeats still to run
+};
+
+Interpreter g_fmt;
+
+// Next format byte; a format that ends inside an element is not a valid encoding.
+bool next_byte(std::uint8_t* b) {
+  if (g_fmt.pos >= g_fmt.length) {
+    nv_set_iostat(kStatusBadCode);
+    return false;
+  }
+  *b = g_fmt.fmt[g_fmt.pos++];
+  return true;
 }
 
-void nv_edited_input(void*, std::int32_t, std::int32_t) { nv_set_iostat(kStatusBadCode); }
+bool next_word(std::int16_t* v) {
+  std::uint8_t hi, lo;
+  if (!next_byte(&hi) || !next_byte(&lo)) return false;
+  *v = static_cast<std::int16_t>((hi << 8) | lo);
+  return true;
+}
+
+// The repeat count after a code byte with the repeat bit: one byte, or 0 and two bytes.
+bool repeat_count(std::int32_t* count) {
+  std::uint8_t b;
+  if (!next_byte(&b)) return false;
+  if (b != 0) {
+    *count = b;
+    return true;
+  }
+  std::uint8_t hi, lo;
+  if (!next_byte(&hi) || !next_byte(&lo)) return false;
+  *count = (hi << 8) | lo;
+  return true;
+}
+
+bool is_input() {
+  return nv_fmtflag[kFlagInput] != 0;
+}
+bool list_exhausted() {
+  return nv_fmtflag[kFlagListExhausted] != 0;
+}
+
+// w and d (or m) as unsigned bytes; d above w is refused where the caller asks for it.
+bool width_digits(EditFmt* s, bool check) {
+  std::uint8_t w, d;
+  if (!next_byte(&w) || !next_byte(&d)) return false;
+  s->w = w;
+  s->d = d;
+  if (check && d > w) {
+    nv_set_iostat(kStatusDigitsOverWidth);
+    return false;
+  }
+  return true;
+}
+
+// w, d, the exponent letter (0: none) and e, which follows only when a letter is given.
+bool real_operands(EditFmt* s) {
+  if (!width_digits(s, false)) return false;
+  std::uint8_t letter;
+  if (!next_byte(&letter)) return false;
+  s->exp_letter = static_cast<char>(letter);
+  s->e = kDefaultExponentDigits;
+  if (letter != 0) {
+    std::uint8_t e;
+    if (!next_byte(&e)) return false;
+    s->e = e;
+  }
+  return true;
+}
+
+bool width_only(EditFmt* s) {
+  std::uint8_t w;
+  if (!next_byte(&w)) return false;
+  s->w = w;
+  return true;
+}
+
+// Operands of a data descriptor; false when they are bad (the status says why).
+bool data_operands(std::uint8_t code, EditFmt* s) {
+  switch (code) {
+    case kEditA:
+      return next_word(&s->w);
+    case kEditD:
+    case kEditE:
+    case kEditG:
+    case kEditEN:
+    case kEditES:
+      return real_operands(s);
+    case kEditF:
+      return width_digits(s, true);
+    case kEditI:
+    case kEditO:
+    case kEditZ:
+    case kEditB:
+      return width_digits(s, true);
+    case kEditZDump:
+    case kEditL:
+      return width_only(s);
+    default:  // Q has none
+      return true;
+  }
+}
+
+bool is_data(std::uint8_t code) {
+  switch (code) {
+    case kEditA:
+    case kEditD:
+    case kEditE:
+    case kEditF:
+    case kEditG:
+    case kEditZDump:
+    case kEditI:
+    case kEditL:
+    case kEditO:
+    case kEditQ:
+    case kEditZ:
+    case kEditB:
+    case kEditEN:
+    case kEditES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A slash, a repeated slash and the record end of a reversion.
+void end_records(std::int32_t count) {
+  Fcb* f = nv_curfcb;
+  std::uint8_t saved = f->nonadvance_flag;
+  f->prev_nonadvance_flag = 0;
+  f->nonadvance_flag = 0;
+  for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
+    if (is_input()) {
+      nv_end_input_record();
+    } else {
+      nv_end_output_record();
+    }
+    if (f->sequential_flag) ++f->record_number;
+  }
+  g_fmt.pending = 0;
+  f->tab_origin = f->record_pos;
+  f->nonadvance_flag = saved;
+}
+
+// code_pos: where the parenthesis code byte is; a reversion re-reads it with its count.
+void open_group(std::int32_t code_pos) {
+  if (g_fmt.level == 0) g_fmt.restart[0] = code_pos;
+  ++g_fmt.level;
+  if (g_fmt.level > kMaxLevel) {
+    --g_fmt.level;
+    nv_set_iostat(kStatusNesting);
+    return;
+  }
+  g_fmt.restart[g_fmt.level] = g_fmt.pos;
+  g_fmt.remaining[g_fmt.level] = g_fmt.pending;
+  g_fmt.pending = 0;
+}
+
+}  // namespace
+
+void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len) {
+  g_fmt = Interpreter{};
+  g_fmt.fmt = fmt;
+  g_fmt.length = fmt_len;
+}
+
+void nv_fmt_list_process(EditFmt* s) {
+  bool reverted = false;
+  bool stop = false;
+  while (nv_iostat == 0 && !stop) {
+    if (g_fmt.pending != 0) {
+      --g_fmt.pending;
+      break;
+    }
+    std::int32_t code_pos = g_fmt.pos;
+    std::uint8_t byte;
+    if (!next_byte(&byte)) break;
+    std::uint8_t code = byte & kCodeMask;
+    s->kind = code;
+    if (byte & kCodeRepeatBit) {
+      std::int32_t count;
+      if (!repeat_count(&count)) break;
+      g_fmt.pending = count - 1;
+    }
+    Fcb* f = nv_curfcb;
+    if (is_data(code)) {
+      if (code != kEditQ && !f->record_start_flag) f->continue_next_flag = 0;
+      data_operands(code, s);
+      break;
+    }
+    switch (code) {
+      case kEditNone:
+        break;
+      case kCodeScale: {
+        std::uint8_t k;
+        if (next_byte(&k)) s->k = static_cast<std::int8_t>(k);
+        break;
+      }
+      case kCodeTab: {
+        std::int16_t n;
+        if (next_word(&n)) {
+          nv_fmt_position(static_cast<std::int32_t>(static_cast<std::uint32_t>(f->tab_origin) +
+                                                    static_cast<std::uint16_t>(n) - 1u));
+        }
+        break;
+      }
+      case kCodeLiteral: {
+        std::uint8_t n;
+        if (!next_byte(&n)) break;
+        if (is_input()) {
+          nv_set_iostat(kStatusBadCode);
+          break;
+        }
+        if (g_fmt.pos + n > g_fmt.length) {
+          nv_set_iostat(kStatusBadCode);
+          break;
+        }
+        nv_check_position();
+        for (std::uint8_t i = 0; i < n && nv_iostat == 0; ++i) {
+          nv_put_fmt_byte(g_fmt.fmt[g_fmt.pos + i]);
+        }
+        g_fmt.pos += n;
+        break;
+      }
+      case kCodeSlash:
+        if (!f->record_start_flag) f->continue_next_flag = 0;
+        end_records(g_fmt.pending + 1);
+        break;
+      case kCodeColon:
+        if (list_exhausted()) stop = true;
+        break;
+      case kCodeOpen:
+        open_group(code_pos);
+        break;
+      case kCodeClose:
+        if (g_fmt.level > 0) {
+          if (g_fmt.remaining[g_fmt.level] != 0) {
+            --g_fmt.remaining[g_fmt.level];
+            g_fmt.pos = g_fmt.restart[g_fmt.level];
+          } else {
+            --g_fmt.level;
+          }
+        } else if (list_exhausted()) {
+          stop = true;
+        } else if (reverted) {
+          nv_set_iostat(kStatusNoDataDescriptor);
+        } else {
+          reverted = true;
+          end_records(1);
+          g_fmt.pos = g_fmt.restart[0];
+        }
+        break;
+      case kCodeSkip: {
+        std::uint8_t n;
+        if (!next_byte(&n)) break;
+        std::int32_t target = f->record_pos + static_cast<std::int8_t>(n);
+        if (f->eor_state) --target;
+        if (target < 0) target = 0;
+        nv_fmt_position(target);
+        break;
+      }
+      case kCodeBZ:
+        nv_fmtflag[kFlagBlankZero] = 1;
+        break;
+      case kCodeBN:
+        nv_fmtflag[kFlagBlankZero] = 0;
+        break;
+      case kCodeSP:
+        nv_fmtflag[kFlagPlusSign] = 1;
+        break;
+      case kCodeSS:
+        nv_fmtflag[kFlagPlusSign] = 0;
+        break;
+      case kCodeContinue:
+        if (!is_input() && f->cc_flag) f->continue_next_flag |= kContinueBuilding;
+        break;
+      case kCodeContinuePlus:
+        if (f->direct_flag) {
+          nv_set_iostat(kStatusRecOnSequential);
+        } else if (!is_input() && f->cc_flag) {
+          f->continue_plus_flag |= kContinueBuilding;
+        }
+        break;
+      default:  // 18, 19, 24 and codes above 31 (none: the mask leaves 0..127)
+        nv_set_iostat(kStatusBadCode);
+        break;
+    }
+  }
+  nv_fmtmod(s);
+}
 
 }  // namespace nv

@@ -150,6 +150,12 @@ void nv_init_internal(const InternalFile* file, EditFmt* state);
 // Starts the interpreter on a statement's encoded format.
 void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len);
 void nv_fmt_list_process(EditFmt* state);
+// Moves the current record to column target (T, TL, TR, X): on input by stepping back and
+// skipping, on output over the text already written or into the blank gap that the next
+// field writes out.
+void nv_fmt_position(std::int32_t target);
+// Exponent digits of a descriptor that gives no exponent width.
+constexpr std::int16_t kDefaultExponentDigits = 2;
 
 // ---- List-directed input and input conversion (3.3, 3.4) ---------------------------------
 struct DecScan {

@@ -28,27 +28,27 @@ TEST_P(EncodesFormat, ToTheInterpretersBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncodesFormat,
     ::testing::Values(
-        Good{"(I5)", bytes({7, 5, 0, 16})},
-        Good{"(I5.3, 2I4)", bytes({7, 5, 3, 0x87, 2, 4, 0, 16})},
+        Good{"(I5)", bytes({7, 5, 1, 16})},
+        Good{"(I5.3, 2I4)", bytes({7, 5, 3, 0x87, 2, 4, 1, 16})},
         Good{"(E12.4E3)", bytes({3, 12, 4, 'E', 3, 16})},
         Good{"(E10.3, D25.15, G10.3)", bytes({3, 10, 3, 0, 2, 25, 15, 0, 5, 10, 3, 0, 16})},
-        Good{"(F8.2)", bytes({4, 8, 2, 0, 16})},
+        Good{"(F8.2)", bytes({4, 8, 2, 16})},
         Good{"(A, A12)", bytes({1, 0, 0, 1, 0, 12, 16})},
         Good{"(L2, Z8, Z8.4, B8, O3.0)",
-             bytes({8, 2, 6, 8, 28, 8, 4, 29, 8, 0, 9, 3, 0, 16})},
-        Good{"(1PE10.3, -2P, F5.1)", bytes({10, 1, 3, 10, 3, 0, 10, 0xFE, 4, 5, 1, 0, 16})},
+             bytes({8, 2, 6, 8, 28, 8, 4, 29, 8, 1, 9, 3, 0, 16})},
+        Good{"(1PE10.3, -2P, F5.1)", bytes({10, 1, 3, 10, 3, 0, 10, 0xFE, 4, 5, 1, 16})},
         Good{"(T10, TL3, TR4, 5X, X)",
              bytes({11, 0, 10, 17, 0xFD, 17, 4, 17, 5, 17, 1, 16})},
         Good{"('it''s', \"q\")", bytes({12, 4, 'i', 't', '\'', 's', 12, 1, 'q', 16})},
         Good{"(3Habc)", bytes({12, 3, 'a', 'b', 'c', 16})},
         Good{"(I5, 2(1X, F8.2), 'x=', E12.4E3, :, A)",
-             bytes({7, 5, 0, 0x8F, 2, 17, 1, 4, 8, 2, 0, 16, 12, 2, 'x', '=', 3, 12, 4, 'E', 3,
+             bytes({7, 5, 1, 0x8F, 2, 17, 1, 4, 8, 2, 16, 12, 2, 'x', '=', 3, 12, 4, 'E', 3,
                     14, 1, 0, 0, 16})},
-        Good{"(3/, I2 / I3)", bytes({0x8D, 3, 7, 2, 0, 13, 7, 3, 0, 16})},
+        Good{"(3/, I2 / I3)", bytes({0x8D, 3, 7, 2, 1, 13, 7, 3, 1, 16})},
         Good{"(BZ, BN, SP, SS, S, Q, $, \\)", bytes({20, 21, 22, 23, 23, 25, 26, 27, 16})},
-        Good{"(300I1)", bytes({0x87, 0, 1, 44, 1, 0, 16})},
+        Good{"(300I1)", bytes({0x87, 0, 1, 44, 1, 1, 16})},
         Good{"(200X)", bytes({17, 127, 17, 73, 16})},
-        Good{"(F5.7)", bytes({4, 5, 7, 0, 16})},  // d > w is the run-time's to refuse (108)
+        Good{"(F5.7)", bytes({4, 5, 7, 16})},  // d > w is the run-time's to refuse (108)
         Good{"()", bytes({16})}));
 
 struct Bad {

@@ -247,7 +247,7 @@ class Parser {
     return true;
   }
 
-  // w.d and an optional Ee; letter 0 means none.
+  // w.d and an optional Ee; letter 0 means none. F has no exponent operands at all.
   bool real(std::uint8_t c, long repeat, bool exponent_allowed) {
     long w, d;
     if (!width(&w, 255, "a width must follow the descriptor")) return false;
@@ -263,6 +263,7 @@ class Parser {
     code(c, repeat);
     byte(w);
     byte(d);
+    if (c == kF) return true;
     if (has_e) {
       byte('E');
       byte(e);
@@ -272,8 +273,9 @@ class Parser {
     return true;
   }
 
+  // Iw, Ow and Bw stand for Iw.1, Ow.1 and Bw.1: at least one digit.
   bool with_minimum(std::uint8_t c, long repeat) {
-    long w, m = 0;
+    long w, m = 1;
     if (!width(&w, 255, "a width must follow the descriptor")) return false;
     bool has_m = eat('.');
     if (has_m && !width(&m, 255, "digits must follow '.'")) return false;

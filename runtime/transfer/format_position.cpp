@@ -1,0 +1,93 @@
+// Tab and skip positioning inside the current record (T, TL, TR, X).
+#include <algorithm>
+
+#include "transfer/transfer.h"
+
+namespace nv {
+
+namespace {
+
+// Input: back to the first byte of the current record, just after the preceding record's
+// terminator or at the start of the file.
+void back_to_record_start() {
+  Fcb* f = nv_curfcb;
+  if (f->eor_state & kEorPassed) {
+    // Our own terminator: the byte after the CR, then the CR itself.
+    while (nv_iostat == 0) {
+      std::int32_t b = nv__back1_sequential();
+      if (b < 0 || b == kCR) break;
+    }
+  }
+  f->eor_state = 0;
+  while (nv_iostat == 0) {
+    std::int32_t b = nv__back1_sequential();
+    if (b < 0) break;  // the start of the file
+    if (b == kCR) {
+      // The previous record's CR and the byte after it stay behind us.
+      nv_get_byte();
+      nv_get_byte();
+      break;
+    }
+  }
+  f->record_pos = 0;
+}
+
+void input_position(std::int32_t target) {
+  Fcb* f = nv_curfcb;
+  if (target < f->record_pos) back_to_record_start();
+  bool ended = false;
+  while (f->record_pos < target && nv_iostat == 0 && f->eor_state == 0) {
+    nv_get_fmt_byte();
+    if (f->eor_state != 0) ended = true;
+  }
+  if (!ended) return;
+  // Running into the record end is no error here: the next field meets it again.
+  if (nv_iostat == kStatusEor) nv_iostat = kStatusOk;
+  if (nv_iostat == kStatusOk) nv__gpvc(1);
+}
+
+void output_position(std::int32_t target) {
+  Fcb* f = nv_curfcb;
+  std::int32_t written = f->record_length;
+  // Where the buffer stands: a gap beyond the written text is only counted, not yet written.
+  std::int32_t physical = std::min(f->record_pos, written);
+  if (target < f->record_pos) {
+    if (target >= written) {
+      f->record_pos = target;
+      return;
+    }
+    nv__gpvc(physical - target);
+    f->mode = kModeWrite;
+    f->record_pos = target;
+    return;
+  }
+  // Over the characters already there, keeping them.
+  for (std::int32_t i = physical; i < std::min(target, written) && nv_iostat == 0; ++i) {
+    nv_get_byte();
+  }
+  f->record_pos = target;
+}
+
+}  // namespace
+
+void nv_fmt_position(std::int32_t target) {
+  Fcb* f = nv_curfcb;
+  if (f == nullptr || nv_iostat != 0) return;
+  if (target < f->tab_origin) target = f->tab_origin;
+  if (target == f->record_pos) return;
+  if (f->direct_flag) {
+    // A fixed-length record: the buffer holds it whole.
+    target = std::max(std::min(target, f->record_length - 1), 0);
+    std::int32_t diff = target - f->record_pos;
+    f->record_pos = target;
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + diff);
+    return;
+  }
+  if (nv_fmtflag[kFlagInput]) {
+    input_position(target);
+  } else {
+    output_position(target);
+  }
+}
+
+}  // namespace nv

@@ -1,0 +1,283 @@
+// nvfmt: shows what a format does with the run-time's own conversions.
+//   nvfmt FORMAT ITEM...         one WRITE of the items into an internal file; prints each
+//                                record (trailing blanks dropped) and a line feed
+//   nvfmt --read FORMAT TYPE...  one READ of items of those types from standard input;
+//                                prints each value, reals also as their bit pattern
+// FORMAT is a format text such as "(I5, 2X, F8.2)" or * for list-directed.
+// Exit codes: 0 done; 2 bad command line; 4 the run-time reported an error.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "encoder.h"
+#include "lifecycle/lifecycle.h"
+#include "nvrt.h"
+#include "units/units.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr std::int32_t kRecords = 256;
+constexpr std::int32_t kListRecordLength = 80;  // a list-directed line, as on a file
+constexpr std::int32_t kFormattedRecordLength = 4096;
+constexpr char kUntouched = '\x01';  // marks records the WRITE never reached
+
+// The application's options, without the trace-back and without the pause at the end.
+constexpr std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+const char kUsage[] =
+    "usage: nvfmt FORMAT ITEM...  |  nvfmt --read FORMAT TYPE...\n"
+    "  FORMAT: a format text such as '(I5, F8.2)', or * for list-directed\n"
+    "  ITEM:   i1:V i2:V i4:V r4:V r8:V l4:V c:TEXT\n"
+    "  TYPE:   i1 i2 i4 r4 r8 l4 c cN (CHARACTER*N)\n";
+
+int usage(const std::string& why) {
+  if (!why.empty()) std::cerr << "nvfmt: " << why << "\n";
+  std::cerr << kUsage;
+  return kExitUsage;
+}
+
+enum class Type { kI1, kI2, kI4, kR4, kR8, kL4, kChar };
+
+struct Item {
+  Type type;
+  std::string text;         // the value as given (WRITE) or the characters read
+  std::int32_t length = 1;  // CHARACTER length
+  union {
+    std::int8_t i1;
+    std::int16_t i2;
+    std::int32_t i4;
+    float r4;
+    double r8;
+  } v{};
+};
+
+bool parse_type(const std::string& name, Item* item) {
+  static const struct {
+    const char* name;
+    Type type;
+  } kTypes[] = {{"i1", Type::kI1}, {"i2", Type::kI2}, {"i4", Type::kI4},
+                {"r4", Type::kR4}, {"r8", Type::kR8}, {"l4", Type::kL4}};
+  for (const auto& t : kTypes) {
+    if (name == t.name) {
+      item->type = t.type;
+      return true;
+    }
+  }
+  if (name.empty() || name[0] != 'c') return false;
+  item->type = Type::kChar;
+  if (name.size() == 1) return true;
+  if (name.size() > 6 || name.find_first_not_of("0123456789", 1) != std::string::npos) return false;
+  item->length = std::stoi(name.substr(1));
+  return item->length > 0;
+}
+
+// A run-time failure: the run-time's report, then exit code 4.
+void check(std::int32_t status) {
+  if (status == 0) return;
+  std::cout.flush();
+  nv_ioerr(status);
+}
+
+// A value of the command line, read by the run-time's own list-directed READ.
+void convert_value(Item* item) {
+  if (item->type == Type::kChar) {
+    item->length = static_cast<std::int32_t>(item->text.size());
+    return;
+  }
+  std::string text = item->text;
+  std::int32_t one = 1;
+  std::int32_t st =
+      nv_dcode(0, nullptr, 0, &one, text.data(), static_cast<std::int32_t>(text.size()));
+  if (st == 0) {
+    switch (item->type) {
+      case Type::kI1:
+        nv_inint1(&item->v.i1, 1);
+        break;
+      case Type::kI2:
+        nv_inint2(&item->v.i2, 1);
+        break;
+      case Type::kI4:
+        nv_inint4(&item->v.i4, 1);
+        break;
+      case Type::kR4:
+        nv_inrel4(&item->v.r4, 1);
+        break;
+      case Type::kR8:
+        nv_inrel8(&item->v.r8, 1);
+        break;
+      case Type::kL4:
+        nv_inlog4(&item->v.i4, 1);
+        break;
+      case Type::kChar:
+        break;
+    }
+  }
+  check(nv_indnf());
+}
+
+std::int32_t put_item(const Item& it) {
+  switch (it.type) {
+    case Type::kI1:
+      return nv_otint1(&it.v.i1, 1);
+    case Type::kI2:
+      return nv_otint2(&it.v.i2, 1);
+    case Type::kI4:
+      return nv_otint4(&it.v.i4, 1);
+    case Type::kR4:
+      return nv_otrel4(&it.v.r4, 1);
+    case Type::kR8:
+      return nv_otrel8(&it.v.r8, 1);
+    case Type::kL4:
+      return nv_otlog4(&it.v.i4, 1);
+    case Type::kChar:
+      return nv_otchr(it.text.data(), it.length, 1);
+  }
+  return 0;
+}
+
+std::int32_t get_item(Item* it) {
+  switch (it->type) {
+    case Type::kI1:
+      return nv_inint1(&it->v.i1, 1);
+    case Type::kI2:
+      return nv_inint2(&it->v.i2, 1);
+    case Type::kI4:
+      return nv_inint4(&it->v.i4, 1);
+    case Type::kR4:
+      return nv_inrel4(&it->v.r4, 1);
+    case Type::kR8:
+      return nv_inrel8(&it->v.r8, 1);
+    case Type::kL4:
+      return nv_inlog4(&it->v.i4, 1);
+    case Type::kChar:
+      it->text.assign(static_cast<std::size_t>(it->length), ' ');
+      return nv_inchr(it->text.data(), it->length, 1);
+  }
+  return 0;
+}
+
+void print_value(const Item& it) {
+  switch (it.type) {
+    case Type::kI1:
+      std::cout << static_cast<int>(it.v.i1);
+      break;
+    case Type::kI2:
+      std::cout << it.v.i2;
+      break;
+    case Type::kI4:
+      std::cout << it.v.i4;
+      break;
+    case Type::kR4:
+      std::cout << std::setprecision(9) << it.v.r4 << " 0x" << std::hex << std::uppercase
+                << std::setw(8) << std::setfill('0') << std::bit_cast<std::uint32_t>(it.v.r4)
+                << std::dec << std::setfill(' ');
+      break;
+    case Type::kR8:
+      std::cout << std::setprecision(17) << it.v.r8 << " 0x" << std::hex << std::uppercase
+                << std::setw(16) << std::setfill('0') << std::bit_cast<std::uint64_t>(it.v.r8)
+                << std::dec << std::setfill(' ');
+      break;
+    case Type::kL4:
+      std::cout << ((it.v.i4 & 0xFF) ? "T" : "F");
+      break;
+    case Type::kChar:
+      std::cout << '\'' << it.text << '\'';
+      break;
+  }
+  std::cout << '\n';
+}
+
+struct Format {
+  nvfmt::Encoded encoded;
+  bool list = false;
+  const std::uint8_t* data() const { return list ? nullptr : nvfmt::data(encoded); }
+  std::int32_t size() const { return list ? 0 : nvfmt::size(encoded); }
+};
+
+bool parse_format(const std::string& text, Format* f, std::string* why) {
+  if (text == "*") {
+    f->list = true;
+    return true;
+  }
+  f->encoded = nvfmt::encode(text);
+  if (f->encoded.ok) return true;
+  *why =
+      "bad format at column " + std::to_string(f->encoded.position + 1) + ": " + f->encoded.error;
+  return false;
+}
+
+int do_write(const Format& format, std::vector<Item>& items) {
+  for (Item& it : items) convert_value(&it);
+  std::int32_t length = format.list ? kListRecordLength : kFormattedRecordLength;
+  std::string storage(static_cast<std::size_t>(kRecords) * static_cast<std::size_t>(length),
+                      kUntouched);
+  std::int32_t records = kRecords;
+  if (nv_ncode(0, format.data(), format.size(), &records, storage.data(), length) == 0) {
+    for (const Item& it : items) {
+      if (put_item(it) != 0) break;
+    }
+  }
+  check(nv_otdnf());
+  for (std::int32_t r = 0; r < kRecords; ++r) {
+    std::string rec = storage.substr(static_cast<std::size_t>(r) * static_cast<std::size_t>(length),
+                                     static_cast<std::size_t>(length));
+    if (rec[0] == kUntouched) break;
+    std::size_t end = rec.find_last_not_of(' ');
+    std::cout << (end == std::string::npos ? std::string() : rec.substr(0, end + 1)) << '\n';
+  }
+  return 0;
+}
+
+int do_read(const Format& format, std::vector<Item>& items) {
+  if (nv_intzf(nv::kUnitStdin, format.data(), format.size(), nullptr, 0, 0) == 0) {
+    for (Item& it : items) {
+      if (get_item(&it) != 0) break;
+    }
+  }
+  check(nv_indnf());
+  for (const Item& it : items) print_value(it);
+  return 0;
+}
+
+void start_runtime(int argc, char** argv) {
+  nv::nv_init_win();
+  nv::nv_init_fpu();
+  nv::nv_setup_flg2rt(kOptions);
+  nv::nv_set_stackmargin(0);
+  nv::nv_console_main(argc, argv, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool read = !args.empty() && args[0] == "--read";
+  if (read) args.erase(args.begin());
+  if (args.empty()) return usage("a format is needed");
+  Format format;
+  std::string why;
+  if (!parse_format(args[0], &format, &why)) return usage(why);
+  std::vector<Item> items;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    Item it{};
+    const std::string& a = args[i];
+    if (read) {
+      if (!parse_type(a, &it)) return usage("unknown type '" + a + "'");
+    } else {
+      std::size_t colon = a.find(':');
+      if (colon == std::string::npos || !parse_type(a.substr(0, colon), &it) ||
+          (it.type == Type::kChar && colon != 1)) {
+        return usage("bad item '" + a + "'");
+      }
+      it.text = a.substr(colon + 1);
+    }
+    items.push_back(it);
+  }
+  start_runtime(argc, argv);
+  return read ? do_read(format, items) : do_write(format, items);
+}
