@@ -1,0 +1,154 @@
+// The built program in a fresh directory, standard input from /dev/null: exact console bytes,
+// exact "trial_out.dat" bytes and the exit code.
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+const std::string kPause = "\nProgram completed\nPress Enter to Continue.";
+
+struct Outcome {
+  nvtest::RunResult result;
+  std::optional<std::string> out_file;
+  std::optional<std::string> in_file;
+};
+
+// Runs pairtab in a temporary directory holding the given input (none when nullopt).
+Outcome run_pairtab(const std::optional<std::string>& input,
+                const std::optional<std::string>& old_output = std::nullopt,
+                bool error_file = true) {
+  nvtest::TempDir dir;
+  if (input) nvtest::write_file(dir.file("trial_in.dat"), *input);
+  if (old_output) nvtest::write_file(dir.file("trial_out.dat"), *old_output);
+  if (error_file) {
+    auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
+    if (eer) nvtest::write_file(dir.file("norva.eer"), *eer);
+  }
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.env["PATH"] = "/nonexistent";
+  Outcome r;
+  r.result = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  r.out_file = nvtest::read_file(dir.file("trial_out.dat"));
+  r.in_file = nvtest::read_file(dir.file("trial_in.dat"));
+  return r;
+}
+
+std::string console(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const auto& l : lines) s += "\r\n" + l;
+  return s;
+}
+
+struct Success {
+  const char* name;
+  std::string input;
+  std::string stdout_bytes;
+  std::string trial_out;
+};
+
+class Completes : public ::testing::TestWithParam<Success> {};
+
+TEST_P(Completes, ConsoleAndOutputFileExact) {
+  const Success& c = GetParam();
+  Outcome r = run_pairtab(c.input, std::string("old contents that must go\r\n"));
+  EXPECT_EQ(r.result.exit_code, 0);
+  EXPECT_BYTES_EQ(c.stdout_bytes + "\r\n" + kPause, r.result.out);
+  ASSERT_TRUE(r.out_file.has_value());
+  EXPECT_BYTES_EQ(c.trial_out, *r.out_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Completes,
+    ::testing::Values(
+        Success{"example",
+                "3\r\n1.5\r\n-2.0\r\n0.1\r\n",
+                console({"n=           3", "           1    1.50000000000000     ",
+                         "           2   -2.00000000000000     ",
+                         "           3   0.100000000000000     "}),
+                "           3\r\n"
+                "    1.50000000000000         3.00000000000000     \r\n"
+                "   -2.00000000000000        -4.00000000000000     \r\n"
+                "   0.100000000000000        0.200000000000000     \r\n"},
+        Success{"one_value", "1\r\n2.5\r\n",
+                console({"n=           1", "           1    2.50000000000000     "}),
+                "           1\r\n    2.50000000000000         5.00000000000000     \r\n"},
+        Success{"more_values_than_count_and_extras_on_a_line", "2 9 9\r\n1E20, 7\r\n1.0E-5\r\n42\r\n",
+                console({"n=           2", "           1   0.100000000000000D+021",
+                         "           2   0.100000000000000D-004"}),
+                "           2\r\n"
+                "   0.100000000000000D+021   0.200000000000000D+021\r\n"
+                "   0.100000000000000D-004   0.200000000000000D-004\r\n"},
+        Success{"double_overflows_to_asterisks", "1\r\n1.5E308\r\n",
+                console({"n=           1", "           1   0.150000000000000D+309"}),
+                "           1\r\n   0.150000000000000D+309*************************\r\n"},
+        Success{"last_line_without_line_end_and_blank_lines", "\r\n  \r\n2\r\n\r\n0\r\n-0",
+                console({"n=           2", "           1   0.000000000000000     ",
+                         "           2   0.000000000000000     "}),
+                "           2\r\n"
+                "   0.000000000000000        0.000000000000000     \r\n"
+                "   0.000000000000000        0.000000000000000     \r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Failure {
+  const char* name;
+  std::optional<std::string> input;
+  std::string echo_before;  // console bytes written before the report
+};
+
+class Fails : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(Fails, EndsWithExitCodeFourAfterThePauseAndLeavesNoOutputFile) {
+  const Failure& c = GetParam();
+  Outcome r = run_pairtab(c.input);
+  EXPECT_EQ(r.result.exit_code, 4);
+  const std::string& out = r.result.out;
+  EXPECT_BYTES_EQ(c.echo_before, out.substr(0, c.echo_before.size()));
+  ASSERT_GE(out.size(), kPause.size());
+  EXPECT_BYTES_EQ(kPause, out.substr(out.size() - kPause.size()));
+  EXPECT_FALSE(r.out_file.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fails,
+    ::testing::Values(
+        Failure{"fewer_values_than_count", std::string("3\r\n1\r\n2\r\n"),
+                console({"n=           3", "           1    1.00000000000000     ",
+                         "           2    2.00000000000000     "}) + "\r\n"},
+        Failure{"count_zero", std::string("0\r\n5\r\n"), console({"n=           0"}) + "\r\n"},
+        Failure{"count_negative", std::string("-4\r\n5\r\n"), console({"n=          -4"}) + "\r\n"},
+        Failure{"count_not_a_number", std::string("three\r\n"), ""},
+        Failure{"line_feed_only_lines", std::string("2\n1\n2\n"), ""},
+        Failure{"missing_input_file", std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Fails, MissingInputFileIsCreatedEmpty) {
+  Outcome r = run_pairtab(std::nullopt);
+  EXPECT_EQ(r.result.exit_code, 4);
+  ASSERT_TRUE(r.in_file.has_value());
+  EXPECT_EQ(*r.in_file, "");
+}
+
+TEST(Fails, UnwritableOutputFileStopsAfterTheEcho) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("trial_in.dat"), "1\r\n2\r\n");
+  nvtest::write_file(dir.file("trial_out.dat"), "keep\r\n");
+  // A directory the user may not write: the old file can be neither deleted nor replaced.
+  chmod(dir.file("trial_in.dat").c_str(), 0666);
+  chmod(dir.path().c_str(), 0555);
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.unprivileged = true;
+  auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  chmod(dir.path().c_str(), 0777);
+  EXPECT_EQ(r.exit_code, 4);
+  std::string echo = console({"n=           1", "           1    2.00000000000000     "}) + "\r\n";
+  EXPECT_BYTES_EQ(echo, r.out.substr(0, echo.size()));
+  EXPECT_EQ(nvtest::read_file(dir.file("trial_out.dat")).value_or(""), "keep\r\n");
+}
+
+}  // namespace
