@@ -96,6 +96,9 @@ done
 if command -v valgrind >/dev/null 2>&1; then
   n=100000
   dir=$WORK/n$n
+  mkdir -p "$dir"
+  [ -f "$dir/trial_in.dat" ] || "$BIN/gen_trial_input" "$n" "$dir/trial_in.dat"
+  cp "$BIN/norva.eer" "$dir/" 2>/dev/null || true
   echo "== N=$n, user-space instructions per value (callgrind)"
   for entry in "${PROGRAMS[@]}"; do
     name=${entry%%:*}; prog=${entry#*:}
