@@ -224,8 +224,16 @@ void append_text(Fcb* f) {
   std::int32_t b = -1;
   while (nv_iostat == 0) {
     b = nv__back1_sequential();
-    if (b != kCtrlZ) break;
-    --f->file_size;
+    if (b == kCtrlZ) {
+      --f->file_size;
+      continue;
+    }
+    if (nv_iostat != kStatusEof) break;
+    // The window before begins with a Ctrl-Z, so no text lies from its base on: go on
+    // stepping back before it, and let a WRITE find the unit writable, not at its end.
+    nv_iostat = 0;
+    f->eof_state = 0;
+    f->file_size = f->buffer_base;
   }
   if (nv_iostat == 0 && b != -1) nv_get_byte();
   nv_chopfil(f->file_size);
