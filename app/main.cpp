@@ -38,7 +38,10 @@ double* element(const _ARRAY_DESCRIPTOR& a, std::int32_t i) {
   return reinterpret_cast<double*>(a._DATA + offset);
 }
 
-void check(const _ARRAY_DESCRIPTOR& a, std::int32_t i, std::int32_t line) {
+// Inlined even unoptimised: the trap must be called from nv_main itself, whose frame the
+// trace-back names.
+[[gnu::always_inline]] inline void check(const _ARRAY_DESCRIPTOR& a, std::int32_t i,
+                                         std::int32_t line) {
   if (i < a._DIMS[0]._FROM || i > a._DIMS[0]._TO) nv_refbnda(line, kSourceFile);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "errors_fixture.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
+#include "runtime.h"
 #include "support.h"
 
 using errtest::kPause;
@@ -204,5 +206,72 @@ TEST(ModuleTable, GrowsBySixteenAndIsFreedByTheReport) {
   });
   EXPECT_EQ(0, result.exit_code);
 }
+
+}  // namespace
+
+// Run by StrippedExecutable on a stripped copy of this program: a failure raised from a
+// program routine, with or without a registered source line.
+extern "C" [[noreturn]] __attribute__((noinline)) void pt_unregistered(void) {
+  nv_error_intrin();  // call site and frame, no line
+  nv_emit_error(15);
+}
+extern "C" [[noreturn]] __attribute__((noinline)) void pt_registered(void) {
+  nv_refbnda(42, "t.f90");
+}
+
+TEST(DISABLED_StrippedChild, Fails) {
+  nv::nv_trace = 1;
+  nvtest::start_runtime();
+  nv_newmodule(nullptr, reinterpret_cast<const void*>(&pt_outer));
+  nv::nv_stackbottom =
+      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) + 64 * sizeof(void*);
+  if (std::getenv("NV_WITH_LINE")) pt_registered();
+  pt_unregistered();
+}
+
+namespace {
+
+struct StrippedCase {
+  const char* name;
+  bool with_line;
+};
+
+class StrippedExecutable : public ::testing::TestWithParam<StrippedCase> {};
+
+// Without symbols no routine can be named: the report says where to look instead, unless it
+// already names a source line.
+TEST_P(StrippedExecutable, GivesTheMapFileHintOnlyWithoutALine) {
+  nvtest::TempDir dir;
+  std::string copy = dir.file("stripped");
+  auto self = nvtest::run({"/bin/sh", "-c", "cp /proc/$PPID/exe " + copy + " && strip " + copy});
+  ASSERT_EQ(self.exit_code, 0) << self.err;
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  if (GetParam().with_line) options.env["NV_WITH_LINE"] = "1";
+  auto r = nvtest::run({copy, "--gtest_also_run_disabled_tests",
+                        "--gtest_filter=DISABLED_StrippedChild.Fails"},
+                       options);
+  EXPECT_EQ(r.exit_code, 4);
+  // The report breaks long lines before a blank; join them again to find the hint.
+  std::string out = r.out;
+  for (std::size_t p; (p = out.find("\r\n ")) != std::string::npos;) out.erase(p, 2);
+  std::string hint = std::string("\r\n") + nv::kTextMapHint + copy + " which contains address ";
+  std::size_t at = out.find(hint);
+  if (GetParam().with_line) {
+    EXPECT_EQ(at, std::string::npos) << nvtest::escape(r.out);
+    EXPECT_NE(out.find("16.\r\n" + std::string(kPause)), std::string::npos)
+        << nvtest::escape(r.out);
+  } else {
+    ASSERT_NE(at, std::string::npos) << nvtest::escape(r.out);
+    std::string address = out.substr(at + hint.size(), 8);
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+    EXPECT_EQ(out.substr(at + hint.size() + 8, 3), ".\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StrippedExecutable,
+                         ::testing::Values(StrippedCase{"no_line", false},
+                                           StrippedCase{"line_registered", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,10 +32,10 @@ TEST_F(CloseLines, LastLineEndedAtClose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    OpenSpec spec;
-    spec.file = "LPT1:";
-    spec.status = "REPLACE";
-    ASSERT_EQ(0, open_with(spec));
+    OpenRequest req;
+    req.file = "LPT1:";
+    req.status = "REPLACE";
+    ASSERT_EQ(0, open_with(req));
     ASSERT_EQ(0, with_unit(3, [&](nv::Fcb* f) {
                 nv::nv_set_write_mode();
                 write_record(f, "one");
@@ -50,9 +50,9 @@ TEST_F(CloseLines, LastLineEndedAtClose) {
 
 TEST_F(CloseLines, ReadingUnitGetsNoLineEnd) {
   write_file(path("PRN"), "text\r\n");
-  OpenSpec spec;
-  spec.file = "PRN";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "PRN";
+  ASSERT_EQ(0, open_with(req));
   EXPECT_BYTES_EQ("text", get_bytes(3, 4));
   ASSERT_EQ(0, close_with(3));
   EXPECT_BYTES_EQ("text\r\n", contents("PRN"));
@@ -92,9 +92,9 @@ TEST_F(CloseLines, ConsoleFlushWritesThePendingLineEnd) {
   nv::nv_release_fcb();
 
   // The caller's current fcb is put back.
-  OpenSpec spec;
-  spec.file = "other.txt";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "other.txt";
+  ASSERT_EQ(0, open_with(req));
   nv::nv_fndunit(3);
   nv::Fcb* current = nv::nv_curfcb;
   EXPECT_EQ(9, nv::nv_conflsh());

@@ -8,11 +8,11 @@ namespace {
 class Close : public UnitsFixture {};
 
 std::int32_t open_file(std::int32_t unit, const std::string& file, const std::string& status = "") {
-  OpenSpec spec;
-  spec.unit = unit;
-  spec.file = file;
-  spec.status = status;
-  return open_with(spec);
+  OpenRequest req;
+  req.unit = unit;
+  req.file = file;
+  req.status = status;
+  return open_with(req);
 }
 
 TEST_F(Close, StatusWords) {
@@ -67,9 +67,9 @@ TEST_F(Close, RejectedStatusStillClosesTheFile) {
 }
 
 TEST_F(Close, KeepOnAScratchUnitIsRefusedButTheFileGoes) {
-  OpenSpec spec;
-  spec.unit = 8;
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.unit = 8;
+  ASSERT_EQ(0, open_with(req));
   std::string name = name_of(8);
   ASSERT_EQ(0, put_bytes(8, "temporary\r\n"));
   std::uint32_t writes = nv::os_call_count(nv::Fault::kWrite);

@@ -19,7 +19,7 @@
 
 namespace nvtest {
 
-struct OpenSpec {
+struct OpenRequest {
   std::int32_t unit = 3;
   std::string file;
   std::string status;
@@ -36,7 +36,7 @@ struct OpenSpec {
 };
 
 // An absent character specifier has length 0, an absent number no address.
-inline std::int32_t open_with(const OpenSpec& s) {
+inline std::int32_t open_with(const OpenRequest& s) {
   auto a = [](const std::string& v) { return v.empty() ? nullptr : v.data(); };
   auto n = [](const std::string& v) { return static_cast<std::int32_t>(v.size()); };
   auto i = [](const std::optional<std::int32_t>& v) { return v ? &*v : nullptr; };

@@ -33,12 +33,12 @@ TEST_F(OpenDevice, DeviceNamesByTheirRules) {
   };
   for (const DeviceCase& c : cases) {
     SCOPED_TRACE(c.file);
-    OpenSpec spec;
-    spec.file = c.file;
-    spec.form = c.form;
-    spec.access = c.access;
-    if (!spec.access.empty()) spec.recl = 10;
-    EXPECT_EQ(c.status, open_with(spec));
+    OpenRequest req;
+    req.file = c.file;
+    req.form = c.form;
+    req.access = c.access;
+    if (!req.access.empty()) req.recl = 10;
+    EXPECT_EQ(c.status, open_with(req));
     if (c.status != 0) {
       EXPECT_FALSE(connected(3));
       continue;
@@ -53,19 +53,19 @@ TEST_F(OpenDevice, DeviceNamesByTheirRules) {
 }
 
 TEST_F(OpenDevice, CarriageControlListOverridesTheDevice) {
-  OpenSpec spec;
-  spec.file = "LPT1:";
-  spec.carriage = "LIST";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "LPT1:";
+  req.carriage = "LIST";
+  ASSERT_EQ(0, open_with(req));
   EXPECT_EQ(0, fcb_of(3).cc_flag);
   EXPECT_TRUE(file_exists(path("LPT1")));
 }
 
 // A character device gets the small buffer.
 TEST_F(OpenDevice, CharacterDeviceHandle) {
-  OpenSpec spec;
-  spec.file = "/dev/null";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "/dev/null";
+  ASSERT_EQ(0, open_with(req));
   nv::Fcb f = fcb_of(3);
   EXPECT_EQ(nv::kDeviceChar, f.device_flags);
   EXPECT_EQ(256, f.buffer_size);

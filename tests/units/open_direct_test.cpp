@@ -9,9 +9,9 @@ namespace {
 
 class OpenDirect : public UnitsFixture {};
 
-OpenSpec direct(const std::string& file, std::optional<std::int32_t> recl,
+OpenRequest direct(const std::string& file, std::optional<std::int32_t> recl,
                 const std::string& form = "") {
-  OpenSpec s;
+  OpenRequest s;
   s.file = file;
   s.access = "DIRECT";
   s.recl = recl;
@@ -21,15 +21,15 @@ OpenSpec direct(const std::string& file, std::optional<std::int32_t> recl,
 
 struct Refusal {
   const char* label;
-  OpenSpec spec;
+  OpenRequest req;
   std::int32_t status;
 };
 
 TEST_F(OpenDirect, RecordLengthAndPositionRules) {
-  OpenSpec append = direct("a.dat", 10);
+  OpenRequest append = direct("a.dat", 10);
   append.position = "APPEND";
-  OpenSpec huge = direct("h.dat", 32768);
-  OpenSpec transparent_recl;
+  OpenRequest huge = direct("h.dat", 32768);
+  OpenRequest transparent_recl;
   transparent_recl.file = "t.dat";
   transparent_recl.access = std::string(1, '\0');
   transparent_recl.recl = 4;
@@ -43,7 +43,7 @@ TEST_F(OpenDirect, RecordLengthAndPositionRules) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.status, open_with(c.spec));
+    EXPECT_EQ(c.status, open_with(c.req));
     EXPECT_FALSE(connected(3));
   }
 }
@@ -154,9 +154,9 @@ TEST_F(OpenDirect, HeaderlessRoundTrip) {
 
 // A buffer-size argument below one record still gives a window of a whole record.
 TEST_F(OpenDirect, BufferSmallerThanARecord) {
-  OpenSpec spec = direct("s.dat", 100, "FORMATTED");
-  spec.buffer = 30;
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req = direct("s.dat", 100, "FORMATTED");
+  req.buffer = 30;
+  ASSERT_EQ(0, open_with(req));
   EXPECT_EQ(100, fcb_of(3).buffer_size);
   EXPECT_EQ(0, put_record(3, 2, "second"));
   EXPECT_EQ(0, put_record(3, 1, "first"));

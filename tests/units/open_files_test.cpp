@@ -13,20 +13,20 @@ namespace {
 class OpenFiles : public UnitsFixture {};
 
 TEST_F(OpenFiles, StatusChoicesAgainstTheFile) {
-  OpenSpec old_missing;
+  OpenRequest old_missing;
   old_missing.file = "missing.txt";
   old_missing.status = "OLD";
   EXPECT_EQ(0x4096, open_with(old_missing));
   EXPECT_FALSE(file_exists(path("missing.txt")));
 
   write_file(path("there.txt"), "x");
-  OpenSpec new_existing;
+  OpenRequest new_existing;
   new_existing.file = "there.txt";
   new_existing.status = "NEW";
   EXPECT_EQ(0x4095, open_with(new_existing));
   EXPECT_BYTES_EQ("x", contents("there.txt"));
 
-  OpenSpec unknown_missing;
+  OpenRequest unknown_missing;
   unknown_missing.file = "fresh.txt";
   EXPECT_EQ(0, open_with(unknown_missing));
   EXPECT_BYTES_EQ("", contents("fresh.txt"));
@@ -36,9 +36,9 @@ TEST_F(OpenFiles, StatusChoicesAgainstTheFile) {
 }
 
 TEST_F(OpenFiles, ScratchUnitWithoutFileLeavesNothingBehind) {
-  OpenSpec spec;
-  spec.unit = 9;
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.unit = 9;
+  ASSERT_EQ(0, open_with(req));
   std::string name = name_of(9);
   EXPECT_EQ(tmp_ + "/TMP", name.substr(0, tmp_.size() + 4));
   EXPECT_EQ(".$$$", name.substr(name.size() - 4));
@@ -51,10 +51,10 @@ TEST_F(OpenFiles, ScratchUnitWithoutFileLeavesNothingBehind) {
 }
 
 TEST_F(OpenFiles, NamedScratchFileGoesAtClose) {
-  OpenSpec spec;
-  spec.file = "work.tmp";
-  spec.status = "SCRATCH";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "work.tmp";
+  req.status = "SCRATCH";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, put_bytes(3, "abc"));
   EXPECT_TRUE(file_exists(path("work.tmp")));
   ASSERT_EQ(0, close_with(3));
@@ -64,11 +64,11 @@ TEST_F(OpenFiles, NamedScratchFileGoesAtClose) {
 // A scratch OPEN that fails before its file is opened must not delete a file of that name.
 TEST_F(OpenFiles, FailedScratchOpenKeepsAnExistingFile) {
   write_file(path("precious.txt"), "mine");
-  OpenSpec spec;
-  spec.file = "precious.txt";
-  spec.status = "SCRATCH";
-  spec.action = "READ,SOMETIMES";
-  EXPECT_EQ(0x409a, open_with(spec));
+  OpenRequest req;
+  req.file = "precious.txt";
+  req.status = "SCRATCH";
+  req.action = "READ,SOMETIMES";
+  EXPECT_EQ(0x409a, open_with(req));
   EXPECT_BYTES_EQ("mine", contents("precious.txt"));
 }
 
@@ -80,17 +80,17 @@ TEST_F(OpenFiles, BufferSizeArgument) {
   const Case cases[] = {{0, 0x40a4}, {65536, 0x40a4}, {-1, 0x40a4}, {1, 0}, {65535, 0}, {512, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    OpenSpec spec;
-    spec.file = "b.txt";
-    spec.buffer = c.size;
-    EXPECT_EQ(c.status, open_with(spec));
+    OpenRequest req;
+    req.file = "b.txt";
+    req.buffer = c.size;
+    EXPECT_EQ(c.status, open_with(req));
     EXPECT_EQ(8192, nv::nv_buffer_size_default);
     if (c.status == 0) {
       EXPECT_EQ(static_cast<std::uint16_t>(c.size), fcb_of(3).buffer_size);
       EXPECT_EQ(0, close_with(3));
     }
     // The next OPEN is back at the default size.
-    OpenSpec next;
+    OpenRequest next;
     next.unit = 4;
     next.file = "n.txt";
     ASSERT_EQ(0, open_with(next));
@@ -100,10 +100,10 @@ TEST_F(OpenFiles, BufferSizeArgument) {
 }
 
 TEST_F(OpenFiles, SmallBufferCarriesLongOutput) {
-  OpenSpec spec;
-  spec.file = "small.txt";
-  spec.buffer = 3;
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "small.txt";
+  req.buffer = 3;
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, put_bytes(3, "0123456789\r\n"));
   ASSERT_EQ(0, close_with(3));
   EXPECT_BYTES_EQ("0123456789\r\n", contents("small.txt"));
@@ -111,10 +111,10 @@ TEST_F(OpenFiles, SmallBufferCarriesLongOutput) {
 
 TEST_F(OpenFiles, ActionReadRefusesWriting) {
   write_file(path("in.txt"), "line\r\n");
-  OpenSpec spec;
-  spec.file = "in.txt";
-  spec.action = "READ";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "in.txt";
+  req.action = "READ";
+  ASSERT_EQ(0, open_with(req));
   EXPECT_BYTES_EQ("line", get_bytes(3, 4));
   EXPECT_EQ(0x487c, put_bytes(3, "more"));
   EXPECT_EQ(0, close_with(3));
@@ -126,10 +126,10 @@ TEST_F(OpenFiles, ReadOnlyFileOpensOnlyForReading) {
   write_file(path("ro.txt"), "fixed\r\n");
   ASSERT_EQ(0, ::chmod(path("ro.txt").c_str(), 0444));
   int result = run_unprivileged([&] {
-    OpenSpec plain;
+    OpenRequest plain;
     plain.file = "ro.txt";
     if (open_with(plain) != 0x4088) return 1;
-    OpenSpec reading = plain;
+    OpenRequest reading = plain;
     reading.action = "READ";
     if (open_with(reading) != 0) return 2;
     if (get_bytes(3, 5) != "fixed") return 3;
@@ -141,10 +141,10 @@ TEST_F(OpenFiles, ReadOnlyFileOpensOnlyForReading) {
 }
 
 TEST_F(OpenFiles, UnformattedSequentialMarker) {
-  OpenSpec spec;
-  spec.file = "u.bin";
-  spec.form = "UNFORMATTED";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "u.bin";
+  req.form = "UNFORMATTED";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, close_with(3));
   EXPECT_BYTES_EQ("\xFD", contents("u.bin"));
 
@@ -163,13 +163,13 @@ TEST_F(OpenFiles, UnformattedSequentialMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(escape(c.bytes));
     write_file(path("u.bin"), c.bytes);
-    EXPECT_EQ(c.status, open_with(spec));
+    EXPECT_EQ(c.status, open_with(req));
     if (c.status != 0) continue;
     EXPECT_EQ(c.flag, fcb_of(3).unformatted_flag);
     EXPECT_BYTES_EQ("a", get_bytes(3, 1));  // the marker was read
     EXPECT_EQ(0, close_with(3));
   }
-  OpenSpec with_recl = spec;
+  OpenRequest with_recl = req;
   with_recl.file = "r.bin";
   with_recl.recl = 10;
   EXPECT_EQ(0x4060, open_with(with_recl));
@@ -192,10 +192,10 @@ TEST_F(OpenFiles, AppendDropsTrailingCtrlZ) {
     for (const char* way : {"access", "position"}) {
       SCOPED_TRACE(way);
       write_file(path("log.txt"), c.before);
-      OpenSpec spec;
-      spec.file = "log.txt";
-      (std::string(way) == "access" ? spec.access : spec.position) = "APPEND";
-      ASSERT_EQ(0, open_with(spec));
+      OpenRequest req;
+      req.file = "log.txt";
+      (std::string(way) == "access" ? req.access : req.position) = "APPEND";
+      ASSERT_EQ(0, open_with(req));
       ASSERT_EQ(0, put_bytes(3, "new\r\n"));
       ASSERT_EQ(0, close_with(3));
       EXPECT_BYTES_EQ(c.after, contents("log.txt"));
@@ -241,7 +241,7 @@ TEST_F(OpenFiles, AppendOnUnformattedFile) {
   write_file(path("s.bin"),
              "\xFD"
              "abc");
-  OpenSpec seq;
+  OpenRequest seq;
   seq.file = "s.bin";
   seq.form = "UNFORMATTED";
   seq.access = "APPEND";

@@ -8,16 +8,16 @@ namespace {
 class OpenReopen : public UnitsFixture {};
 
 TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
-  OpenSpec spec;
-  spec.file = "log.txt";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "log.txt";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, put_bytes(3, "abc\r\n"));
   nv::Fcb before = fcb_of(3);
 
   // Names compare as keywords do: letter case and blanks around them do not matter.
   for (const char* name : {"log.txt", "  LOG.TXT  "}) {
     SCOPED_TRACE(name);
-    OpenSpec again;
+    OpenRequest again;
     again.file = name;
     EXPECT_EQ(0, open_with(again));
     nv::Fcb after = fcb_of(3);
@@ -27,7 +27,7 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
     EXPECT_EQ(before.buffer_base, after.buffer_base);
   }
   // FILE= absent is a re-open as well.
-  OpenSpec nameless;
+  OpenRequest nameless;
   EXPECT_EQ(0, open_with(nameless));
   ASSERT_EQ(0, put_bytes(3, "def\r\n"));
   ASSERT_EQ(0, close_with(3));
@@ -35,11 +35,11 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
 }
 
 TEST_F(OpenReopen, ReopenIgnoresStatusAndAction) {
-  OpenSpec spec;
-  spec.file = "keep.txt";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "keep.txt";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, put_bytes(3, "data\r\n"));
-  OpenSpec again;
+  OpenRequest again;
   again.file = "keep.txt";
   again.status = "NEW";
   again.action = "READ";
@@ -50,13 +50,13 @@ TEST_F(OpenReopen, ReopenIgnoresStatusAndAction) {
 }
 
 TEST_F(OpenReopen, AnotherFileClosesTheFirst) {
-  OpenSpec first;
+  OpenRequest first;
   first.file = "one.txt";
   ASSERT_EQ(0, open_with(first));
   ASSERT_EQ(0, put_bytes(3, "first\r\n"));
   EXPECT_BYTES_EQ("", contents("one.txt"));  // still in the buffer
 
-  OpenSpec second;
+  OpenRequest second;
   second.file = "two.txt";
   ASSERT_EQ(0, open_with(second));
   EXPECT_BYTES_EQ("first\r\n", contents("one.txt"));
@@ -71,11 +71,11 @@ TEST_F(OpenReopen, AnotherFileClosesTheFirst) {
 }
 
 TEST_F(OpenReopen, FailedCloseOfTheOldFileEndsTheOpen) {
-  OpenSpec first;
+  OpenRequest first;
   first.file = "one.txt";
   ASSERT_EQ(0, open_with(first));
   nv::os_fail_nth(nv::Fault::kClose, 1);
-  OpenSpec second;
+  OpenRequest second;
   second.file = "two.txt";
   EXPECT_EQ(0x407a, open_with(second));
   EXPECT_FALSE(file_exists(path("two.txt")));
@@ -86,36 +86,36 @@ TEST_F(OpenReopen, FailedCloseOfTheOldFileEndsTheOpen) {
 }
 
 TEST_F(OpenReopen, PadAndDelimResetUnlessGivenAgain) {
-  OpenSpec spec;
-  spec.file = "pad.txt";
-  spec.pad = "NO";
-  spec.delim = "QUOTE";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "pad.txt";
+  req.pad = "NO";
+  req.delim = "QUOTE";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(nv::kFormFormatted | nv::kFormPadNo | nv::kFormDelimQuote, fcb_of(3).form_flags);
 
-  OpenSpec plain;
+  OpenRequest plain;
   plain.file = "pad.txt";
   ASSERT_EQ(0, open_with(plain));
   EXPECT_EQ(nv::kFormFormatted, fcb_of(3).form_flags);
 
-  OpenSpec pad_again = plain;
+  OpenRequest pad_again = plain;
   pad_again.pad = "NO";
   ASSERT_EQ(0, open_with(pad_again));
   EXPECT_EQ(nv::kFormFormatted | nv::kFormPadNo, fcb_of(3).form_flags);
 
   // ACCESS= "SEQUENTIAL" sets the form anew as well.
-  OpenSpec sequential = plain;
+  OpenRequest sequential = plain;
   sequential.access = "SEQUENTIAL";
   ASSERT_EQ(0, open_with(sequential));
   EXPECT_EQ(nv::kFormFormatted, fcb_of(3).form_flags);
 }
 
 TEST_F(OpenReopen, FailedReopenClosesTheConnection) {
-  OpenSpec spec;
-  spec.file = "r.txt";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "r.txt";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, put_bytes(3, "kept\r\n"));
-  OpenSpec bad;
+  OpenRequest bad;
   bad.file = "r.txt";
   bad.blank = "MAYBE";
   EXPECT_EQ(0x4064, open_with(bad));

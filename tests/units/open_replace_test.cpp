@@ -9,11 +9,11 @@ class OpenReplace : public UnitsFixture {};
 
 TEST_F(OpenReplace, ReplacesTheFile) {
   write_file(path("out.dat"), "old contents\r\n");
-  OpenSpec spec;
-  spec.unit = 2;
-  spec.file = "out.dat";
-  spec.status = "REPLACE";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.unit = 2;
+  req.file = "out.dat";
+  req.status = "REPLACE";
+  ASSERT_EQ(0, open_with(req));
   EXPECT_EQ(0, fcb_of(2).file_size);
   ASSERT_EQ(0, put_bytes(2, "new\r\n"));
   ASSERT_EQ(0, close_with(2));
@@ -22,28 +22,28 @@ TEST_F(OpenReplace, ReplacesTheFile) {
 
 struct Refused {
   const char* label;
-  void (*set)(OpenSpec&);
+  void (*set)(OpenRequest&);
   std::int32_t status;
 };
 
 TEST_F(OpenReplace, RefusedOpenKeepsTheOldFile) {
   const Refused cases[] = {
-      {"ACTION word", [](OpenSpec& s) { s.action = "READ,SHARE"; }, 0x409a},
-      {"PAD", [](OpenSpec& s) { s.pad = "MAYBE"; }, 0x409c},
-      {"DELIM", [](OpenSpec& s) { s.delim = "SLASH"; }, 0x409b},
-      {"POSITION", [](OpenSpec& s) { s.position = "MIDDLE"; }, 0x409d},
-      {"BLANK", [](OpenSpec& s) { s.blank = "ONE"; }, 0x4064},
-      {"carriage control", [](OpenSpec& s) { s.carriage = "PRINTER"; }, 0x406b},
-      {"direct without RECL", [](OpenSpec& s) { s.access = "DIRECT"; }, 0x4060},
+      {"ACTION word", [](OpenRequest& s) { s.action = "READ,SHARE"; }, 0x409a},
+      {"PAD", [](OpenRequest& s) { s.pad = "MAYBE"; }, 0x409c},
+      {"DELIM", [](OpenRequest& s) { s.delim = "SLASH"; }, 0x409b},
+      {"POSITION", [](OpenRequest& s) { s.position = "MIDDLE"; }, 0x409d},
+      {"BLANK", [](OpenRequest& s) { s.blank = "ONE"; }, 0x4064},
+      {"carriage control", [](OpenRequest& s) { s.carriage = "PRINTER"; }, 0x406b},
+      {"direct without RECL", [](OpenRequest& s) { s.access = "DIRECT"; }, 0x4060},
       {"direct with APPEND",
-       [](OpenSpec& s) {
+       [](OpenRequest& s) {
          s.access = "DIRECT";
          s.recl = 4;
          s.position = "APPEND";
        },
        202},
       {"unformatted with RECL",
-       [](OpenSpec& s) {
+       [](OpenRequest& s) {
          s.form = "UNFORMATTED";
          s.recl = 4;
        },
@@ -52,12 +52,12 @@ TEST_F(OpenReplace, RefusedOpenKeepsTheOldFile) {
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.label);
     write_file(path("out.dat"), "precious\r\n");
-    OpenSpec spec;
-    spec.unit = 2;
-    spec.file = "out.dat";
-    spec.status = "REPLACE";
-    c.set(spec);
-    EXPECT_EQ(c.status, open_with(spec));
+    OpenRequest req;
+    req.unit = 2;
+    req.file = "out.dat";
+    req.status = "REPLACE";
+    c.set(req);
+    EXPECT_EQ(c.status, open_with(req));
     EXPECT_FALSE(connected(2));
     EXPECT_BYTES_EQ("precious\r\n", contents("out.dat"));
   }

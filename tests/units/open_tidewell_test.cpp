@@ -48,9 +48,9 @@ TEST_F(OpenTidewell, StandardOutputUnit) {
 
 // A refused connection leaves no statement in progress behind it.
 TEST_F(OpenTidewell, DiskFileIsRefused) {
-  OpenSpec spec;
-  spec.file = "disk.txt";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "disk.txt";
+  ASSERT_EQ(0, open_with(req));
   EXPECT_EQ(203, tidewell_open(3, "W", 0, 80));
   EXPECT_EQ(nullptr, nv::nv_curfcb);
   EXPECT_EQ(0, nv::nv_iostat);
@@ -60,9 +60,9 @@ TEST_F(OpenTidewell, DiskFileIsRefused) {
 
 // A device connection keeps the buffer it has and its size: a larger count would overrun it.
 TEST_F(OpenTidewell, DeviceKeepsItsBuffer) {
-  OpenSpec spec;
-  spec.file = "/dev/null";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.file = "/dev/null";
+  ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(256, fcb_of(3).buffer_size);
   std::uint8_t* buffer = fcb_of(3).buffer;
   EXPECT_EQ(0, tidewell_open(3, "/dev/null", 1, 80));
@@ -74,10 +74,10 @@ TEST_F(OpenTidewell, DeviceKeepsItsBuffer) {
 
 TEST_F(OpenTidewell, UnitOfTheRunningStatement) {
   EXPECT_EQ(-1, nv_tidewell_unit());
-  OpenSpec spec;
-  spec.unit = 12;
-  spec.file = "u.txt";
-  ASSERT_EQ(0, open_with(spec));
+  OpenRequest req;
+  req.unit = 12;
+  req.file = "u.txt";
+  ASSERT_EQ(0, open_with(req));
   std::int32_t seen = 0;
   with_unit(12, [&](nv::Fcb*) { seen = nv_tidewell_unit(); });
   EXPECT_EQ(12, seen);

@@ -5,6 +5,8 @@
 //                                prints each value, reals also as their bit pattern
 // FORMAT is a format text such as "(I5, 2X, F8.2)" or * for list-directed.
 // Exit codes: 0 done; 2 bad command line; 4 the run-time reported an error.
+#include <unistd.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -244,7 +246,23 @@ int do_read(const Format& format, std::vector<Item>& items) {
   return 0;
 }
 
+// The run-time looks for its error file in the working directory and then on the PATH (of at
+// most 255 characters); the installed file sits beside this command, so this process's PATH
+// starts with that directory.
+void find_error_file_beside_the_command() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  std::string dir(self, static_cast<std::size_t>(n));
+  dir.erase(dir.find_last_of('/') + 1);
+  const char* path = std::getenv("PATH");
+  std::string value = path && *path ? dir + ":" + path : dir;
+  if (value.size() > 255) value = dir;
+  setenv("PATH", value.c_str(), 1);
+}
+
 void start_runtime(int argc, char** argv) {
+  find_error_file_beside_the_command();
   nv::nv_init_win();
   nv::nv_init_fpu();
   nv::nv_setup_flg2rt(kOptions);
