@@ -28,7 +28,12 @@ void end_last_line(Fcb* f) {
   f->buffer_pos = f->buffer_end;
   std::uint8_t record_start = f->record_start_flag;
   f->record_start_flag = 1;
+  // Like the write-out, the line end goes out whatever an earlier step failed with; that
+  // first status is the one the close keeps.
+  std::int32_t status = nv_iostat;
+  nv_iostat = 0;
   nv_put_fmt_byte(control);
+  if (status != 0) nv_iostat = status;
   f->record_start_flag = record_start;
 }
 

@@ -222,11 +222,11 @@ TEST_F(OpenFiles, AppendWhereOnlyCtrlZFollowsTheText) {
     for (const char* action : {"", "WRITE"}) {
       SCOPED_TRACE(action);
       write_file(path("log.txt"), c.before);
-      OpenSpec spec;
-      spec.file = "log.txt";
-      spec.access = "APPEND";
-      spec.action = action;
-      ASSERT_EQ(0, open_with(spec));
+      OpenRequest req;
+      req.file = "log.txt";
+      req.access = "APPEND";
+      req.action = action;
+      ASSERT_EQ(0, open_with(req));
       EXPECT_BYTES_EQ(c.opened, contents("log.txt"));
       ASSERT_EQ(0, nv_ontzf(3, nullptr, 0, nullptr, 0, 0));
       ASSERT_EQ(0, nv_otchr("new", 3, 1));
