@@ -12,10 +12,6 @@ constexpr std::string_view kDelete = "DELETE";
 constexpr std::uint8_t kControlNewLine = ' ';
 constexpr std::uint8_t kControlContinue = '&';
 
-bool is(std::string_view keyword, const char* text, std::int32_t length) {
-  return nv_strcmpr(keyword.data(), static_cast<std::int32_t>(keyword.size()), text, length) == 1;
-}
-
 // On a carriage-control unit every line break goes before its record, so the last record's
 // line is ended here; a line that a continuation request left open stays open.
 void end_last_line(Fcb* f) {
@@ -28,7 +24,12 @@ void end_last_line(Fcb* f) {
   f->buffer_pos = f->buffer_end;
   std::uint8_t record_start = f->record_start_flag;
   f->record_start_flag = 1;
+  // Like the write-out, the line end goes out whatever an earlier step failed with; that
+  // first status is the one the close keeps.
+  std::int32_t status = nv_iostat;
+  nv_iostat = 0;
   nv_put_fmt_byte(control);
+  if (status != 0) nv_iostat = status;
   f->record_start_flag = record_start;
 }
 
@@ -63,9 +64,9 @@ extern "C" std::int32_t nv_close(std::int32_t unit, const char* status, std::int
   // Closing a unit that is not connected is no error; console units are not created here.
   if (f == nullptr || nv_iostat != 0) return nv_iostat;
   if (status_len != 0) {
-    if (is(kKeep, status, status_len)) {
+    if (nv_is_keyword(kKeep, status, status_len)) {
       if (f->scratch_flag != 0) nv_set_iostat(kStatusBadStatusWord);
-    } else if (is(kDelete, status, status_len)) {
+    } else if (nv_is_keyword(kDelete, status, status_len)) {
       f->scratch_flag = 1;
     } else {
       nv_set_iostat(kStatusBadStatusWord);

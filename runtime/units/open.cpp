@@ -11,10 +11,6 @@ OpenFlags nv_open_flags;
 
 namespace {
 
-bool recl_given() {
-  return nv_open_args.recl != nullptr;
-}
-
 void check_buffer_size() {
   if (nv_open_args.buffer_size != nullptr) {
     std::int32_t size = *nv_open_args.buffer_size;
@@ -34,7 +30,7 @@ void open_console_units() {
   nv_fndunit(kUnitStdout);
   nv_ensure_tty(kUnitStdout);
   if (Fcb* out = nv_curfcb) {
-    if (recl_given()) out->line_width = static_cast<std::int16_t>(*nv_open_args.recl);
+    if (nv_open_recl_given()) out->line_width = static_cast<std::int16_t>(*nv_open_args.recl);
     nv_open_carriage();
     nv_release_fcb();
   }
@@ -85,7 +81,8 @@ OpenChoice open_choice() {
 void open_third_party(Fcb* f) {
   if (nv_iostat != 0) return;
   f->buffer_size = kCallbackBufferSize;
-  f->line_width = recl_given() ? static_cast<std::int16_t>(*nv_open_args.recl) : kDefaultLineWidth;
+  f->line_width =
+      nv_open_recl_given() ? static_cast<std::int16_t>(*nv_open_args.recl) : kDefaultLineWidth;
   nv_alloc_buffer();
 }
 
@@ -114,7 +111,7 @@ void open_new_connection(Fcb* f) {
 }
 
 void reopen_recl(Fcb* f) {
-  if (nv_iostat != 0 || !recl_given()) return;
+  if (nv_iostat != 0 || !nv_open_recl_given()) return;
   std::int32_t recl = *nv_open_args.recl;
   if (f->sequential_flag != 0 && (f->form_flags & kFormFormatted) != 0) {
     f->line_width = static_cast<std::int16_t>(recl);

@@ -34,7 +34,7 @@ NameRest name_rest(Fcb* f) {
 bool is_device(const NameRest& rest) {
   if (rest.length != 3 && rest.length != 4) return false;
   for (std::string_view d : kDeviceNames) {
-    if (nv_strcmpr(d.data(), static_cast<std::int32_t>(d.size()), rest.text, rest.length) == 1) {
+    if (nv_is_keyword(d, rest.text, rest.length)) {
       return true;
     }
   }

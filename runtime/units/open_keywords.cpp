@@ -40,11 +40,8 @@ constexpr std::string_view kNo = "NO";
 constexpr std::string_view kCarriageOn = "FORTRAN";
 constexpr std::string_view kCarriageOff = "LIST";
 
-bool is(std::string_view keyword, const char* text, std::int32_t length) {
-  return nv_strcmpr(keyword.data(), static_cast<std::int32_t>(keyword.size()), text, length) == 1;
-}
 bool is(std::string_view keyword, const NameDesc& d) {
-  return is(keyword, d.text, d.length);
+  return nv_is_keyword(keyword, d.text, d.length);
 }
 
 bool given(const NameDesc& d) {
@@ -238,19 +235,19 @@ void nv_open_action() {
     // A word runs to the next comma; a comma in its first position belongs to it.
     std::int32_t n = 1;
     while (n < left && text[n] != ',') ++n;
-    if (is(kRead, text, n)) {
+    if (nv_is_keyword(kRead, text, n)) {
       f->action_flags |= kActionRead;
-    } else if (is(kWrite, text, n)) {
+    } else if (nv_is_keyword(kWrite, text, n)) {
       f->action_flags |= kActionWrite;
-    } else if (is(kReadWrite, text, n)) {
+    } else if (nv_is_keyword(kReadWrite, text, n)) {
       f->action_flags |= kActionRead | kActionWrite;
-    } else if (is(kDenyBoth, text, n)) {
+    } else if (nv_is_keyword(kDenyBoth, text, n)) {
       f->action_flags |= kShareDenyBoth;
-    } else if (is(kDenyRead, text, n)) {
+    } else if (nv_is_keyword(kDenyRead, text, n)) {
       f->action_flags |= kShareDenyRead;
-    } else if (is(kDenyWrite, text, n)) {
+    } else if (nv_is_keyword(kDenyWrite, text, n)) {
       f->action_flags |= kShareDenyWrite;
-    } else if (is(kDenyNone, text, n)) {
+    } else if (nv_is_keyword(kDenyNone, text, n)) {
       f->action_flags |= kShareDenyNone;
     } else {
       nv_set_iostat(kStatusBadAction);  // the other words are still taken

@@ -8,14 +8,11 @@ namespace {
 
 constexpr std::int32_t kSeekBegin = 0;
 
-bool recl_given() {
-  return nv_open_args.recl != nullptr;
-}
 std::int32_t recl() {
   return *nv_open_args.recl;
 }
 bool positive_recl() {
-  return recl_given() && recl() > 0;
+  return nv_open_recl_given() && recl() > 0;
 }
 bool formatted(const Fcb* f) {
   return (f->form_flags & kFormFormatted) != 0;
@@ -129,7 +126,7 @@ void setup_direct(Fcb* f) {
   }
   if (bytes != 0) {
     std::uint8_t first = 0;
-    if (recl_given()) {
+    if (nv_open_recl_given()) {
       if (recl() <= 0) {
         nv_set_iostat(kStatusBadRecl);
         return;
@@ -172,7 +169,7 @@ void window_to_end(Fcb* f) {
 }
 
 void setup_transparent(Fcb* f) {
-  if (recl_given() && recl() != 1) {
+  if (nv_open_recl_given() && recl() != 1) {
     nv_set_iostat(kStatusReclMismatch);
     return;
   }
@@ -214,7 +211,7 @@ void setup_unformatted_sequential(Fcb* f) {
     f->unformatted_flag |= kUnformattedStream;
     nv_put_byte(kMarkerStream);
   }
-  if (recl_given()) nv_set_iostat(kStatusBadRecl);
+  if (nv_open_recl_given()) nv_set_iostat(kStatusBadRecl);
 }
 
 // APPEND on a text file: drop the trailing Ctrl-Z bytes and go on after the last real byte.
@@ -224,8 +221,16 @@ void append_text(Fcb* f) {
   std::int32_t b = -1;
   while (nv_iostat == 0) {
     b = nv__back1_sequential();
-    if (b != kCtrlZ) break;
-    --f->file_size;
+    if (b == kCtrlZ) {
+      --f->file_size;
+      continue;
+    }
+    if (nv_iostat != kStatusEof) break;
+    // The window before begins with a Ctrl-Z, so no text lies from its base on: go on
+    // stepping back before it, and let a WRITE find the unit writable, not at its end.
+    nv_iostat = 0;
+    f->eof_state = 0;
+    f->file_size = f->buffer_base;
   }
   if (nv_iostat == 0 && b != -1) nv_get_byte();
   nv_chopfil(f->file_size);
@@ -234,7 +239,7 @@ void append_text(Fcb* f) {
 void setup_formatted_sequential(Fcb* f) {
   f->buffer_size =
       f->device_flags != 0 ? kDeviceBufferSize : static_cast<std::uint16_t>(nv_buffer_size_default);
-  f->line_width = recl_given() ? static_cast<std::int16_t>(recl()) : kDefaultLineWidth;
+  f->line_width = nv_open_recl_given() ? static_cast<std::int16_t>(recl()) : kDefaultLineWidth;
   nv_alloc_buffer();
   if (nv_iostat != 0 || nv_open_flags.append == 0 || f->file_size <= 0) return;
   append_text(f);
@@ -262,7 +267,7 @@ void nv_open_check_new_file() {
   Fcb* f = nv_curfcb;
   nv_check_device_conflict();
   if (f->transparent_flag != 0) {
-    if (recl_given() && recl() != 1) nv_set_iostat(kStatusReclMismatch);
+    if (nv_open_recl_given() && recl() != 1) nv_set_iostat(kStatusReclMismatch);
   } else if (f->direct_flag != 0) {
     if (nv_open_flags.append != 0) {
       nv_set_iostat(kStatusAppendDirect);
@@ -272,7 +277,7 @@ void nv_open_check_new_file() {
       nv_set_iostat(kStatusRecordTooLong);
     }
   } else if (f->unformatted_flag != 0) {
-    if (recl_given()) nv_set_iostat(kStatusBadRecl);
+    if (nv_open_recl_given()) nv_set_iostat(kStatusBadRecl);
   }
 }
 

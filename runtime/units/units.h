@@ -3,6 +3,7 @@
 #define NV_UNITS_UNITS_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "nv_status.h"
 #include "nvrt.h"
@@ -178,6 +179,10 @@ void nv_set_name(NameDesc name);
 std::int32_t nv_cmp_name(NameDesc* name);
 std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const char* text,
                         std::int32_t text_len);
+// A specifier's value against one word of a keyword table, by nv_strcmpr's rules.
+inline bool nv_is_keyword(std::string_view keyword, const char* text, std::int32_t length) {
+  return nv_strcmpr(keyword.data(), static_cast<std::int32_t>(keyword.size()), text, length) == 1;
+}
 // Creates the console unit that unit stands for when the lookup found none (5, 6 and codes).
 void nv_ensure_tty(std::int32_t unit);
 // Name room of an fcb: characters its block holds before the NUL.
@@ -252,6 +257,9 @@ struct OpenFlags {
 };
 extern OpenArgs nv_open_args;
 extern OpenFlags nv_open_flags;
+inline bool nv_open_recl_given() {
+  return nv_open_args.recl != nullptr;
+}
 
 // One specifier each, applied to the current fcb; each does nothing once the status is set.
 void nv_open_form();

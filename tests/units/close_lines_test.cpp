@@ -48,6 +48,45 @@ TEST_F(CloseLines, LastLineEndedAtClose) {
   }
 }
 
+// The close ends the last line even when the statement has already failed: a rejected
+// STATUS= of CLOSE, or a unit closed at stop after another unit's failure.
+TEST_F(CloseLines, LastLineEndedAfterAFailure) {
+  struct Case {
+    const char* label;
+    std::int32_t status;
+    std::int32_t (*close)();
+  };
+  const Case cases[] = {
+      {"rejected STATUS=", nv::kStatusBadStatusWord, [] { return close_with(3, "BOGUS"); }},
+      {"stop after a failed write-out", nv::kStatusWriteFailed,
+       [] {
+         nv::os_fail_nth(nv::Fault::kWrite, 1);  // unit 2, newest, is closed first
+         return nv_stop1("", 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    start_runtime();
+    OpenRequest printer;
+    printer.file = "LPT1:";
+    printer.status = "REPLACE";
+    ASSERT_EQ(0, open_with(printer));
+    OpenRequest data;
+    data.unit = 2;
+    data.file = "a.dat";
+    data.status = "REPLACE";
+    ASSERT_EQ(0, open_with(data));
+    ASSERT_EQ(0, put_bytes(2, "two"));
+    ASSERT_EQ(0, with_unit(3, [&](nv::Fcb* f) {
+                nv::nv_set_write_mode();
+                write_record(f, "one");
+              }));
+    EXPECT_EQ(c.status, c.close());
+    EXPECT_BYTES_EQ("\r\none\r\n", contents("LPT1"));
+    nv_stop1("", 0);
+  }
+}
+
 TEST_F(CloseLines, ReadingUnitGetsNoLineEnd) {
   write_file(path("PRN"), "text\r\n");
   OpenRequest req;

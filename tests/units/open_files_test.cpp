@@ -203,6 +203,40 @@ TEST_F(OpenFiles, AppendDropsTrailingCtrlZ) {
   }
 }
 
+// Text that ends before the window a backward step lands in (the window starts with a
+// Ctrl-Z): the OPEN still succeeds, the file is cut at the text's end, and a WRITE goes on.
+TEST_F(OpenFiles, AppendWhereOnlyCtrlZFollowsTheText) {
+  struct Case {
+    const char* label;
+    std::string before;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"one Ctrl-Z", "\x1a", ""},
+      {"a few Ctrl-Z", "\x1a\x1a\x1a", ""},
+      {"more than a window of Ctrl-Z", std::string(9000, '\x1a'), ""},
+      {"a byte, then a window of Ctrl-Z", "x" + std::string(8192, '\x1a'), "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* action : {"", "WRITE"}) {
+      SCOPED_TRACE(action);
+      write_file(path("log.txt"), c.before);
+      OpenRequest req;
+      req.file = "log.txt";
+      req.access = "APPEND";
+      req.action = action;
+      ASSERT_EQ(0, open_with(req));
+      EXPECT_BYTES_EQ(c.opened, contents("log.txt"));
+      ASSERT_EQ(0, nv_ontzf(3, nullptr, 0, nullptr, 0, 0));
+      ASSERT_EQ(0, nv_otchr("new", 3, 1));
+      ASSERT_EQ(0, nv_otdnf());
+      ASSERT_EQ(0, close_with(3));
+      EXPECT_BYTES_EQ(c.opened + "new\r\n", contents("log.txt"));
+    }
+  }
+}
+
 TEST_F(OpenFiles, AppendOnUnformattedFile) {
   write_file(path("s.bin"),
              "\xFD"
