@@ -45,9 +45,34 @@ struct Conversion {
 
 Conversion conv;
 
+// 10^0 .. 10^19, the limits of the rounded digit strings.
+constexpr std::int32_t kPow10U64Count = 20;
+constexpr std::uint64_t kPow10U64[kPow10U64Count] = {1ull,
+                                                     10ull,
+                                                     100ull,
+                                                     1000ull,
+                                                     10000ull,
+                                                     100000ull,
+                                                     1000000ull,
+                                                     10000000ull,
+                                                     100000000ull,
+                                                     1000000000ull,
+                                                     10000000000ull,
+                                                     100000000000ull,
+                                                     1000000000000ull,
+                                                     10000000000000ull,
+                                                     100000000000000ull,
+                                                     1000000000000000ull,
+                                                     10000000000000000ull,
+                                                     100000000000000000ull,
+                                                     1000000000000000000ull,
+                                                     10000000000000000000ull};
+
 std::uint64_t pow10_u64(std::int32_t n) {
-  std::uint64_t p = 1;
-  for (std::int32_t i = 0; i < n; ++i) p *= 10;
+  if (n < kPow10U64Count) return kPow10U64[n];
+  // Past 10^19 the product wraps as the 64-bit multiplication it stands for.
+  std::uint64_t p = kPow10U64[kPow10U64Count - 1];
+  for (std::int32_t i = kPow10U64Count - 1; i < n; ++i) p *= 10;
   return p;
 }
 
@@ -56,18 +81,32 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count.
+void put_pair(char* dst, std::uint32_t pair) {
+  std::memcpy(dst, kDigitPairs + 2 * pair, 2);
+}
+
+// Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count; four
+// digits per division step.
 void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
   std::int32_t i = count;
-  while (i >= 2) {
+  while (i >= 4) {
+    const std::uint32_t quad = v % 10000;
+    v /= 10000;
+    i -= 4;
+    put_pair(dst + i, quad / 100);
+    put_pair(dst + i + 2, quad % 100);
+  }
+  if (i >= 2) {
     const std::uint32_t pair = v % 100;
     v /= 100;
     i -= 2;
-    dst[i] = kDigitPairs[2 * pair];
-    dst[i + 1] = kDigitPairs[2 * pair + 1];
+    put_pair(dst + i, pair);
   }
   if (i == 1) dst[0] = static_cast<char>('0' + v % 10);
 }
+
+// nv_dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
+long double ten_to(std::int32_t n);
 
 void load_marker() {
   conv.digits[0] = '1';
@@ -120,9 +159,9 @@ bool generate(std::int32_t n) {
     s -= kBigScaleDigits;
   }
   if (s > 0) {
-    conv.working = static_cast<double>(conv.working * nv_dpowuw(10.0, s));
+    conv.working = static_cast<double>(conv.working * ten_to(s));
   } else if (s < 0) {
-    conv.working = static_cast<double>(conv.working / nv_dpowuw(10.0, -s));
+    conv.working = static_cast<double>(conv.working / ten_to(-s));
   }
   const double t = static_cast<double>(std::fabs(static_cast<long double>(conv.working)) + 0.5L);
   // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range.
@@ -333,6 +372,12 @@ struct PowerTable {
 const PowerTable& powers() {
   static const PowerTable table;
   return table;
+}
+
+// The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
+long double ten_to(std::int32_t n) {
+  if (n <= kHighestPower) return powers()[n];
+  return nv_dpowuw(10.0, n);
 }
 
 // The estimate as its formula gives it, with the library logarithm, corrected next to a
