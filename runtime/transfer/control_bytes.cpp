@@ -67,7 +67,7 @@ std::uint8_t* finish_short_record(Fcb* f, std::uint8_t* destination, std::int32_
 
 }  // namespace
 
-std::int32_t nv_get_fmt_byte() {
+std::int32_t nv_get_fmt_byte_slow() {
   if (nv_iostat != 0) {
     nv_crrnt_char = kBlank;
     return kBlank;
@@ -86,7 +86,7 @@ std::int32_t nv_get_fmt_byte() {
   return get_fmt_byte_slow(f);
 }
 
-void nv_put_fmt_byte(std::uint8_t c) {
+void nv_put_fmt_byte_slow(std::uint8_t c) {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
   if (f->record_start_flag) {

@@ -122,8 +122,43 @@ extern std::int32_t nvrep_char_alloc;  // capacity; 0 when none is allocated
 extern std::int32_t nv_repeat_length;
 
 // ---- Statement control (3.1) -------------------------------------------------------------
-std::int32_t nv_get_fmt_byte();
-void nv_put_fmt_byte(std::uint8_t c);
+// The next character of the record; CR, record ends, refills and failures take the
+// out-of-line path, so the common byte costs no call.
+std::int32_t nv_get_fmt_byte_slow();
+inline std::int32_t nv_get_fmt_byte() {
+  if (nv_iostat == 0) {
+    Fcb* f = nv_curfcb;
+    if (f->eor_state == 0 && f->sequential_flag && f->buffer_pos < f->buffer_end) {
+      const std::uint8_t c = f->buffer[f->buffer_pos];
+      if (c != kCR) {
+        ++f->buffer_pos;
+        ++f->record_pos;
+        f->record_start_flag = 0;
+        nv_crrnt_char = c;
+        return c;
+      }
+    }
+  }
+  return nv_get_fmt_byte_slow();
+}
+// One character into the record; the record start and a full window take the out-of-line
+// path.
+void nv_put_fmt_byte_slow(std::uint8_t c);
+inline void nv_put_fmt_byte(std::uint8_t c) {
+  if (nv_iostat == 0) {
+    Fcb* f = nv_curfcb;
+    if (!f->record_start_flag && f->sequential_flag && f->buffer_pos < f->buffer_size) {
+      f->buffer[f->buffer_pos] = c;
+      ++f->buffer_pos;
+      if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+      f->dirty_flag = 1;
+      ++f->record_pos;
+      if (f->record_pos > f->record_length) f->record_length = f->record_pos;
+      return;
+    }
+  }
+  nv_put_fmt_byte_slow(c);
+}
 std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n);
 void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n);
 void nv_end_input_record();
