@@ -248,6 +248,17 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
   return static_cast<std::int32_t>(p - out);
 }
 
+// The placed digits straight into the field when it has room, else through a local copy.
+void put_placed(OutField* field, std::int32_t length, std::int32_t before, std::int32_t zeros) {
+  if (length <= kOutFieldRoom - field->length) {
+    field->length += place(reinterpret_cast<char*>(field->bytes + field->length), length, before,
+                           zeros);
+    return;
+  }
+  char text[kMaxText + 3];
+  nv_field_put(field, text, place(text, length, before, zeros));
+}
+
 void put_sign(OutField* field) {
   if (conv.sign != 0) nv_field_put(field, &conv.sign, 1);
 }
@@ -329,8 +340,7 @@ void e_form(char default_letter) {
   nv_field_fill(&field, ' ', spare);
   put_sign(&field);
   if (lead_zero) nv_field_put(&field, "0", 1);
-  char mantissa[kMaxText];
-  nv_field_put(&field, mantissa, place(mantissa, text, before, zeros));
+  put_placed(&field, text, before, zeros);
   put_exponent(&field, exponent, default_letter);
   nv_field_flush(&field);
 }
@@ -453,8 +463,7 @@ void nv_en_fmt_output(const void* element) {
   field.length = 0;
   nv_field_fill(&field, ' ', spare);
   put_sign(&field);
-  char mantissa[kMaxText + 3];
-  nv_field_put(&field, mantissa, place(mantissa, text, k, 0));
+  put_placed(&field, text, k, 0);
   put_exponent(&field, exponent, 'E');
   nv_field_flush(&field);
 }
@@ -494,8 +503,7 @@ void nv_f_fmt_output(const void* element) {
   put_sign(&field);
   if (lead_zero) nv_field_put(&field, "0", 1);
   if (conv.nonzero) {
-    char digits[kMaxText];
-    nv_field_put(&field, digits, place(digits, text, before, zeros));
+    put_placed(&field, text, before, zeros);
   } else {
     nv_field_put(&field, ".", 1);
     nv_field_fill(&field, '0', d);
@@ -534,8 +542,7 @@ void nv_g_fmt_output(const void* element) {
   nv_field_fill(&field, ' ', spare);
   put_sign(&field);
   if (lead_zero) nv_field_put(&field, "0", 1);
-  char digits[kMaxText];
-  nv_field_put(&field, digits, place(digits, text, x, 0));
+  put_placed(&field, text, x, 0);
   nv_field_fill(&field, ' ', trailer);
   nv_field_flush(&field);
 }

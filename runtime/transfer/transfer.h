@@ -4,6 +4,7 @@
 #define NV_TRANSFER_TRANSFER_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "units/units.h"
 
@@ -338,9 +339,30 @@ struct OutField {
   std::int32_t length;
   std::uint8_t bytes[kOutFieldRoom];
 };
-void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count);
-void nv_field_put(OutField* field, const char* text, std::int32_t n);
 void nv_field_flush(OutField* field);
+// The general cases of the two below: a dropped blank fill, or a run the field cannot hold.
+void nv_field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count);
+void nv_field_put_slow(OutField* field, const char* text, std::int32_t n);
+inline void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
+  if (count <= 0) return;
+  if (c != ' ' || nv_fmtflag[kFlagComplexList] == 0) {
+    if (count <= kOutFieldRoom - field->length) {
+      std::memset(field->bytes + field->length, c, static_cast<std::size_t>(count));
+      field->length += count;
+      return;
+    }
+  }
+  nv_field_fill_slow(field, c, count);
+}
+inline void nv_field_put(OutField* field, const char* text, std::int32_t n) {
+  if (n <= 0) return;
+  if (n <= kOutFieldRoom - field->length) {
+    std::memcpy(field->bytes + field->length, text, static_cast<std::size_t>(n));
+    field->length += n;
+    return;
+  }
+  nv_field_put_slow(field, text, n);
+}
 
 }  // namespace nv
 
