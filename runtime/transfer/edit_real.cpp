@@ -379,9 +379,11 @@ struct PowerTable {
   long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
 };
 
-const PowerTable& powers() {
-  static const PowerTable table;
-  return table;
+// Built before main; no guard on the lookups.
+const PowerTable g_powers;
+
+inline const PowerTable& powers() {
+  return g_powers;
 }
 
 // The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
