@@ -23,6 +23,32 @@ bool probe_rescan_is_identity(const DecScan* scan) {
          f->buffer_pos > scan->consumed;
 }
 
+// After a stored digit: the digits that follow it in the window, taken exactly as the scan
+// loop would take them one by one (each counted, stored, and read through the window's fast
+// path). Stops before the limit, a full digit store, the window's end or any other byte.
+void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std::int32_t* stored,
+                    std::uint8_t* c) {
+  Fcb* f = nv_curfcb;
+  if (nv_iostat != 0 || f->eor_state != 0 || f->sequential_flag == 0) return;
+  const std::uint8_t* window = f->buffer;
+  const std::int32_t end = f->buffer_end;
+  std::int32_t pos = f->buffer_pos;
+  std::int32_t n = *count;
+  std::int32_t k = *stored;
+  while (n + 1 < limit && k < kMaxScanDigits && pos < end && nv_isdigit(window[pos])) {
+    ++n;
+    scan->digits[k++] = static_cast<char>(window[pos++]);
+  }
+  if (k == *stored) return;
+  f->record_pos += pos - f->buffer_pos;
+  f->buffer_pos = static_cast<std::uint16_t>(pos);
+  f->record_start_flag = 0;
+  *c = window[pos - 1];
+  nv_crrnt_char = *c;
+  *count = n;
+  *stored = k;
+}
+
 }  // namespace
 
 bool nv_keep_probe_scan;
@@ -62,6 +88,7 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
         nv_set_iostat(kStatusBadNumber);  // the digit is dropped; later bytes read as blanks
       } else {
         scan->digits[stored++] = static_cast<char>(c);
+        take_digit_run(scan, limit, &count, &stored, &c);
       }
     } else if (c == '+' || c == '-') {
       if (scan->started != 0) {
