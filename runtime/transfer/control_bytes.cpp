@@ -174,6 +174,16 @@ void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
     nv_put_n_d(source, n);
     return;
   }
+  if (!f->record_start_flag && f->sequential_flag && n <= f->buffer_size - f->buffer_pos) {
+    // Not the record's first byte and the window holds the whole run: one copy.
+    std::memcpy(f->buffer + f->buffer_pos, source, static_cast<std::size_t>(n));
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + n);
+    if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+    f->dirty_flag = 1;
+    f->record_pos += n;
+    if (f->record_pos > f->record_length) f->record_length = f->record_pos;
+    return;
+  }
   nv_put_fmt_byte(source[0]);
   if (nv_iostat != 0) return;
   std::int32_t left = n - 1;

@@ -239,6 +239,14 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
     const std::int32_t n = total < length ? total : length;
     return static_cast<std::int32_t>(put_sequence(p, 0, n, zeros) - out);
   }
+  if (zeros == 0 && total <= conv.used && before < length && length <= total + 1) {
+    // Every placed character is a generated digit and the point falls inside: the digits
+    // before it, the point, the digits after it.
+    std::memcpy(p, conv.digits, static_cast<std::size_t>(before));
+    p[before] = '.';
+    std::memcpy(p + before + 1, conv.digits + before, static_cast<std::size_t>(length - before - 1));
+    return length;
+  }
   const std::int32_t head = before < length ? before : length;
   p = put_sequence(p, 0, head, zeros);
   if (p - out < length) *p++ = '.';
