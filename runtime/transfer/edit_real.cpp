@@ -85,18 +85,25 @@ void put_pair(char* dst, std::uint32_t pair) {
   std::memcpy(dst, kDigitPairs + 2 * pair, 2);
 }
 
-// Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count; four
-// digits per division step.
+// Writes v (below 10^8) as exactly eight digits.
+void put_eight(char* dst, std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  put_pair(dst, high / 100);
+  put_pair(dst + 2, high % 100);
+  put_pair(dst + 4, low / 100);
+  put_pair(dst + 6, low % 100);
+}
+
+// Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count.
 void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
   std::int32_t i = count;
-  while (i >= 4) {
-    const std::uint32_t quad = v % 10000;
-    v /= 10000;
-    i -= 4;
-    put_pair(dst + i, quad / 100);
-    put_pair(dst + i + 2, quad % 100);
+  if (i >= 8) {
+    i -= 8;
+    put_eight(dst + i, v % 100000000u);
+    v /= 100000000u;
   }
-  if (i >= 2) {
+  while (i >= 2) {
     const std::uint32_t pair = v % 100;
     v /= 100;
     i -= 2;
