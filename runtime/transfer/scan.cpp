@@ -32,21 +32,27 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
   if (nv_iostat != 0 || f->eor_state != 0 || f->sequential_flag == 0) return;
   const std::uint8_t* window = f->buffer;
   const std::int32_t end = f->buffer_end;
-  std::int32_t pos = f->buffer_pos;
-  std::int32_t n = *count;
-  std::int32_t k = *stored;
-  while (n + 1 < limit && k < kMaxScanDigits && pos < end && nv_isdigit(window[pos])) {
+  const std::int32_t first = f->buffer_pos;
+  // The run ends before the count reaches the limit, the store fills, or the window ends.
+  std::int32_t room = limit - 1 - *count;
+  if (room > kMaxScanDigits - *stored) room = kMaxScanDigits - *stored;
+  if (room > end - first) room = end - first;
+  if (room <= 0) return;
+  const std::uint8_t* from = window + first;
+  char* to = scan->digits + *stored;
+  std::int32_t n = 0;
+  while (n < room && nv_isdigit(from[n])) {
+    to[n] = static_cast<char>(from[n]);
     ++n;
-    scan->digits[k++] = static_cast<char>(window[pos++]);
   }
-  if (k == *stored) return;
-  f->record_pos += pos - f->buffer_pos;
-  f->buffer_pos = static_cast<std::uint16_t>(pos);
+  if (n == 0) return;
+  f->record_pos += n;
+  f->buffer_pos = static_cast<std::uint16_t>(first + n);
   f->record_start_flag = 0;
-  *c = window[pos - 1];
+  *c = from[n - 1];
   nv_crrnt_char = *c;
-  *count = n;
-  *stored = k;
+  *count += n;
+  *stored += n;
 }
 
 }  // namespace
