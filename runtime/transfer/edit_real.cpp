@@ -251,7 +251,8 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
     // before it, the point, the digits after it.
     std::memcpy(p, conv.digits, static_cast<std::size_t>(before));
     p[before] = '.';
-    std::memcpy(p + before + 1, conv.digits + before, static_cast<std::size_t>(length - before - 1));
+    std::memcpy(p + before + 1, conv.digits + before,
+                static_cast<std::size_t>(length - before - 1));
     return length;
   }
   const std::int32_t head = before < length ? before : length;
@@ -266,8 +267,8 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
 // The placed digits straight into the field when it has room, else through a local copy.
 void put_placed(OutField* field, std::int32_t length, std::int32_t before, std::int32_t zeros) {
   if (length <= kOutFieldRoom - field->length) {
-    field->length += place(reinterpret_cast<char*>(field->bytes + field->length), length, before,
-                           zeros);
+    field->length +=
+        place(reinterpret_cast<char*>(field->bytes + field->length), length, before, zeros);
     return;
   }
   char text[kMaxText + 3];

@@ -89,25 +89,25 @@ constexpr std::uint8_t kCodeRepeatBit = 0x80;
 constexpr std::uint8_t kCodeMask = 0x7F;
 
 // ---- Statuses raised by transfers --------------------------------------------------------
-constexpr std::int32_t kStatusNotConnected = 0x8a;      // error 138
-constexpr std::int32_t kStatusUnformatted = 0x4084;     // error 132
-constexpr std::int32_t kStatusRecOnSequential = 0x4074; // error 116
-constexpr std::int32_t kStatusListOnDirect = 0x407e;    // error 126
-constexpr std::int32_t kStatusBadAdvance = 0x40b2;      // error 178
-constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3; // error 179
-constexpr std::int32_t kStatusWriteAtEof = 0x59;        // error 89
-constexpr std::int32_t kStatusBadKind = 0x5069;         // error 105
-constexpr std::int32_t kStatusBadCode = 0x68;           // error 104
-constexpr std::int32_t kStatusBadDigits = 0x6a;         // error 106
-constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;   // error 108
-constexpr std::int32_t kStatusItemTooLong = 0xac;       // error 172
-constexpr std::int32_t kStatusNesting = 0x507f;         // error 127
-constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;// error 128
-constexpr std::int32_t kStatusBadNumber = 0x5870;       // error 112
-constexpr std::int32_t kStatusNoSeparator = 0x586f;     // error 111
-constexpr std::int32_t kStatusBadLogical = 0x586d;      // error 109
-constexpr std::int32_t kStatusBadRepeat = 0x587d;       // error 125
-constexpr std::int32_t kStatusOutOfRange = 0x40ad;      // error 173
+constexpr std::int32_t kStatusNotConnected = 0x8a;        // error 138
+constexpr std::int32_t kStatusUnformatted = 0x4084;       // error 132
+constexpr std::int32_t kStatusRecOnSequential = 0x4074;   // error 116
+constexpr std::int32_t kStatusListOnDirect = 0x407e;      // error 126
+constexpr std::int32_t kStatusBadAdvance = 0x40b2;        // error 178
+constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3;   // error 179
+constexpr std::int32_t kStatusWriteAtEof = 0x59;          // error 89
+constexpr std::int32_t kStatusBadKind = 0x5069;           // error 105
+constexpr std::int32_t kStatusBadCode = 0x68;             // error 104
+constexpr std::int32_t kStatusBadDigits = 0x6a;           // error 106
+constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;     // error 108
+constexpr std::int32_t kStatusItemTooLong = 0xac;         // error 172
+constexpr std::int32_t kStatusNesting = 0x507f;           // error 127
+constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;  // error 128
+constexpr std::int32_t kStatusBadNumber = 0x5870;         // error 112
+constexpr std::int32_t kStatusNoSeparator = 0x586f;       // error 111
+constexpr std::int32_t kStatusBadLogical = 0x586d;        // error 109
+constexpr std::int32_t kStatusBadRepeat = 0x587d;         // error 125
+constexpr std::int32_t kStatusOutOfRange = 0x40ad;        // error 173
 
 // ---- Globals -----------------------------------------------------------------------------
 extern std::uint8_t nv_fmtflag[kFmtFlagCount];
@@ -115,7 +115,7 @@ extern std::uint8_t nv_crrnt_char;
 extern EditFmt nv_input_fmt;
 extern EditFmt nv_output_fmt;
 extern std::int32_t nv_rep_cnt;
-extern std::uint8_t nv_input_advance_mode;   // 0 or 1: YES, 2: NO
+extern std::uint8_t nv_input_advance_mode;  // 0 or 1: YES, 2: NO
 extern std::uint8_t nv_output_advance_mode;
 // The repeat buffer of a repeated list-directed character value; the READ end releases it.
 extern char* nv_repeat_pointer;
@@ -239,7 +239,9 @@ extern double nv_repeat_numeric;
 extern double nv_repeat_complex[2];
 extern std::uint8_t nv_repeat_logical;
 
-inline bool nv_isdigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+inline bool nv_isdigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 inline std::uint8_t nv_toupper(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
 }
