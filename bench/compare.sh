@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end comparison of build/bin/pairtab with the same program built by gfortran (and
-# flang where Debian's flang-19 is installed) and with a C program near the practical floor.
-# Runs alternate within one run; reports median, min and max wall times and their ratios,
-# peak resident memory, and user-space instructions per value (callgrind).
+# flang where Debian's flang-19 is installed), with a C program near the practical floor, and
+# with the bare system calls of the job (one write per console record, 8 KiB file windows).
+# Runs alternate within one run; reports median, min and max wall times, their ratios, peak
+# resident memory and user-space instructions per value (callgrind), each beside its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -11,6 +12,13 @@ WORK=$ROOT/build/bench
 ROUNDS=${ROUNDS:-7}
 SIZES=${SIZES:-"100000 1000000"}
 mkdir -p "$WORK"
+
+# Targets.
+T_FILE_VS_GFORTRAN=2.0   # gfortran's time / pairtab's, stdout to a regular file: at least
+T_NULL_VS_GFORTRAN=3.5   # the same, stdout to /dev/null: at least
+T_VS_FLOOR=1.3           # pairtab's time / the floor program's: at most
+T_RSS_PER_VALUE=16       # bytes per value beyond 4 MiB: at most
+T_INSTR_PER_VALUE=5000   # user-space instructions per value, N = 10^5: at most
 
 need_pkg() {  # command or file, Debian package
   if [ -e "$1" ] || command -v "$1" >/dev/null 2>&1; then return 0; fi
@@ -23,6 +31,10 @@ need_pkg() {  # command or file, Debian package
   return 1
 }
 
+# The helpers are outside the default build: build them when they are missing.
+if [ ! -x "$BIN/gen_trial_input" ] || [ ! -x "$BIN/bare_writes" ]; then
+  cmake --build build --target benchmarks >/dev/null
+fi
 [ -x "$BIN/pairtab" ] || { echo "build/bin/pairtab is missing: run make bench" >&2; exit 1; }
 [ -x "$BIN/gen_trial_input" ] || { echo "build/bin/gen_trial_input is missing: run make bench" >&2; exit 1; }
 need_pkg /usr/bin/time time
@@ -42,10 +54,11 @@ if need_pkg /usr/include/fast_float/fast_float.h libfast-float-dev &&
   g++ -O2 -std=c++20 -o "$WORK/floor" bench/tools/floor.cpp -ldouble-conversion
   PROGRAMS+=("floor:$WORK/floor")
 fi
+[ -x "$BIN/bare_writes" ] && PROGRAMS+=("writes:$BIN/bare_writes")
 
 now_ns() { date +%s%N; }
 
-# run NAME PROGRAM DIR STDOUT -> wall nanoseconds
+# time_one PROGRAM DIR STDOUT -> wall nanoseconds
 time_one() {
   local prog=$1 dir=$2 out=$3 t0 t1
   rm -f "$dir/trial_out.dat"
@@ -60,6 +73,14 @@ stats() {  # numbers on stdin -> "median min max" in milliseconds
     printf "%.1f %.1f %.1f\n", m/1e6, a[1]/1e6, a[NR]/1e6}'
 }
 
+# verdict VALUE TARGET at-least|at-most -> "ok" or "MISSED"
+verdict() {
+  awk -v v="$1" -v t="$2" -v how="$3" 'BEGIN{
+    ok = (how == "at-least") ? (v >= t) : (v <= t); print ok ? "ok" : "MISSED"}'
+}
+
+echo "programs: pairtab; gfortran, the same source by gfortran -O2; floor, fast_float and"
+echo "double-conversion with the same write pattern; writes, the bare system calls alone."
 for n in $SIZES; do
   dir=$WORK/n$n
   mkdir -p "$dir"
@@ -67,6 +88,7 @@ for n in $SIZES; do
   cp "$BIN/norva.eer" "$dir/" 2>/dev/null || true
   for sink in file null; do
     declare -A samples=()
+    declare -A medians=()
     for ((r = 0; r < ROUNDS; r++)); do
       for entry in "${PROGRAMS[@]}"; do
         name=${entry%%:*}; prog=${entry#*:}
@@ -74,22 +96,38 @@ for n in $SIZES; do
         samples[$name]+="$(time_one "$prog" "$dir" "$target") "
       done
     done
-    echo "== N=$n, stdout to $sink ($ROUNDS alternating rounds; ms: median min max)"
-    base=""
+    echo "== N=$n, stdout to $sink ($ROUNDS alternating rounds; wall ms: median min max)"
     for entry in "${PROGRAMS[@]}"; do
       name=${entry%%:*}
       read -r med min max < <(tr ' ' '\n' <<<"${samples[$name]}" | grep . | stats)
-      [ "$name" = pairtab ] && base=$med
-      ratio=$(awk -v a="$med" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
-      printf "  %-9s %9s %9s %9s   %sx pairtab's time\n" "$name" "$med" "$min" "$max" "$ratio"
+      medians[$name]=$med
+      printf "  %-9s %9s %9s %9s\n" "$name" "$med" "$min" "$max"
     done
-    unset samples
+    base=${medians[pairtab]}
+    if [ $sink = file ]; then want=$T_FILE_VS_GFORTRAN; else want=$T_NULL_VS_GFORTRAN; fi
+    if [ -n "${medians[gfortran]:-}" ]; then
+      r=$(awk -v a="${medians[gfortran]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
+      printf "  gfortran / pairtab  %6sx   target >= %sx   %s\n" "$r" "$want" "$(verdict "$r" "$want" at-least)"
+    fi
+    if [ -n "${medians[floor]:-}" ]; then
+      r=$(awk -v a="$base" -v b="${medians[floor]}" 'BEGIN{printf "%.2f", a/b}')
+      printf "  pairtab / floor     %6sx   target <= %sx   %s\n" "$r" "$T_VS_FLOOR" "$(verdict "$r" "$T_VS_FLOOR" at-most)"
+    fi
+    if [ -n "${medians[writes]:-}" ] && [ -n "${medians[gfortran]:-}" ]; then
+      # The fastest pairtab the write rule allows is the bare calls' time.
+      r=$(awk -v a="${medians[gfortran]}" -v b="${medians[writes]}" 'BEGIN{printf "%.2f", a/b}')
+      printf "  gfortran / writes   %6sx   (the ratio with no conversion work at all)\n" "$r"
+    fi
+    unset samples medians
   done
-  echo "== N=$n, peak resident memory"
+  echo "== N=$n, peak resident memory (target <= $T_RSS_PER_VALUE bytes per value beyond 4 MiB)"
   for entry in "${PROGRAMS[@]}"; do
     name=${entry%%:*}; prog=${entry#*:}
     kb=$( (cd "$dir" && /usr/bin/time -f "%M" "$prog" </dev/null >/dev/null 2>"$dir/time.$name") ; tail -1 "$dir/time.$name")
-    awk -v kb="$kb" -v n="$n" -v name="$name" 'BEGIN{printf "  %-9s %8d KiB  (%.1f bytes per value beyond 4 MiB)\n", name, kb, (kb*1024-4194304)/n}'
+    per=$(awk -v kb="$kb" -v n="$n" 'BEGIN{printf "%.1f", (kb*1024-4194304)/n}')
+    mark=""
+    [ "$name" = pairtab ] && mark=$(verdict "$per" "$T_RSS_PER_VALUE" at-most)
+    printf "  %-9s %8d KiB  %6s bytes per value beyond 4 MiB  %s\n" "$name" "$kb" "$per" "$mark"
   done
 done
 
@@ -99,13 +137,17 @@ if command -v valgrind >/dev/null 2>&1; then
   mkdir -p "$dir"
   [ -f "$dir/trial_in.dat" ] || "$BIN/gen_trial_input" "$n" "$dir/trial_in.dat"
   cp "$BIN/norva.eer" "$dir/" 2>/dev/null || true
-  echo "== N=$n, user-space instructions per value (callgrind)"
+  echo "== N=$n, user-space instructions per value (callgrind, whole job; target <= $T_INSTR_PER_VALUE)"
   for entry in "${PROGRAMS[@]}"; do
     name=${entry%%:*}; prog=${entry#*:}
     [ "$name" = flang ] && continue
     ir=$( (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" </dev/null >/dev/null 2>"$dir/cg.$name") ;
           grep -o 'Collected : [0-9]*' "$dir/cg.$name" | grep -o '[0-9]*$')
-    awk -v ir="$ir" -v n="$n" -v name="$name" 'BEGIN{printf "  %-9s %12d instructions, %7.0f per value\n", name, ir, ir/n}'
+    per=$(awk -v ir="$ir" -v n="$n" 'BEGIN{printf "%.0f", ir/n}')
+    mark=""
+    [ "$name" = pairtab ] && mark=$(verdict "$per" "$T_INSTR_PER_VALUE" at-most)
+    # Counts pass 2^31: printed as floating point, which awk's %d would cut at 2147483647.
+    printf "  %-9s %14s instructions, %7s per value  %s\n" "$name" "$(awk -v ir="$ir" 'BEGIN{printf "%.0f", ir}')" "$per" "$mark"
   done
 else
   echo "valgrind missing: no instruction counts" >&2

@@ -67,7 +67,7 @@ std::uint8_t* finish_short_record(Fcb* f, std::uint8_t* destination, std::int32_
 
 }  // namespace
 
-std::int32_t nv_get_fmt_byte() {
+std::int32_t nv_get_fmt_byte_slow() {
   if (nv_iostat != 0) {
     nv_crrnt_char = kBlank;
     return kBlank;
@@ -86,7 +86,7 @@ std::int32_t nv_get_fmt_byte() {
   return get_fmt_byte_slow(f);
 }
 
-void nv_put_fmt_byte(std::uint8_t c) {
+void nv_put_fmt_byte_slow(std::uint8_t c) {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
   if (f->record_start_flag) {
@@ -172,6 +172,16 @@ void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
   Fcb* f = nv_curfcb;
   if (f->direct_flag) {
     nv_put_n_d(source, n);
+    return;
+  }
+  if (!f->record_start_flag && f->sequential_flag && n <= f->buffer_size - f->buffer_pos) {
+    // Not the record's first byte and the window holds the whole run: one copy.
+    std::memcpy(f->buffer + f->buffer_pos, source, static_cast<std::size_t>(n));
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + n);
+    if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+    f->dirty_flag = 1;
+    f->record_pos += n;
+    if (f->record_pos > f->record_length) f->record_length = f->record_pos;
     return;
   }
   nv_put_fmt_byte(source[0]);

@@ -45,9 +45,34 @@ struct Conversion {
 
 Conversion conv;
 
+// 10^0 .. 10^19, the limits of the rounded digit strings.
+constexpr std::int32_t kPow10U64Count = 20;
+constexpr std::uint64_t kPow10U64[kPow10U64Count] = {1ull,
+                                                     10ull,
+                                                     100ull,
+                                                     1000ull,
+                                                     10000ull,
+                                                     100000ull,
+                                                     1000000ull,
+                                                     10000000ull,
+                                                     100000000ull,
+                                                     1000000000ull,
+                                                     10000000000ull,
+                                                     100000000000ull,
+                                                     1000000000000ull,
+                                                     10000000000000ull,
+                                                     100000000000000ull,
+                                                     1000000000000000ull,
+                                                     10000000000000000ull,
+                                                     100000000000000000ull,
+                                                     1000000000000000000ull,
+                                                     10000000000000000000ull};
+
 std::uint64_t pow10_u64(std::int32_t n) {
-  std::uint64_t p = 1;
-  for (std::int32_t i = 0; i < n; ++i) p *= 10;
+  if (n < kPow10U64Count) return kPow10U64[n];
+  // Past 10^19 the product wraps as the 64-bit multiplication it stands for.
+  std::uint64_t p = kPow10U64[kPow10U64Count - 1];
+  for (std::int32_t i = kPow10U64Count - 1; i < n; ++i) p *= 10;
   return p;
 }
 
@@ -56,18 +81,39 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+void put_pair(char* dst, std::uint32_t pair) {
+  std::memcpy(dst, kDigitPairs + 2 * pair, 2);
+}
+
+// Writes v (below 10^8) as exactly eight digits.
+void put_eight(char* dst, std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  put_pair(dst, high / 100);
+  put_pair(dst + 2, high % 100);
+  put_pair(dst + 4, low / 100);
+  put_pair(dst + 6, low % 100);
+}
+
 // Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count.
 void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
   std::int32_t i = count;
+  if (i >= 8) {
+    i -= 8;
+    put_eight(dst + i, v % 100000000u);
+    v /= 100000000u;
+  }
   while (i >= 2) {
     const std::uint32_t pair = v % 100;
     v /= 100;
     i -= 2;
-    dst[i] = kDigitPairs[2 * pair];
-    dst[i + 1] = kDigitPairs[2 * pair + 1];
+    put_pair(dst + i, pair);
   }
   if (i == 1) dst[0] = static_cast<char>('0' + v % 10);
 }
+
+// nv_dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
+long double ten_to(std::int32_t n);
 
 void load_marker() {
   conv.digits[0] = '1';
@@ -120,9 +166,9 @@ bool generate(std::int32_t n) {
     s -= kBigScaleDigits;
   }
   if (s > 0) {
-    conv.working = static_cast<double>(conv.working * nv_dpowuw(10.0, s));
+    conv.working = static_cast<double>(conv.working * ten_to(s));
   } else if (s < 0) {
-    conv.working = static_cast<double>(conv.working / nv_dpowuw(10.0, -s));
+    conv.working = static_cast<double>(conv.working / ten_to(-s));
   }
   const double t = static_cast<double>(std::fabs(static_cast<long double>(conv.working)) + 0.5L);
   // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range.
@@ -200,6 +246,15 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
     const std::int32_t n = total < length ? total : length;
     return static_cast<std::int32_t>(put_sequence(p, 0, n, zeros) - out);
   }
+  if (zeros == 0 && total <= conv.used && before < length && length <= total + 1) {
+    // Every placed character is a generated digit and the point falls inside: the digits
+    // before it, the point, the digits after it.
+    std::memcpy(p, conv.digits, static_cast<std::size_t>(before));
+    p[before] = '.';
+    std::memcpy(p + before + 1, conv.digits + before,
+                static_cast<std::size_t>(length - before - 1));
+    return length;
+  }
   const std::int32_t head = before < length ? before : length;
   p = put_sequence(p, 0, head, zeros);
   if (p - out < length) *p++ = '.';
@@ -207,6 +262,17 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
   const std::int32_t tail = total - before < room ? total - before : room;
   p = put_sequence(p, before, before + tail, zeros);
   return static_cast<std::int32_t>(p - out);
+}
+
+// The placed digits straight into the field when it has room, else through a local copy.
+void put_placed(OutField* field, std::int32_t length, std::int32_t before, std::int32_t zeros) {
+  if (length <= kOutFieldRoom - field->length) {
+    field->length +=
+        place(reinterpret_cast<char*>(field->bytes + field->length), length, before, zeros);
+    return;
+  }
+  char text[kMaxText + 3];
+  nv_field_put(field, text, place(text, length, before, zeros));
 }
 
 void put_sign(OutField* field) {
@@ -290,8 +356,7 @@ void e_form(char default_letter) {
   nv_field_fill(&field, ' ', spare);
   put_sign(&field);
   if (lead_zero) nv_field_put(&field, "0", 1);
-  char mantissa[kMaxText];
-  nv_field_put(&field, mantissa, place(mantissa, text, before, zeros));
+  put_placed(&field, text, before, zeros);
   put_exponent(&field, exponent, default_letter);
   nv_field_flush(&field);
 }
@@ -330,9 +395,17 @@ struct PowerTable {
   long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
 };
 
-const PowerTable& powers() {
-  static const PowerTable table;
-  return table;
+// Built before main; no guard on the lookups.
+const PowerTable g_powers;
+
+inline const PowerTable& powers() {
+  return g_powers;
+}
+
+// The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
+long double ten_to(std::int32_t n) {
+  if (n <= kHighestPower) return powers()[n];
+  return nv_dpowuw(10.0, n);
 }
 
 // The estimate as its formula gives it, with the library logarithm, corrected next to a
@@ -408,8 +481,7 @@ void nv_en_fmt_output(const void* element) {
   field.length = 0;
   nv_field_fill(&field, ' ', spare);
   put_sign(&field);
-  char mantissa[kMaxText + 3];
-  nv_field_put(&field, mantissa, place(mantissa, text, k, 0));
+  put_placed(&field, text, k, 0);
   put_exponent(&field, exponent, 'E');
   nv_field_flush(&field);
 }
@@ -449,8 +521,7 @@ void nv_f_fmt_output(const void* element) {
   put_sign(&field);
   if (lead_zero) nv_field_put(&field, "0", 1);
   if (conv.nonzero) {
-    char digits[kMaxText];
-    nv_field_put(&field, digits, place(digits, text, before, zeros));
+    put_placed(&field, text, before, zeros);
   } else {
     nv_field_put(&field, ".", 1);
     nv_field_fill(&field, '0', d);
@@ -489,8 +560,7 @@ void nv_g_fmt_output(const void* element) {
   nv_field_fill(&field, ' ', spare);
   put_sign(&field);
   if (lead_zero) nv_field_put(&field, "0", 1);
-  char digits[kMaxText];
-  nv_field_put(&field, digits, place(digits, text, x, 0));
+  put_placed(&field, text, x, 0);
   nv_field_fill(&field, ' ', trailer);
   nv_field_flush(&field);
 }

@@ -35,7 +35,7 @@ void nv_field_flush(OutField* field) {
   field->length = 0;
 }
 
-void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
+void nv_field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count) {
   if (count <= 0 || fill_dropped(c)) return;
   if (count > kOutFieldRoom - field->length) {
     nv_field_flush(field);
@@ -46,7 +46,7 @@ void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
   field->length += count;
 }
 
-void nv_field_put(OutField* field, const char* text, std::int32_t n) {
+void nv_field_put_slow(OutField* field, const char* text, std::int32_t n) {
   if (n <= 0) return;
   if (n > kOutFieldRoom - field->length) {
     nv_field_flush(field);

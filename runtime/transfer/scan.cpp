@@ -23,6 +23,38 @@ bool probe_rescan_is_identity(const DecScan* scan) {
          f->buffer_pos > scan->consumed;
 }
 
+// After a stored digit: the digits that follow it in the window, taken exactly as the scan
+// loop would take them one by one (each counted, stored, and read through the window's fast
+// path). Stops before the limit, a full digit store, the window's end or any other byte.
+void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std::int32_t* stored,
+                    std::uint8_t* c) {
+  Fcb* f = nv_curfcb;
+  if (nv_iostat != 0 || f->eor_state != 0 || f->sequential_flag == 0) return;
+  const std::uint8_t* window = f->buffer;
+  const std::int32_t end = f->buffer_end;
+  const std::int32_t first = f->buffer_pos;
+  // The run ends before the count reaches the limit, the store fills, or the window ends.
+  std::int32_t room = limit - 1 - *count;
+  if (room > kMaxScanDigits - *stored) room = kMaxScanDigits - *stored;
+  if (room > end - first) room = end - first;
+  if (room <= 0) return;
+  const std::uint8_t* from = window + first;
+  char* to = scan->digits + *stored;
+  std::int32_t n = 0;
+  while (n < room && nv_isdigit(from[n])) {
+    to[n] = static_cast<char>(from[n]);
+    ++n;
+  }
+  if (n == 0) return;
+  f->record_pos += n;
+  f->buffer_pos = static_cast<std::uint16_t>(first + n);
+  f->record_start_flag = 0;
+  *c = from[n - 1];
+  nv_crrnt_char = *c;
+  *count += n;
+  *stored += n;
+}
+
 }  // namespace
 
 bool nv_keep_probe_scan;
@@ -62,6 +94,7 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
         nv_set_iostat(kStatusBadNumber);  // the digit is dropped; later bytes read as blanks
       } else {
         scan->digits[stored++] = static_cast<char>(c);
+        take_digit_run(scan, limit, &count, &stored, &c);
       }
     } else if (c == '+' || c == '-') {
       if (scan->started != 0) {

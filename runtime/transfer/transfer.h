@@ -4,6 +4,7 @@
 #define NV_TRANSFER_TRANSFER_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "units/units.h"
 
@@ -88,25 +89,25 @@ constexpr std::uint8_t kCodeRepeatBit = 0x80;
 constexpr std::uint8_t kCodeMask = 0x7F;
 
 // ---- Statuses raised by transfers --------------------------------------------------------
-constexpr std::int32_t kStatusNotConnected = 0x8a;      // error 138
-constexpr std::int32_t kStatusUnformatted = 0x4084;     // error 132
-constexpr std::int32_t kStatusRecOnSequential = 0x4074; // error 116
-constexpr std::int32_t kStatusListOnDirect = 0x407e;    // error 126
-constexpr std::int32_t kStatusBadAdvance = 0x40b2;      // error 178
-constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3; // error 179
-constexpr std::int32_t kStatusWriteAtEof = 0x59;        // error 89
-constexpr std::int32_t kStatusBadKind = 0x5069;         // error 105
-constexpr std::int32_t kStatusBadCode = 0x68;           // error 104
-constexpr std::int32_t kStatusBadDigits = 0x6a;         // error 106
-constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;   // error 108
-constexpr std::int32_t kStatusItemTooLong = 0xac;       // error 172
-constexpr std::int32_t kStatusNesting = 0x507f;         // error 127
-constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;// error 128
-constexpr std::int32_t kStatusBadNumber = 0x5870;       // error 112
-constexpr std::int32_t kStatusNoSeparator = 0x586f;     // error 111
-constexpr std::int32_t kStatusBadLogical = 0x586d;      // error 109
-constexpr std::int32_t kStatusBadRepeat = 0x587d;       // error 125
-constexpr std::int32_t kStatusOutOfRange = 0x40ad;      // error 173
+constexpr std::int32_t kStatusNotConnected = 0x8a;        // error 138
+constexpr std::int32_t kStatusUnformatted = 0x4084;       // error 132
+constexpr std::int32_t kStatusRecOnSequential = 0x4074;   // error 116
+constexpr std::int32_t kStatusListOnDirect = 0x407e;      // error 126
+constexpr std::int32_t kStatusBadAdvance = 0x40b2;        // error 178
+constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3;   // error 179
+constexpr std::int32_t kStatusWriteAtEof = 0x59;          // error 89
+constexpr std::int32_t kStatusBadKind = 0x5069;           // error 105
+constexpr std::int32_t kStatusBadCode = 0x68;             // error 104
+constexpr std::int32_t kStatusBadDigits = 0x6a;           // error 106
+constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;     // error 108
+constexpr std::int32_t kStatusItemTooLong = 0xac;         // error 172
+constexpr std::int32_t kStatusNesting = 0x507f;           // error 127
+constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;  // error 128
+constexpr std::int32_t kStatusBadNumber = 0x5870;         // error 112
+constexpr std::int32_t kStatusNoSeparator = 0x586f;       // error 111
+constexpr std::int32_t kStatusBadLogical = 0x586d;        // error 109
+constexpr std::int32_t kStatusBadRepeat = 0x587d;         // error 125
+constexpr std::int32_t kStatusOutOfRange = 0x40ad;        // error 173
 
 // ---- Globals -----------------------------------------------------------------------------
 extern std::uint8_t nv_fmtflag[kFmtFlagCount];
@@ -114,7 +115,7 @@ extern std::uint8_t nv_crrnt_char;
 extern EditFmt nv_input_fmt;
 extern EditFmt nv_output_fmt;
 extern std::int32_t nv_rep_cnt;
-extern std::uint8_t nv_input_advance_mode;   // 0 or 1: YES, 2: NO
+extern std::uint8_t nv_input_advance_mode;  // 0 or 1: YES, 2: NO
 extern std::uint8_t nv_output_advance_mode;
 // The repeat buffer of a repeated list-directed character value; the READ end releases it.
 extern char* nv_repeat_pointer;
@@ -122,8 +123,43 @@ extern std::int32_t nvrep_char_alloc;  // capacity; 0 when none is allocated
 extern std::int32_t nv_repeat_length;
 
 // ---- Statement control (3.1) -------------------------------------------------------------
-std::int32_t nv_get_fmt_byte();
-void nv_put_fmt_byte(std::uint8_t c);
+// The next character of the record; CR, record ends, refills and failures take the
+// out-of-line path, so the common byte costs no call.
+std::int32_t nv_get_fmt_byte_slow();
+inline std::int32_t nv_get_fmt_byte() {
+  if (nv_iostat == 0) {
+    Fcb* f = nv_curfcb;
+    if (f->eor_state == 0 && f->sequential_flag && f->buffer_pos < f->buffer_end) {
+      const std::uint8_t c = f->buffer[f->buffer_pos];
+      if (c != kCR) {
+        ++f->buffer_pos;
+        ++f->record_pos;
+        f->record_start_flag = 0;
+        nv_crrnt_char = c;
+        return c;
+      }
+    }
+  }
+  return nv_get_fmt_byte_slow();
+}
+// One character into the record; the record start and a full window take the out-of-line
+// path.
+void nv_put_fmt_byte_slow(std::uint8_t c);
+inline void nv_put_fmt_byte(std::uint8_t c) {
+  if (nv_iostat == 0) {
+    Fcb* f = nv_curfcb;
+    if (!f->record_start_flag && f->sequential_flag && f->buffer_pos < f->buffer_size) {
+      f->buffer[f->buffer_pos] = c;
+      ++f->buffer_pos;
+      if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+      f->dirty_flag = 1;
+      ++f->record_pos;
+      if (f->record_pos > f->record_length) f->record_length = f->record_pos;
+      return;
+    }
+  }
+  nv_put_fmt_byte_slow(c);
+}
 std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n);
 void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n);
 void nv_end_input_record();
@@ -203,7 +239,9 @@ extern double nv_repeat_numeric;
 extern double nv_repeat_complex[2];
 extern std::uint8_t nv_repeat_logical;
 
-inline bool nv_isdigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+inline bool nv_isdigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 inline std::uint8_t nv_toupper(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
 }
@@ -303,9 +341,30 @@ struct OutField {
   std::int32_t length;
   std::uint8_t bytes[kOutFieldRoom];
 };
-void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count);
-void nv_field_put(OutField* field, const char* text, std::int32_t n);
 void nv_field_flush(OutField* field);
+// The general cases of the two below: a dropped blank fill, or a run the field cannot hold.
+void nv_field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count);
+void nv_field_put_slow(OutField* field, const char* text, std::int32_t n);
+inline void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
+  if (count <= 0) return;
+  if (c != ' ' || nv_fmtflag[kFlagComplexList] == 0) {
+    if (count <= kOutFieldRoom - field->length) {
+      std::memset(field->bytes + field->length, c, static_cast<std::size_t>(count));
+      field->length += count;
+      return;
+    }
+  }
+  nv_field_fill_slow(field, c, count);
+}
+inline void nv_field_put(OutField* field, const char* text, std::int32_t n) {
+  if (n <= 0) return;
+  if (n <= kOutFieldRoom - field->length) {
+    std::memcpy(field->bytes + field->length, text, static_cast<std::size_t>(n));
+    field->length += n;
+    return;
+  }
+  nv_field_put_slow(field, text, n);
+}
 
 }  // namespace nv
 

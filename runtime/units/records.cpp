@@ -12,6 +12,18 @@ constexpr std::uint8_t kCcOverprint = '+';
 constexpr std::uint8_t kCcContinue = '&';
 
 void put_crlf() {
+  Fcb* f = nv_curfcb;
+  // Both bytes fit the window: what nv_put_byte does twice, in one step.
+  if (nv_iostat == 0 && (f->sequential_flag != 0 || f->transparent_flag != 0) &&
+      f->buffer_pos + 2 <= f->buffer_size) {
+    f->buffer[f->buffer_pos] = kCR;
+    f->buffer[f->buffer_pos + 1] = kLF;
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + 2);
+    if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
+    f->record_pos += 2;
+    f->dirty_flag = 1;
+    return;
+  }
   nv_put_byte(kCR);
   nv_put_byte(kLF);
 }
