@@ -3,6 +3,7 @@
 // the run still ends with exit code 4 after the pause, and nothing that got out before the
 // report is lost.
 #include <string>
+#include <vector>
 
 #include "expect.h"
 #include "fault_run.h"
@@ -28,14 +29,29 @@ TEST(FaultsDuringTheReport, EachCallOfTheReportFailsInTurn) {
   FaultRun reported = run_faulted({example_input(), ref.old_output, primary});
   check_run(reported, before);
 
-  bool after = false, report_written = false, error_file_opened = false;
-  int runs = 0;
-  for (const Call& c : reported.calls) {
-    if (c.failed) {
-      after = true;
-      continue;
+  // The calls after the first failure. The error file and the program are read record by
+  // record, a hundred calls alike: of each kind on each file the first three and the last.
+  std::size_t failed_at = 0;
+  for (std::size_t i = 0; i < reported.calls.size(); ++i) {
+    if (reported.calls[i].failed) failed_at = i;
+  }
+  auto alike = [](const Call& a, const Call& b) { return a.kind == b.kind && a.name == b.name; };
+  std::vector<Call> chosen;
+  for (std::size_t i = failed_at + 1; i < reported.calls.size(); ++i) {
+    const Call& c = reported.calls[i];
+    if (c.kind == "short") continue;  // the same write call as the entry before it
+    int earlier = 0;
+    bool later = false;
+    for (std::size_t j = failed_at + 1; j < reported.calls.size(); ++j) {
+      if (!alike(reported.calls[j], c)) continue;
+      if (j < i) ++earlier;
+      if (j > i) later = true;
     }
-    if (!after || c.kind == "short") continue;
+    if (earlier < 3 || !later) chosen.push_back(c);
+  }
+  bool report_written = false, error_file_opened = false;
+  int runs = 0;
+  for (const Call& c : chosen) {
     std::string fault = primary + "," + c.kind + ":" + std::to_string(c.n);
     SCOPED_TRACE("NV_FAULT=" + fault + " (" + c.name + ")");
     FaultRun r = run_faulted({example_input(), ref.old_output, fault});
