@@ -23,7 +23,8 @@ constexpr Message kMessages[] = {
     {121, 0x4079, "The file cannot be positioned"},
     {122, 0x407a, "The file cannot be closed"},
     {123, 0x487b, "The file cannot be read, or ACTION= does not allow reading"},
-    {124, 0x487c, "The file cannot be written (is the disk full?), or ACTION= does not allow writing"},
+    {124, 0x487c,
+     "The file cannot be written (is the disk full?), or ACTION= does not allow writing"},
     {136, 0x4088,
      "The file cannot be opened: the path is not found, access is denied, or the disk is "
      "write-protected"},
@@ -48,7 +49,9 @@ std::string regex_escape(const std::string& s) {
   return out;
 }
 
-bool is_write(const Call& c) { return c.kind == "write" || c.kind == "short"; }
+bool is_write(const Call& c) {
+  return c.kind == "write" || c.kind == "short";
+}
 
 // The call after index on the same file that a positioning prepared.
 const Call* next_transfer(const std::vector<Call>& calls, std::size_t index) {
@@ -94,8 +97,8 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
   const Call& c = calls.at(index);
   Expected clean = expect_clean(ref);
   Expected e = clean;
-  e.why = c.kind + " " + std::to_string(c.n) + " at line " + std::to_string(c.line) +
-          " on unit " + std::to_string(c.unit) + " (" + c.name + ")";
+  e.why = c.kind + " " + std::to_string(c.n) + " at line " + std::to_string(c.line) + " on unit " +
+          std::to_string(c.unit) + " (" + c.name + ")";
 
   // A short write is the same write call as the "write" entry just before it: all but its
   // last byte got out. A failed write moved nothing.
@@ -106,13 +109,17 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
   bool console_unit_wrote = false;
   for (std::size_t j = 0; j < own_write; ++j) {
     if (calls[j].kind != "write") continue;
-    if (calls[j].fd == 1) console_bytes += calls[j].count;
-    else if (calls[j].name == kOutputName) file_bytes += calls[j].count;
+    if (calls[j].fd == 1)
+      console_bytes += calls[j].count;
+    else if (calls[j].name == kOutputName)
+      file_bytes += calls[j].count;
     if (calls[j].unit == kConsoleUnit) console_unit_wrote = true;
   }
   if (write_call) {
-    if (c.fd == 1) console_bytes += partial;
-    else if (c.name == kOutputName) file_bytes += partial;
+    if (c.fd == 1)
+      console_bytes += partial;
+    else if (c.name == kOutputName)
+      file_bytes += partial;
   }
 
   // Failures the run-time does not examine: the run ends as without them.
@@ -124,8 +131,10 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
   } else if (write_call && c.unit == 0) {
     // A write of the pause: its bytes are missing, nothing else changes.
     std::size_t at = console_bytes - partial;
-    if (c.kind == "short") e.console.erase(at + c.count - 1, 1);
-    else e.console.erase(at, c.count);
+    if (c.kind == "short")
+      e.console.erase(at + c.count - 1, 1);
+    else
+      e.console.erase(at, c.count);
     ignored = true;
   } else if (c.kind == "delete") {
     ignored = true;  // REPLACE's delete; the open then cuts the old file
@@ -180,9 +189,12 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
     if (calls[j].kind == "delete") delete_at = j;
     if (calls[j].kind == "open") open_at = j;
   }
-  if (index < delete_at) e.trial_out = ref.old_output;
-  else if (index <= open_at) e.trial_out = std::nullopt;
-  else e.trial_out = clean.trial_out.value_or("").substr(0, file_bytes);
+  if (index < delete_at)
+    e.trial_out = ref.old_output;
+  else if (index <= open_at)
+    e.trial_out = std::nullopt;
+  else
+    e.trial_out = clean.trial_out.value_or("").substr(0, file_bytes);
   return e;
 }
 
@@ -201,16 +213,16 @@ void check_run(const FaultRun& run, const Expected& expected) {
     ASSERT_GE(out.size(), expected.console.size() + kPause.size()) << nvtest::escape(out);
     EXPECT_BYTES_EQ(expected.console, out.substr(0, expected.console.size()));
     EXPECT_BYTES_EQ(kPause, out.substr(out.size() - kPause.size()));
-    std::string report = out.substr(expected.console.size(),
-                                    out.size() - expected.console.size() - kPause.size());
+    std::string report =
+        out.substr(expected.console.size(), out.size() - expected.console.size() - kPause.size());
     std::string pattern = regex_escape(m.text);
     if ((m.status & kFlagFileUnit) != 0) {
       pattern += regex_escape(", FILE=" + f.file + ", UNIT=" + f.unit);
       if ((m.status & kFlagRecord) != 0) pattern += " RECORD=[0-9]+, position [0-9]+";
     }
     if (f.line != 0) {
-      pattern += regex_escape(".Error occurred at line " + std::to_string(f.line) +
-                              " of pairtab.f90");
+      pattern +=
+          regex_escape(".Error occurred at line " + std::to_string(f.line) + " of pairtab.f90");
     }
     pattern += f.trace ? regex_escape("In routine _nv_main.") : regex_escape(".");
     EXPECT_TRUE(std::regex_match(joined(report), std::regex(pattern)))

@@ -15,11 +15,16 @@ bool parse_call(const std::string& line, Call* c) {
     auto eq = word.find('=');
     if (eq == std::string::npos) return false;
     std::string key = word.substr(0, eq), value = word.substr(eq + 1);
-    if (key == "line") c->line = std::stoi(value);
-    else if (key == "unit") c->unit = std::stoi(value);
-    else if (key == "fd") c->fd = std::stoi(value);
-    else if (key == "count") c->count = static_cast<std::uint32_t>(std::stoul(value));
-    else if (key == "name") c->name = value;  // names here hold no blanks
+    if (key == "line")
+      c->line = std::stoi(value);
+    else if (key == "unit")
+      c->unit = std::stoi(value);
+    else if (key == "fd")
+      c->fd = std::stoi(value);
+    else if (key == "count")
+      c->count = static_cast<std::uint32_t>(std::stoul(value));
+    else if (key == "name")
+      c->name = value;  // names here hold no blanks
   }
   return true;
 }

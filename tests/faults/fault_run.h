@@ -26,15 +26,15 @@ struct Call {
 };
 
 struct Scenario {
-  std::string input;                       // "trial_in.dat"
-  std::optional<std::string> old_output;   // "trial_out.dat" before the run
-  std::string fault;                       // NV_FAULT; empty: none
+  std::string input;                      // "trial_in.dat"
+  std::optional<std::string> old_output;  // "trial_out.dat" before the run
+  std::string fault;                      // NV_FAULT; empty: none
 };
 
 struct FaultRun {
   nvtest::RunResult result;
   std::vector<Call> calls;
-  std::string stray_err;  // standard error less the hook's log: must stay empty
+  std::string stray_err;                // standard error less the hook's log: must stay empty
   bool exited_through_runtime = false;  // the log ends with the run-time's exit
   std::optional<std::string> trial_out;
 };

@@ -48,7 +48,8 @@ bool fill(const std::string& path, std::size_t spare) {
     if (n <= 0) break;
     size += n;
   }
-  bool ok = size >= static_cast<off_t>(spare) && ftruncate(fd, size - static_cast<off_t>(spare)) == 0;
+  bool ok =
+      size >= static_cast<off_t>(spare) && ftruncate(fd, size - static_cast<off_t>(spare)) == 0;
   close(fd);
   return ok;
 }
@@ -60,7 +61,9 @@ struct FullDisk {
   int line;           // the statement whose write-out fails
 };
 
-void PrintTo(const FullDisk& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FullDisk& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FullDiskRun : public ::testing::TestWithParam<FullDisk> {};
 
@@ -95,7 +98,8 @@ TEST_P(FullDiskRun, EndsWithTheWriteFailureReport) {
   ASSERT_GE(r.out.size(), echo.size() + kPause.size()) << nvtest::escape(r.out);
   EXPECT_BYTES_EQ(echo, r.out.substr(0, echo.size()));
   EXPECT_BYTES_EQ(kPause, r.out.substr(r.out.size() - kPause.size()));
-  std::string report = joined(r.out.substr(echo.size(), r.out.size() - echo.size() - kPause.size()));
+  std::string report =
+      joined(r.out.substr(echo.size(), r.out.size() - echo.size() - kPause.size()));
   std::regex expected(
       "The file cannot be written \\(is the disk full\\?\\), or ACTION= does not allow writing, "
       "FILE=trial_out\\.dat, UNIT=2 RECORD=[0-9]+, position [0-9]+\\.Error occurred at line " +

@@ -54,7 +54,9 @@ void expect_same_call(const FaultRun& run, const Call& wanted) {
   EXPECT_EQ(got->name, wanted.name);
 }
 
-void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.fixture.name << " " << c.kind; }
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << c.fixture.name << " " << c.kind;
+}
 
 class Sweep : public ::testing::TestWithParam<SweepCase> {};
 
@@ -90,7 +92,7 @@ std::vector<SweepCase> sweep_cases() {
       // at the close.
       {"two_windows", long_input(200), true},
   };
-  const char* kinds[] = {"heap", "open",  "read",  "write", "short",
+  const char* kinds[] = {"heap", "open",     "read",  "write", "short",
                          "seek", "truncate", "close", "delete"};
   std::vector<SweepCase> cases;
   for (const Fixture& f : fixtures) {
@@ -99,10 +101,9 @@ std::vector<SweepCase> sweep_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, Sweep, ::testing::ValuesIn(sweep_cases()),
-                         [](const auto& info) {
-                           return std::string(info.param.fixture.name) + "_" + info.param.kind;
-                         });
+INSTANTIATE_TEST_SUITE_P(Calls, Sweep, ::testing::ValuesIn(sweep_cases()), [](const auto& info) {
+  return std::string(info.param.fixture.name) + "_" + info.param.kind;
+});
 
 // With the first chunk refused the heap asks for exactly what it needs, so it grows in small
 // steps; refusing every chunk from the n-th on makes each later allocation fail in turn.
@@ -120,8 +121,7 @@ TEST(HeapRefused, FromEachChunkOnTheAllocationThatNeedsItFails) {
     if (c.n == 1) continue;
     std::string fault = "heap:1,heap:" + std::to_string(c.n) + "+";
     SCOPED_TRACE("NV_FAULT=" + fault);
-    check_run(run_faulted({example_input(), ref.old_output, fault}),
-              expect_failure(ref, i, true));
+    check_run(run_faulted({example_input(), ref.old_output, fault}), expect_failure(ref, i, true));
   }
   std::string fault = "heap:1,heap:" + std::to_string(count + 1) + "+";
   SCOPED_TRACE("NV_FAULT=" + fault);
@@ -155,8 +155,7 @@ TEST(DoubleFault, OldOutputThatCannotBeCutGivesStatus94AtLine26) {
   Reference ref = reference(example_input());
   Expected e;
   e.exit_code = 4;
-  e.console = ref.run.result.out.substr(0, ref.run.result.out.size() - kPause.size() - 2) +
-              "\r\n";
+  e.console = ref.run.result.out.substr(0, ref.run.result.out.size() - kPause.size() - 2) + "\r\n";
   e.report = Failure{94, "", "", 26, true};
   e.why = "delete:1,truncate:1";
   FaultRun run = run_faulted({example_input(), ref.old_output, "delete:1,truncate:1"});

@@ -20,7 +20,7 @@ namespace {
 using nv::Fault;
 
 constexpr int kKinds = static_cast<int>(Fault::kCount);
-constexpr const char* kKindNames[kKinds] = {"heap",     "open",  "read",  "write", "short",
+constexpr const char* kKindNames[kKinds] = {"heap", "open",     "read",  "write", "short",
                                             "seek", "truncate", "close", "delete"};
 
 bool g_log = false;
@@ -81,7 +81,8 @@ void arm(const char* spec) {
       say("fault_env: too many faults\n");
       std::_Exit(99);
     }
-    if (*end == ',') ++end;
+    if (*end == ',')
+      ++end;
     else if (*end != '\0') {
       say("fault_env: bad NV_FAULT\n");
       std::_Exit(99);
@@ -92,8 +93,8 @@ void arm(const char* spec) {
 
 void log_call(int kind, std::uint32_t n, bool fails) {
   const nv::Fcb* f = nv::nv_curfcb;
-  bool write_kind = kind == static_cast<int>(Fault::kWrite) ||
-                    kind == static_cast<int>(Fault::kShortWrite);
+  bool write_kind =
+      kind == static_cast<int>(Fault::kWrite) || kind == static_cast<int>(Fault::kShortWrite);
   char line[512];
   std::snprintf(line, sizeof line, "call %s %u %s line=%d unit=%d fd=%d count=%u name=%s\n",
                 kKindNames[kind], n, fails ? "FAIL" : "ok", nv::nv_line_of_error,
@@ -133,8 +134,8 @@ extern "C" bool __wrap__ZN2nv12os_fault_hitENS_5FaultE(Fault kind) {
   return fails;
 }
 
-extern "C" bool __wrap__ZN2nv8os_writeElPKvjPj(nv::Handle h, const void* data,
-                                               std::uint32_t count, std::uint32_t* done) {
+extern "C" bool __wrap__ZN2nv8os_writeElPKvjPj(nv::Handle h, const void* data, std::uint32_t count,
+                                               std::uint32_t* done) {
   g_write_fd = nv::os_fd_of(h);
   g_write_count = count;
   return __real__ZN2nv8os_writeElPKvjPj(h, data, count, done);
