@@ -24,6 +24,11 @@ constexpr double kLowOffset = 0.00001;
 constexpr long double kNearInteger = 1e-12L;
 constexpr std::uint32_t kPieceScale = 1000000000u;
 constexpr std::int32_t kPieceDigits = 9;
+constexpr std::uint32_t kEightScale = 100000000u;
+constexpr std::int32_t kEightDigits = 8;
+constexpr std::int32_t kPaddedDigits = 2 * kEightDigits;
+// A carry digit and sixteen padded digits fit in the digit store.
+static_assert(1 + kPaddedDigits <= kDigitBufferSize);
 constexpr std::uint32_t kFloatExponentMask = 0x7F800000u;
 constexpr std::uint64_t kDoubleExponentMask = 0x7FF0000000000000ull;
 constexpr std::int32_t kExpDigitsDefault = 2;
@@ -98,10 +103,10 @@ void put_eight(char* dst, std::uint32_t v) {
 // Writes v as exactly count decimal digits, leading zeros kept, ending at dst + count.
 void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
   std::int32_t i = count;
-  if (i >= 8) {
-    i -= 8;
-    put_eight(dst + i, v % 100000000u);
-    v /= 100000000u;
+  if (i >= kEightDigits) {
+    i -= kEightDigits;
+    put_eight(dst + i, v % kEightScale);
+    v /= kEightScale;
   }
   while (i >= 2) {
     const std::uint32_t pair = v % 100;
@@ -188,7 +193,14 @@ bool generate(std::int32_t n) {
       ++conv.x;
       ++conv.count;
     }
-    if (width > kPieceDigits) {
+    if (width <= kPaddedDigits) {
+      // Up to sixteen digits: scaled to sixteen and written as two blocks of eight; the zeros
+      // past the last digit lie beyond the terminator stored below and are never read.
+      const std::uint64_t padded = r * kPow10U64[kPaddedDigits - width];
+      put_eight(conv.digits + used, static_cast<std::uint32_t>(padded / kEightScale));
+      put_eight(conv.digits + used + kEightDigits,
+                static_cast<std::uint32_t>(padded % kEightScale));
+    } else if (width > kPieceDigits) {
       put_digits(conv.digits + used, static_cast<std::uint32_t>(r / kPieceScale),
                  width - kPieceDigits);
       put_digits(conv.digits + used + width - kPieceDigits,
