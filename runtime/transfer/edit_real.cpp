@@ -399,9 +399,16 @@ constexpr long double kOffsetZone = 1.0000231L + 1e-6L;
 
 struct PowerTable {
   long double p[kHighestPower - kLowestPower + 1];
+  // The bounds of the zone next to each power, the same extended products the estimate
+  // would form: below 1 (negative powers) the offset zone, from 1 up the 1e-12 margin.
+  long double near_low[kHighestPower - kLowestPower + 1];
+  long double near_high[kHighestPower - kLowestPower + 1];
   PowerTable() {
     for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
-      p[k - kLowestPower] = k >= 0 ? nv_dpowuw(10.0, k) : 1.0L / nv_dpowuw(10.0, -k);
+      const long double v = k >= 0 ? nv_dpowuw(10.0, k) : 1.0L / nv_dpowuw(10.0, -k);
+      p[k - kLowestPower] = v;
+      near_low[k - kLowestPower] = v * (k < 0 ? kOffsetZone : kNearBelow);
+      near_high[k - kLowestPower] = v * kNearAbove;
     }
   }
   long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
@@ -447,9 +454,11 @@ std::int32_t nv_estimate_exponent(double value) {
   if (n < kLowestPower) n = kLowestPower;
   while (n < kHighestPower - 1 && a >= p[n + 1]) ++n;
   while (n > kLowestPower && a < p[n]) --n;
+  // Here a < 1 exactly when n < 0, so the bounds table picks the same zone as a test of a.
   const long double x = a;
-  const long double near_below = a < 1.0 ? kOffsetZone : kNearBelow;
-  if (x < p[n] * near_below || x > p[n] * kNearAbove) return estimate_by_logarithm(a);
+  if (x < p.near_low[n - kLowestPower] || x > p.near_high[n - kLowestPower]) {
+    return estimate_by_logarithm(a);
+  }
   return n + 1;
 }
 

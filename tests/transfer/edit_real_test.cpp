@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,65 @@ TEST(EditReal, EstimateIsNeverTooLargeNearPowersOfTen) {
       if (a >= 1.0) {
         EXPECT_EQ(x, exact) << a;
       }
+    }
+  }
+}
+
+
+// The estimate as the logarithm alone gives it, kept as the reference for the table-driven
+// routine, which must agree with it for every double.
+std::int32_t estimate_by_logarithm_only(double value) {
+  const double a = std::fabs(value);
+  if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
+  const long double l = log10l(static_cast<long double>(a));
+  if (l < 0.0L) return static_cast<std::int32_t>(l - 0.00001L);
+  std::int32_t x = static_cast<std::int32_t>(l + 1.0L);
+  const long double fraction = l - static_cast<long double>(x - 1);
+  if (fraction < 1e-12L && !nv::nv_at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0L - 1e-12L && nv::nv_at_least_pow10(a, x)) ++x;
+  return x;
+}
+
+// Every binade (subnormals included) at random, and dense runs next to each power of ten and
+// next to each 10^(-j + 0.00001), where the offset moves the estimate below 1.
+TEST(EditReal, EstimateMatchesTheLogarithmForEveryBinade) {
+  std::vector<double> values;
+  std::mt19937_64 random(20261218);
+  constexpr int kPerBinade = 400;
+  for (std::uint64_t biased = 0; biased < 0x7FF; ++biased) {
+    const std::uint64_t base = biased << 52;
+    values.push_back(std::bit_cast<double>(base | 1));
+    values.push_back(std::bit_cast<double>(base | 0xFFFFFFFFFFFFFull));
+    for (int i = 0; i < kPerBinade; ++i) {
+      values.push_back(std::bit_cast<double>(base | (random() & 0xFFFFFFFFFFFFFull)));
+    }
+  }
+  auto sweep = [&values](double centre) {
+    constexpr int kUlps = 40;
+    double below = centre;
+    double above = centre;
+    values.push_back(centre);
+    for (int i = 0; i < kUlps; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, kInf);
+      values.push_back(below);
+      if (!std::isinf(above)) values.push_back(above);
+    }
+  };
+  for (int k = -323; k <= 308; ++k) {
+    const std::string power = "1e" + std::to_string(k);
+    double p = 0;
+    std::from_chars(power.data(), power.data() + power.size(), p);
+    sweep(p);
+    if (k < 0) sweep(static_cast<double>(powl(10.0L, static_cast<long double>(k) + 0.00001L)));
+  }
+  int mismatches = 0;
+  for (double a : values) {
+    if (a == 0.0) continue;
+    const std::int32_t expected = estimate_by_logarithm_only(a);
+    if (nv::nv_estimate_exponent(a) != expected || nv::nv_estimate_exponent(-a) != expected) {
+      ADD_FAILURE() << a << " (bits " << std::bit_cast<std::uint64_t>(a) << ")";
+      if (++mismatches == 10) break;
     }
   }
 }
