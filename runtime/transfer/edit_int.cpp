@@ -10,6 +10,10 @@ namespace {
 constexpr std::uint32_t kPowersOfTen[10] = {1u,      10u,      100u,      1000u,      10000u,
                                             100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 constexpr char kDigitChars[] = "0123456789ABCDEF";
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 constexpr std::int32_t kMaxIntDigits = 10;
 constexpr std::int32_t kBitsPerByte = 8;
 constexpr std::int32_t kHexBits = 4;
@@ -78,12 +82,17 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
   nv_field_fill(&out, ' ', spare);
   if (sign != 0) nv_field_put(&out, &sign, 1);
   nv_field_fill(&out, '0', field - digits);
+  // The digits from the last, two at a time from the pair table.
   char text[kMaxIntDigits];
   std::uint32_t rest = magnitude;
-  for (std::int32_t i = digits - 1; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+  std::int32_t i = digits;
+  while (i >= 2) {
+    const std::uint32_t pair = rest % 100;
+    rest /= 100;
+    i -= 2;
+    std::memcpy(text + i, kDigitPairs + 2 * pair, 2);
   }
+  if (i == 1) text[0] = static_cast<char>('0' + rest);
   nv_field_put(&out, text, digits);
   nv_field_flush(&out);
 }

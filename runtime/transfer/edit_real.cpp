@@ -90,8 +90,8 @@ void put_pair(char* dst, std::uint32_t pair) {
   std::memcpy(dst, kDigitPairs + 2 * pair, 2);
 }
 
-// Writes v (below 10^8) as exactly eight digits.
-void put_eight(char* dst, std::uint32_t v) {
+// Writes v (below 10^8) as exactly eight digits; inlined, as it runs twice per value.
+[[gnu::always_inline]] inline void put_eight(char* dst, std::uint32_t v) {
   const std::uint32_t high = v / 10000;
   const std::uint32_t low = v % 10000;
   put_pair(dst, high / 100);
