@@ -25,12 +25,6 @@ std::uint32_t used_blocks() {
   return nv::heap_list(true, nullptr, 0);
 }
 
-void remove_scratch() {
-  if (g_dir.empty()) return;
-  std::string command = "rm -rf '" + g_dir + "'";
-  if (std::system(command.c_str()) != 0) std::fputs("scratch directory left behind\n", stderr);
-}
-
 // Every status a header of the run-time names, with 0, -1 and -2.
 constexpr std::int32_t kKnown[] = {
     nv::kStatusOk, nv::kStatusEof, nv::kStatusEor, nv::kStatusEofReported,
@@ -70,6 +64,13 @@ void fail(const char* what, long long detail) {
   std::abort();
 }
 
+void remove_scratch() {
+  if (g_dir.empty()) return;
+  std::string command = "rm -rf '" + g_dir + "'";
+  if (std::system(command.c_str()) != 0) std::fputs("scratch directory left behind\n", stderr);
+  g_dir.clear();
+}
+
 void init() {
   static bool done = false;
   if (done) return;
@@ -78,7 +79,7 @@ void init() {
   require(mkdtemp(base.data()) != nullptr, "mkdtemp");
   g_dir = base;
   require(chdir(g_dir.c_str()) == 0, "chdir to the scratch directory");
-  std::atexit(remove_scratch);
+  std::atexit([] { remove_scratch(); });
   nvtest::start_runtime();
   g_used_blocks = used_blocks();
 }

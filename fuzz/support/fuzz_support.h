@@ -19,6 +19,8 @@ inline void require(bool ok, const char* what, long long detail = 0) {
 
 // Once per process: start-up's state, a fresh working directory, the heap's baseline.
 void init();
+// Removes the scratch directory now (a process that ends with _exit skips the exit hooks).
+void remove_scratch();
 // The scratch directory's path of a file name.
 std::string scratch_file(const char* name);
 void write_bytes(const std::string& path, const std::uint8_t* data, std::size_t size);
