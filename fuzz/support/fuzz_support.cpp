@@ -27,21 +27,19 @@ std::uint32_t used_blocks() {
 
 // Every status a header of the run-time names, with 0, -1 and -2.
 constexpr std::int32_t kKnown[] = {
-    nv::kStatusOk, nv::kStatusEof, nv::kStatusEor, nv::kStatusEofReported,
-    nv::kStatusEorReported,
+    nv::kStatusOk, nv::kStatusEof, nv::kStatusEor, nv::kStatusEofReported, nv::kStatusEorReported,
     // os
     nv::kStatusNotFound, nv::kStatusSharing, nv::kStatusExists, nv::kStatusNoHandles,
     nv::kStatusCannotOpen, nv::kStatusChopFailed,
     // units
-    nv::kStatusNoMemory, nv::kStatusStatementActive, nv::kStatusBadUnit,
-    nv::kStatusFcbTooLarge, nv::kStatusEmptyName, nv::kStatusNoStdHandle,
-    nv::kStatusReadFailed, nv::kStatusWriteFailed, nv::kStatusSeekFailed,
-    nv::kStatusCloseFailed, nv::kStatusDeleteFailed, nv::kStatusNoProc, nv::kStatusBadRecord,
-    nv::kStatusRecordTooLong, nv::kStatusRecordExhausted, nv::kStatusBufferSize,
-    nv::kStatusNoFileConforming, nv::kStatusBadStatusWord, nv::kStatusBadForm,
-    nv::kStatusBadAccess, nv::kStatusBadBlank, nv::kStatusBadCarriage, nv::kStatusBadPosition,
-    nv::kStatusBadPad, nv::kStatusBadDelim, nv::kStatusBadAction, nv::kStatusAccessConflict,
-    nv::kStatusBadRecl, nv::kStatusReclMismatch, nv::kStatusBadHeader,
+    nv::kStatusNoMemory, nv::kStatusStatementActive, nv::kStatusBadUnit, nv::kStatusFcbTooLarge,
+    nv::kStatusEmptyName, nv::kStatusNoStdHandle, nv::kStatusReadFailed, nv::kStatusWriteFailed,
+    nv::kStatusSeekFailed, nv::kStatusCloseFailed, nv::kStatusDeleteFailed, nv::kStatusNoProc,
+    nv::kStatusBadRecord, nv::kStatusRecordTooLong, nv::kStatusRecordExhausted,
+    nv::kStatusBufferSize, nv::kStatusNoFileConforming, nv::kStatusBadStatusWord,
+    nv::kStatusBadForm, nv::kStatusBadAccess, nv::kStatusBadBlank, nv::kStatusBadCarriage,
+    nv::kStatusBadPosition, nv::kStatusBadPad, nv::kStatusBadDelim, nv::kStatusBadAction,
+    nv::kStatusAccessConflict, nv::kStatusBadRecl, nv::kStatusReclMismatch, nv::kStatusBadHeader,
     nv::kStatusAppendDirect, nv::kStatusDeviceUnformatted, nv::kStatusDeviceDirect,
     nv::kStatusTidewellNotDevice, nv::kStatusTidewellNoFcb,
     // transfer
@@ -50,11 +48,10 @@ constexpr std::int32_t kKnown[] = {
     nv::kStatusWriteAtEof, nv::kStatusBadKind, nv::kStatusBadCode, nv::kStatusBadDigits,
     nv::kStatusDigitsOverWidth, nv::kStatusItemTooLong, nv::kStatusNesting,
     nv::kStatusNoDataDescriptor, nv::kStatusBadNumber, nv::kStatusNoSeparator,
-    nv::kStatusBadLogical, nv::kStatusBadRepeat, nv::kStatusOutOfRange,
-    nv::kStatusNoRepeatBuffer, nv::kStatusQUnformatted,
+    nv::kStatusBadLogical, nv::kStatusBadRepeat, nv::kStatusOutOfRange, nv::kStatusNoRepeatBuffer,
+    nv::kStatusQUnformatted,
     // storage
-    nv::kStatusAlreadyAllocated, nv::kStatusNotAllocated, nv::kStatusAlocerr,
-    nv::kStatusNoStorage};
+    nv::kStatusAlreadyAllocated, nv::kStatusNotAllocated, nv::kStatusAlocerr, nv::kStatusNoStorage};
 
 }  // namespace
 

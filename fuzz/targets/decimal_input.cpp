@@ -235,7 +235,8 @@ void decimal_input(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
   const Number n = number_from(in);
   check_mantissa(n);
-  check_power(static_cast<std::uint32_t>(in.bytes(2)) | (static_cast<std::uint32_t>(in.byte() & 0x7F) << 16));
+  check_power(static_cast<std::uint32_t>(in.bytes(2)) |
+              (static_cast<std::uint32_t>(in.byte() & 0x7F) << 16));
   check_reads(n);
   end_input();
 }

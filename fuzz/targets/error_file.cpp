@@ -43,6 +43,16 @@ void init_reports() {
   require(g_capture >= 0, "open the capture file");
 }
 
+// A whole file with the right header whose records are the input's bytes over and over:
+// every message and auxiliary record then holds bytes the fuzzer controls.
+std::string expanded_file(const std::string& bytes) {
+  std::string file(kWholeFile, '\0');
+  file.replace(0, nv::kErrorFileHeaderLength, nv::kErrorFileHeader);
+  if (bytes.empty()) return file;
+  for (std::size_t i = kRecord; i < kWholeFile; ++i) file[i] = bytes[(i - kRecord) % bytes.size()];
+  return file;
+}
+
 // A unit's block in static storage, as a report finds it: the report keeps it, never frees it.
 nv::Fcb* static_fcb(const std::string& name, std::int16_t unit) {
   alignas(nv::Fcb) static std::uint8_t block[sizeof(nv::Fcb) + kMaxName + 1];
@@ -125,8 +135,8 @@ void check_report(bool valid, std::int32_t status, bool trace) {
   require(out.size() <= static_cast<std::size_t>(nv::kMessageBufferSize),
           "a report longer than its message buffer", static_cast<long long>(out.size()));
   if (!valid) {
-    std::string expected = std::string(nv::kTextIncompatible) +
-                           std::to_string((reported & nv::kErrorNumberMask) + 1);
+    std::string expected =
+        std::string(nv::kTextIncompatible) + std::to_string((reported & nv::kErrorNumberMask) + 1);
     // The trace-back, when on, follows the message.
     require(trace ? out.compare(0, expected.size(), expected) == 0 : out == expected,
             "the incompatible-file report", status);
@@ -142,16 +152,17 @@ void error_file(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t number = in.byte();
   const std::uint8_t flags = in.byte();
   const std::int32_t length = 1 + in.byte() % kMaxMessageBuffer;
+  const bool expanded = (in.byte() & 1) != 0;
+  const std::uint8_t position = in.byte();
   const std::string name = in.until(0, kMaxName);
-  const std::string file = in.rest();
+  const std::string file = expanded ? expanded_file(in.rest()) : in.rest();
   write_bytes(scratch_file(nv::kErrorFileName), file);
 
   const bool valid = file.size() >= kWholeFile &&
                      file.compare(0, nv::kErrorFileHeaderLength, nv::kErrorFileHeader) == 0;
   nv::nv_error_file_reset();
   std::int32_t state = nv::nv_error_file_lookup();
-  require(state == (valid ? nv::kEerValid : nv::kEerIncompatible), "the error file's state",
-          state);
+  require(state == (valid ? nv::kEerValid : nv::kEerIncompatible), "the error file's state", state);
   check_aux(file, valid);
   nv::nv_error_file_reset();
   nv::nv_curfcb = nullptr;
@@ -164,7 +175,7 @@ void error_file(const std::uint8_t* data, std::size_t size) {
   if ((flags & kWithUnit) != 0) {
     report_status |= nv::kFlagFileUnit;
     nv::nv_err_fcb = static_fcb(name, static_cast<std::int16_t>(3 + (flags >> 5)));
-    nv::nv_err_position = in.byte();
+    nv::nv_err_position = position;
   }
   if ((flags & kWithRecord) != 0) report_status |= nv::kFlagRecord;
   if ((flags & kWithLine) != 0) {

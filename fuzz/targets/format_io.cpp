@@ -50,8 +50,8 @@ void write_statement(const nvfmt::Encoded& format, std::vector<Item>& items, std
   for (const Item& item : items) require(item.storage.guards_intact(), "WRITE item storage");
 }
 
-void read_statement(const nvfmt::Encoded& format, std::vector<Item>& items,
-                    const std::string& text, std::int32_t records, std::int32_t length) {
+void read_statement(const nvfmt::Encoded& format, std::vector<Item>& items, const std::string& text,
+                    std::int32_t records, std::int32_t length) {
   const std::size_t size = static_cast<std::size_t>(records) * static_cast<std::size_t>(length);
   Guarded storage(size, ' ');
   std::memcpy(storage.data(), text.data(), text.size() < size ? text.size() : size);
@@ -75,6 +75,29 @@ void read_statement(const nvfmt::Encoded& format, std::vector<Item>& items,
   for (const Item& item : items) check_item(item, false);
 }
 
+// The same READ from a sequential file holding the records' bytes.
+void read_file_statement(const nvfmt::Encoded& format, std::vector<Item>& items,
+                         const std::string& text) {
+  constexpr std::int32_t kUnit = 8;
+  const std::string path = scratch_file("records.dat");
+  write_bytes(path, text);
+  std::int32_t opened = nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD",
+                                3, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+  require(opened == 0, "OPEN of the records file", opened);
+  std::int32_t begin = nv_intzf(kUnit, nvfmt::data(format), nvfmt::size(format), nullptr, 0, 0);
+  require_status(begin, "file READ begin");
+  if (begin == 0) {
+    for (Item& item : items) {
+      std::int32_t st = read_item(item);
+      require_status(st, "file READ item");
+      if (st != 0) break;
+    }
+  }
+  require_status(nv_indnf(), "file READ end");
+  for (const Item& item : items) check_item(item, false);
+}
+
 }  // namespace
 
 void format_io(const std::uint8_t* data, std::size_t size) {
@@ -95,6 +118,7 @@ void format_io(const std::uint8_t* data, std::size_t size) {
   if (format.ok) {
     write_statement(format, out_items, records, length);
     read_statement(format, in_items, record_text, records, length);
+    read_file_statement(format, in_items, record_text);
   } else {
     require(format.position <= text.size(), "the encoder's error position is past the text",
             static_cast<long long>(format.position));

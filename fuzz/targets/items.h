@@ -9,7 +9,18 @@
 namespace nvfuzz {
 
 enum class Kind : std::uint8_t {
-  kInt1, kInt2, kInt4, kInt8, kReal4, kReal8, kLog1, kLog4, kCmx8, kCmx16, kChar, kCount
+  kInt1,
+  kInt2,
+  kInt4,
+  kInt8,
+  kReal4,
+  kReal8,
+  kLog1,
+  kLog4,
+  kCmx8,
+  kCmx16,
+  kChar,
+  kCount
 };
 
 // Bytes per element (a CHARACTER element's are its length).
@@ -19,7 +30,9 @@ std::size_t element_size(Kind kind, std::int32_t length);
 struct Item {
   static constexpr std::uint8_t kFill = 0x5A;
   Item(Kind k, std::int32_t n, std::int32_t len)
-      : kind(k), count(n), length(len),
+      : kind(k),
+        count(n),
+        length(len),
         storage(element_size(k, len) * static_cast<std::size_t>(n), kFill) {}
   Kind kind;
   std::int32_t count;

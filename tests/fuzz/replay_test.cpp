@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <ostream>
-#include <cstdio>
 #include <string>
 #include <vector>
 
