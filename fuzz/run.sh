@@ -9,12 +9,16 @@ build=$(cd "$1" && pwd)
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
+# libFuzzer may end without the exit hooks that remove a target's scratch directory.
+scratch="$build/fuzz-tmp"
+rm -rf "$scratch" && mkdir -p "$scratch"
 for target in list_input format_io error_file decimal_input; do
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
   mkdir -p "$corpus" "$findings"
   echo "== fuzz_$target: ${seconds}s"
-  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if ! TMPDIR="$scratch" "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=4096 \
       -print_final_stats=0 -artifact_prefix="$findings/" \
       "$corpus" "$here/corpus/$target" "$here/regressions/$target" \
       >"$build/fuzz-$target.log" 2>&1; then
@@ -25,4 +29,5 @@ for target in list_input format_io error_file decimal_input; do
     tail -1 "$build/fuzz-$target.log"
   fi
 done
+rm -rf "$scratch"
 exit $status

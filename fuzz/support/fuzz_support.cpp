@@ -72,7 +72,9 @@ void init() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string base = std::string(P_tmpdir) + "/nvfuzz.XXXXXX";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : P_tmpdir) + "/nvfuzz.XXXXXX";
   require(mkdtemp(base.data()) != nullptr, "mkdtemp");
   g_dir = base;
   require(chdir(g_dir.c_str()) == 0, "chdir to the scratch directory");
