@@ -3,7 +3,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build run test test-release test-asan build-asan bench fuzz clean
+.PHONY: all build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
 
 all: build
 
@@ -29,13 +29,28 @@ test-asan: build-asan
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 300
 
-# The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-release test-asan
+# The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a few seconds of each fuzz target.
+test: test-release test-asan fuzz-smoke
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target benchmarks
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 	@if [ -x bench/compare.sh ]; then bench/compare.sh; fi
 
+# Fuzz targets: a clang build of the targets alone (libFuzzer, ASan, UBSan).
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 5
+build-fuzz:
+	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ $(CMAKE) -S . -B build-fuzz $(GEN) \
+	  -DCMAKE_BUILD_TYPE=Release -DNV_FUZZ=ON -DBUILD_TESTING=OFF
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+fuzz: build-fuzz
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke: build-fuzz
+	fuzz/run.sh build-fuzz $(FUZZ_SMOKE_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,244 @@
+// Decimal numbers built from the input: sign, integer digits, fraction, exponent. The mantissa
+// conversion, the powers of ten and what READ stores into REAL*8, REAL*4, INTEGER*4/2/1 and
+// INTEGER*8 items are compared, bit for bit, with the extended steps done here one by one.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "fuzz_support.h"
+#include "nvrt.h"
+#include "targets.h"
+#include "transfer/transfer.h"
+
+namespace nvfuzz {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended steps");
+
+constexpr std::int32_t kUnit = 4;
+constexpr std::size_t kMaxMantissaDigits = 34;  // past 30 the value is refused
+constexpr std::size_t kMaxExponentDigits = 12;  // past 10 the exponent wraps
+constexpr std::size_t kScanPlaces = 30;
+constexpr char kExponentLetters[] = "EeDd";
+
+struct Number {
+  std::string text;        // as written in the record
+  std::string digits;      // sign, integer and fraction digits: what the scan keeps
+  std::uint32_t fraction;  // fraction digits
+  std::string exponent;    // sign and digits after the letter (or the bare sign)
+};
+
+Number number_from(Input& in) {
+  Number n;
+  const std::uint8_t shape = in.byte();
+  const std::size_t whole = in.byte() % (kMaxMantissaDigits + 1);
+  const std::size_t fraction = (shape & 0x04) != 0 ? in.byte() % (kMaxMantissaDigits + 1) : 0;
+  const std::size_t exponent = in.byte() % (kMaxExponentDigits + 1);
+  if ((shape & 0x03) == 1) n.digits += '-';
+  if ((shape & 0x03) == 2) n.digits += '+';
+  n.text = n.digits;
+  for (std::size_t i = 0; i < whole; ++i) n.digits += static_cast<char>('0' + in.byte() % 10);
+  n.text = n.digits;
+  if ((shape & 0x04) != 0) {
+    n.text += '.';
+    for (std::size_t i = 0; i < fraction; ++i) {
+      char d = static_cast<char>('0' + in.byte() % 10);
+      n.digits += d;
+      n.text += d;
+    }
+  }
+  n.fraction = static_cast<std::uint32_t>(fraction);
+  std::uint8_t form = (shape >> 3) & 0x07;
+  // A bare sign at the very start is the mantissa's sign, not an exponent.
+  if (form > 4 && n.text.empty()) form = 1;
+  if (form != 0) {
+    // 1-4: a letter, 5-7: a bare sign (needs a digit before it to be an exponent).
+    if (form <= 4) n.text += kExponentLetters[form - 1];
+    const bool sign = (shape & 0x40) != 0 || form > 4;
+    if (sign) n.exponent += (shape & 0x80) != 0 ? '-' : '+';
+    for (std::size_t i = 0; i < exponent; ++i) {
+      n.exponent += static_cast<char>('0' + in.byte() % 10);
+    }
+    n.text += n.exponent;
+  }
+  return n;
+}
+
+// ---- The extended steps, one by one --------------------------------------------------------
+
+double mantissa(const std::string& digits) {
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
+  double acc = 0.0;
+  for (; i < digits.size(); ++i) {
+    long double step = 10.0L * static_cast<long double>(acc);
+    step = step + static_cast<long double>(digits[i] - '0');
+    acc = static_cast<double>(step);
+  }
+  return negative ? -acc : acc;
+}
+
+long double power(double x, std::uint32_t n) {
+  long double result = (n & 1) != 0 ? static_cast<long double>(x) : 1.0L;
+  long double base = x;
+  for (n >>= 1; n != 0; n >>= 1) {
+    base = base * base;
+    if ((n & 1) != 0) result = result * base;
+  }
+  return result;
+}
+
+std::uint32_t wrapping_long(const std::string& text) {
+  std::uint32_t v = 0;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  for (; i < text.size(); ++i) v = v * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  return negative ? 0u - v : v;
+}
+
+// A zero mantissa stays a zero of its sign for every scale (never zero times infinity).
+double scaled(double value, std::int32_t n) {
+  if (value == 0.0) return value;
+  if (n > 0) return static_cast<double>(value / power(10.0, static_cast<std::uint32_t>(n)));
+  if (n < 0) return static_cast<double>(value * power(10.0, 0u - static_cast<std::uint32_t>(n)));
+  return value;
+}
+
+std::int64_t truncated(double v) {
+  if (v != v) return std::numeric_limits<std::int64_t>::min();  // integer indefinite
+  return static_cast<std::int64_t>(v);
+}
+
+// ---- Checks --------------------------------------------------------------------------------
+
+bool has_digit(const std::string& digits) {
+  return digits.find_first_of("0123456789") != std::string::npos;
+}
+
+void check_mantissa(const Number& n) {
+  if (n.digits.size() > kScanPlaces) return;
+  nv::DecScan scan{};
+  nv::nv_init_dec_scan(&scan);
+  std::memcpy(scan.digits, n.digits.data(), n.digits.size());
+  scan.digits[n.digits.size()] = '\0';
+  scan.stored = static_cast<std::int16_t>(n.digits.size());
+  nv::nv_iostat = 0;
+  const double* got = nv::nv_ascii_to_float(&scan);
+  require(got != nullptr, "no mantissa");
+  if (!has_digit(n.digits)) {
+    require(nv::nv_iostat == nv::kStatusBadNumber, "a mantissa without digits", nv::nv_iostat);
+    require(std::bit_cast<std::uint64_t>(*got) == 0, "a mantissa without digits is not 0.0");
+  } else {
+    require(nv::nv_iostat == 0, "the mantissa's status", nv::nv_iostat);
+    require(std::bit_cast<std::uint64_t>(*got) == std::bit_cast<std::uint64_t>(mantissa(n.digits)),
+            "the mantissa differs from the extended steps");
+  }
+  nv::nv_iostat = 0;
+}
+
+void check_power(std::uint32_t n) {
+  long double want = power(10.0, n);
+  long double got = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+  require(std::memcmp(&want, &got, 10) == 0, "10^n differs from the squarings", n);
+  got = nv::nv_power_of_ten(n);
+  require(std::memcmp(&want, &got, 10) == 0, "the power table differs from the squarings", n);
+}
+
+std::int32_t open_old(const std::string& path) {
+  return nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0,
+                 nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                 nullptr, 0, nullptr);
+}
+
+template <typename T, typename Call>
+std::int32_t read_one(T* value, Call call) {
+  std::int32_t st = nv_intzf(kUnit, nullptr, 0, nullptr, 0, 0);
+  if (st == 0) st = call(value);
+  std::int32_t end = nv_indnf();
+  require_status(st, "READ item");
+  require_status(end, "READ end");
+  return end;
+}
+
+template <typename T>
+void check_integer(std::int32_t status, T got, bool in_range, double v, const char* what) {
+  constexpr T kFill = static_cast<T>(0x5A5A5A5A);
+  if (!in_range) {
+    require(status == nv::kStatusOutOfRange, what, status);
+    require(got == kFill, "an out-of-range value was stored", got);
+    return;
+  }
+  require(status == 0, what, status);
+  require(got == static_cast<T>(static_cast<std::uint64_t>(truncated(v))), what, got);
+}
+
+void check_reads(const Number& n) {
+  std::string line = n.text + "\r\n";
+  std::string records;
+  for (int i = 0; i < 6; ++i) records += line;
+  const std::string path = scratch_file("number.dat");
+  write_bytes(path, records);
+  std::int32_t opened = open_old(path);
+  require(opened == 0, "OPEN of the number file", opened);
+
+  double r8 = 0;
+  float r4 = 0;
+  std::int32_t i4 = 0x5A5A5A5A;
+  std::int16_t i2 = 0x5A5A;
+  std::int8_t i1 = 0x5A;
+  std::int64_t i8 = 0x5A5A5A5A;
+  const std::int32_t s8 = read_one(&r8, [](double* p) { return nv_inrel8(p, 1); });
+  const std::int32_t s4 = read_one(&r4, [](float* p) { return nv_inrel4(p, 1); });
+  const std::int32_t si4 = read_one(&i4, [](std::int32_t* p) { return nv_inint4(p, 1); });
+  const std::int32_t si2 = read_one(&i2, [](std::int16_t* p) { return nv_inint2(p, 1); });
+  const std::int32_t si1 = read_one(&i1, [](std::int8_t* p) { return nv_inint1(p, 1); });
+  const std::int32_t si8 = read_one(&i8, [](std::int64_t* p) { return nv_inint8(p, 1); });
+
+  if (n.text.empty()) {
+    // Blank records only: the first READ meets the end of the file.
+    require(s8 == nv::kStatusEof, "blank records", s8);
+    return;
+  }
+  if (n.digits.size() > kScanPlaces || !has_digit(n.digits)) {
+    for (std::int32_t s : {s8, s4, si4, si2, si1, si8}) {
+      require(s == nv::kStatusBadNumber, "a refused number's status", s);
+    }
+    return;
+  }
+  // The exponent: after a letter, or a bare sign that ends the digits.
+  const std::uint32_t x = wrapping_long(n.exponent);
+  const std::uint32_t scale = n.fraction - x;
+  const double v = scaled(mantissa(n.digits), static_cast<std::int32_t>(scale));
+
+  require(s8 == 0, "REAL*8 status", s8);
+  require(std::bit_cast<std::uint64_t>(r8) == std::bit_cast<std::uint64_t>(v), "REAL*8 value");
+  require(s4 == 0, "REAL*4 status", s4);
+  require(std::bit_cast<std::uint32_t>(r4) == std::bit_cast<std::uint32_t>(static_cast<float>(v)),
+          "REAL*4 value");
+  check_integer(si4, i4, !(v > 2147483647.0 || v + 1.0 < -2147483647.0), v, "INTEGER*4");
+  if (v == v) {
+    check_integer(si2, i2, !(v > 32767.0 || v < -32768.0), v, "INTEGER*2");
+    check_integer(si1, i1, !(v > 127.0 || v < -128.0), v, "INTEGER*1");
+  }
+  require(si8 == nv::kStatusBadKind, "INTEGER*8 status", si8);
+  require(i8 == 0x5A5A5A5A, "an INTEGER*8 item was stored into");
+}
+
+}  // namespace
+
+void decimal_input(const std::uint8_t* data, std::size_t size) {
+  init();
+  Input in(data, size);
+  const Number n = number_from(in);
+  check_mantissa(n);
+  check_power(static_cast<std::uint32_t>(in.bytes(2)) |
+              (static_cast<std::uint32_t>(in.byte() & 0x7F) << 16));
+  check_reads(n);
+  end_input();
+}
+
+}  // namespace nvfuzz
