@@ -235,7 +235,6 @@ TEST(EditReal, EstimateIsNeverTooLargeNearPowersOfTen) {
   }
 }
 
-
 // The estimate as the logarithm alone gives it, kept as the reference for the table-driven
 // routine, which must agree with it for every double.
 std::int32_t estimate_by_logarithm_only(double value) {
