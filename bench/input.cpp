@@ -16,17 +16,7 @@ namespace {
 constexpr std::int32_t kUnit = 3;
 constexpr std::uint32_t kRecords = 1000000;
 
-void start_runtime() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  static const std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0};
-  nv::nv_init_win();
-  nv::nv_init_fpu();
-  nv::nv_setup_flg2rt(kOptions);
-  nv::nv_set_stackmargin(0);
-  nv::nv_console_main(0, nullptr, nullptr);
-}
+void start_runtime() { nv::nv_prepare_runtime(nv::kStandardOptions); }
 
 // A file of kRecords records, each value built by make(i), ended by CR LF; removed at exit.
 class Fixture {

@@ -25,12 +25,7 @@ struct Output {
   std::int32_t written = 0;
 
   Output() {
-    static const std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0};
-    nv::nv_init_win();
-    nv::nv_init_fpu();
-    nv::nv_setup_flg2rt(kOptions);
-    nv::nv_set_stackmargin(0);
-    nv::nv_console_main(0, nullptr, nullptr);
+    nv::nv_prepare_runtime(nv::kStandardOptions);
     char pattern[] = "/tmp/nvbench.XXXXXX";
     dir = mkdtemp(pattern);
     path = dir + "/out.dat";

@@ -50,6 +50,13 @@ std::int32_t nv_console_main(std::int32_t argc, char** argv, char** environment)
 const char* nv_init_command_line();
 void _atexit(void (*routine)());
 
+// The settings of the application's option array: buffer size 8192, trace-back and pause on.
+extern const std::int32_t kStandardOptions[16];
+// Start-up's preparation without a program module or application: for tools, benchmarks and
+// tests that drive the run-time themselves. Runs once per process (a second control-word load
+// would apply the trap mask).
+void nv_prepare_runtime(const std::int32_t* options);
+
 // ---- Stop --------------------------------------------------------------------------------
 void nv_main_error(const void* call_site, const void* frame, std::int32_t extra);
 

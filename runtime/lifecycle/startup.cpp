@@ -119,6 +119,19 @@ const char* nv_init_command_line() {
 
 void _atexit(void (*)()) {}
 
+const std::int32_t kStandardOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0};
+
+void nv_prepare_runtime(const std::int32_t* options) {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  nv_init_win();
+  nv_init_fpu();
+  nv_setup_flg2rt(options);
+  nv_set_stackmargin(0);
+  nv_console_main(nv_argc, nv_argv, _environ_nv);
+}
+
 }  // namespace nv
 
 extern "C" void nv_check_stack(std::uint32_t size) {

@@ -261,13 +261,9 @@ void find_error_file_beside_the_command() {
   setenv("PATH", value.c_str(), 1);
 }
 
-void start_runtime(int argc, char** argv) {
+void start_runtime() {
   find_error_file_beside_the_command();
-  nv::nv_init_win();
-  nv::nv_init_fpu();
-  nv::nv_setup_flg2rt(kOptions);
-  nv::nv_set_stackmargin(0);
-  nv::nv_console_main(argc, argv, nullptr);
+  nv::nv_prepare_runtime(kOptions);
 }
 
 }  // namespace
@@ -296,6 +292,6 @@ int main(int argc, char** argv) {
     }
     items.push_back(it);
   }
-  start_runtime(argc, argv);
+  start_runtime();
   return read ? do_read(format, items) : do_write(format, items);
 }
