@@ -83,7 +83,7 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
   if (sign != 0) nv_field_put(&out, &sign, 1);
   nv_field_fill(&out, '0', field - digits);
   // The digits from the last, two at a time from the pair table.
-  char text[kMaxIntDigits];
+  char text[kMaxIntDigits > kFieldBlock ? kMaxIntDigits : kFieldBlock] = {};
   std::uint32_t rest = magnitude;
   std::int32_t i = digits;
   while (i >= 2) {
@@ -93,7 +93,7 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
     std::memcpy(text + i, kDigitPairs + 2 * pair, 2);
   }
   if (i == 1) text[0] = static_cast<char>('0' + rest);
-  nv_field_put(&out, text, digits);
+  nv_field_put_block(&out, text, digits);
   nv_field_flush(&out);
 }
 

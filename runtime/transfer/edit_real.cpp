@@ -45,7 +45,9 @@ struct Conversion {
   bool nonzero;        // the generated digits are not all zero
   char sign;           // 0, '-' or '+'
   std::int32_t used;   // digits in the buffer
-  char digits[kDigitBufferSize];
+  // Twice the digit store: the placement's fixed-size copies read a whole store's length
+  // from any digit in it.
+  char digits[2 * kDigitBufferSize];
 };
 
 Conversion conv;
@@ -176,8 +178,9 @@ bool generate(std::int32_t n) {
     conv.working = static_cast<double>(conv.working / ten_to(-s));
   }
   const double t = static_cast<double>(std::fabs(static_cast<long double>(conv.working)) + 0.5L);
-  // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range.
-  std::uint64_t r = static_cast<std::uint64_t>(t);
+  // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range,
+  // so the one-instruction signed conversion gives the same result as the unsigned one.
+  std::uint64_t r = static_cast<std::uint64_t>(static_cast<std::int64_t>(t));
   std::int32_t used = 0;
   if (r == 0) {
     for (std::int32_t i = 0; i < m; ++i) conv.digits[used++] = '0';
@@ -247,10 +250,14 @@ char* put_sequence(char* out, std::int32_t from, std::int32_t to, std::int32_t z
   return out;
 }
 
+// Room for the fixed-size copies of place's common case.
+constexpr std::int32_t kPlaceRoom = 2 * kDigitBufferSize;
+
 // Puts the first length characters of the placed digits into out, the point ahead of
 // character `before` (or after the last one when before equals their number); returns how
-// many it put.
-std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int32_t zeros) {
+// many it put. Bytes of out past the returned count, up to room, may be overwritten.
+std::int32_t place(char* out, std::int32_t room, std::int32_t length, std::int32_t before,
+                   std::int32_t zeros) {
   if (length <= 0) return 0;
   const std::int32_t total = zeros + (conv.count > 0 ? conv.count : 0);
   char* p = out;
@@ -260,7 +267,14 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
   }
   if (zeros == 0 && total <= conv.used && before < length && length <= total + 1) {
     // Every placed character is a generated digit and the point falls inside: the digits
-    // before it, the point, the digits after it.
+    // before it, the point, the digits after it. With room to spare the runs are copied as
+    // whole digit stores (fixed sizes, no library call); what lands past length is scratch.
+    if (room >= kPlaceRoom) {
+      std::memcpy(p, conv.digits, kDigitBufferSize);
+      p[before] = '.';
+      std::memcpy(p + before + 1, conv.digits + before, kDigitBufferSize);
+      return length;
+    }
     std::memcpy(p, conv.digits, static_cast<std::size_t>(before));
     p[before] = '.';
     std::memcpy(p + before + 1, conv.digits + before,
@@ -270,21 +284,22 @@ std::int32_t place(char* out, std::int32_t length, std::int32_t before, std::int
   const std::int32_t head = before < length ? before : length;
   p = put_sequence(p, 0, head, zeros);
   if (p - out < length) *p++ = '.';
-  const std::int32_t room = length - static_cast<std::int32_t>(p - out);
-  const std::int32_t tail = total - before < room ? total - before : room;
+  const std::int32_t left = length - static_cast<std::int32_t>(p - out);
+  const std::int32_t tail = total - before < left ? total - before : left;
   p = put_sequence(p, before, before + tail, zeros);
   return static_cast<std::int32_t>(p - out);
 }
 
 // The placed digits straight into the field when it has room, else through a local copy.
 void put_placed(OutField* field, std::int32_t length, std::int32_t before, std::int32_t zeros) {
-  if (length <= kOutFieldRoom - field->length) {
+  const std::int32_t room = kOutFieldRoom - field->length;
+  if (length <= room) {
     field->length +=
-        place(reinterpret_cast<char*>(field->bytes + field->length), length, before, zeros);
+        place(reinterpret_cast<char*>(field->bytes + field->length), room, length, before, zeros);
     return;
   }
   char text[kMaxText + 3];
-  nv_field_put(field, text, place(text, length, before, zeros));
+  nv_field_put(field, text, place(text, sizeof text, length, before, zeros));
 }
 
 void put_sign(OutField* field) {
@@ -301,7 +316,7 @@ void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
   const EditFmt& f = nv_output_fmt;
   const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
                                                : static_cast<std::uint32_t>(exponent);
-  char text[kExpDigitsLimit + 2];
+  char text[kExpDigitsLimit + 2 > kFieldBlock ? kExpDigitsLimit + 2 : kFieldBlock] = {};
   std::int32_t n = 0;
   std::int32_t digits;
   if (f.exp_letter != 0) {
@@ -316,7 +331,7 @@ void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
   text[n++] = exponent < 0 ? '-' : '+';
   put_digits(text + n, magnitude, digits);
   n += digits;
-  nv_field_put(field, text, n);
+  nv_field_put_block(field, text, n);
 }
 
 bool exponent_fits(std::int32_t spare, std::int32_t exponent) {

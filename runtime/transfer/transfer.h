@@ -345,9 +345,18 @@ void nv_field_flush(OutField* field);
 // The general cases of the two below: a dropped blank fill, or a run the field cannot hold.
 void nv_field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count);
 void nv_field_put_slow(OutField* field, const char* text, std::int32_t n);
+// Short runs go in as one fixed-size block, which compiles to a few stores instead of a
+// library call: the bytes past the field's length are scratch, never sent, so writing over
+// them changes no output.
+constexpr std::int32_t kFieldBlock = 16;
 inline void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
   if (count <= 0) return;
   if (c != ' ' || nv_fmtflag[kFlagComplexList] == 0) {
+    if (count <= kFieldBlock && kFieldBlock <= kOutFieldRoom - field->length) {
+      std::memset(field->bytes + field->length, c, kFieldBlock);
+      field->length += count;
+      return;
+    }
     if (count <= kOutFieldRoom - field->length) {
       std::memset(field->bytes + field->length, c, static_cast<std::size_t>(count));
       field->length += count;
@@ -364,6 +373,16 @@ inline void nv_field_put(OutField* field, const char* text, std::int32_t n) {
     return;
   }
   nv_field_put_slow(field, text, n);
+}
+// nv_field_put for a text whose storage holds at least kFieldBlock bytes (those past n are
+// read but never sent).
+inline void nv_field_put_block(OutField* field, const char* text, std::int32_t n) {
+  if (n > 0 && n <= kFieldBlock && kFieldBlock <= kOutFieldRoom - field->length) {
+    std::memcpy(field->bytes + field->length, text, kFieldBlock);
+    field->length += n;
+    return;
+  }
+  nv_field_put(field, text, n);
 }
 
 }  // namespace nv
