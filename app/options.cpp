@@ -15,9 +15,6 @@ std::int32_t _FLG2RT_ARRAY[16] = {
     1,     // trace-back in error reports: on
     1,     // pause at the end of the run: on
     0,     // (unused from here on)
-    0,
-    0,
-    0,
-    0,
+    0,    0, 0, 0,
 };
 }
