@@ -27,8 +27,8 @@ std::int32_t I = 1;
 
 std::int32_t open_unit(std::int32_t unit, const char* file, std::int32_t file_len,
                        const char* status, std::int32_t status_len) {
-  return nv_open(unit, file, file_len, status, status_len, nullptr, 0, nullptr, 0, nullptr,
-                 nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+  return nv_open(unit, file, file_len, status, status_len, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
 }
 
 // The element of a rank-1 array at subscript i, from the descriptor's current fields.
@@ -109,7 +109,7 @@ extern "C" void nv_main(void) {
     }
     nv_ioerr(nv_otdnf());
 
-    if (I == N) break;                                              // 17
+    if (I == N) break;                                                  // 17
     I = static_cast<std::int32_t>(static_cast<std::uint32_t>(I) + 1u);  // 18
   }
 

@@ -3,14 +3,18 @@
 
 extern "C" {
 std::int32_t _FLG2RT_ARRAY[16] = {
-    0,     // no header on direct-access files: off
+    0,     // direct-access files without a header record: off
     8192,  // default unit buffer size
-    1, 4, 8, 0,  // floating-point trap mask parts (invalid, divide by zero, overflow)
-    0,
+    1,     // floating-point trap mask: invalid operation,
+    4,     //   division by zero,
+    8,     //   overflow
+    0,     //   (none)
+    0,     // (unused)
     0,     // association rings of pointers: off
     0,     // standard-conformance checks: off
     1,     // trace-back in error reports: on
     1,     // pause at the end of the run: on
-    0, 0, 0, 0, 0,
+    0,     // (unused from here on)
+    0,    0, 0, 0,
 };
 }

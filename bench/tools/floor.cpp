@@ -1,10 +1,9 @@
 // The practical floor for pairtab's job: parse with fast_float, print with double-conversion,
 // one write per console line, the output file written in 8 KiB blocks.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <double-conversion/double-conversion.h>
 #include <fast_float/fast_float.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>

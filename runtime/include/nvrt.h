@@ -56,14 +56,14 @@ void nv_nullify_targets(_ARRAY_DESCRIPTOR* d);
 std::int32_t nv_alocerr(void);
 
 // ---- OPEN, CLOSE, unit services ----------------------------------------------------------
-std::int32_t nv_open(std::int32_t unit, const char* file, std::int32_t file_len,
-                     const char* status, std::int32_t status_len, const char* access,
-                     std::int32_t access_len, const char* form, std::int32_t form_len,
-                     const std::int32_t* recl, const char* blank, std::int32_t blank_len,
-                     const char* carriage, std::int32_t carriage_len, const char* position,
-                     std::int32_t position_len, const char* pad, std::int32_t pad_len,
-                     const char* delim, std::int32_t delim_len, const char* action,
-                     std::int32_t action_len, const std::int32_t* buffer_size);
+std::int32_t nv_open(std::int32_t unit, const char* file, std::int32_t file_len, const char* status,
+                     std::int32_t status_len, const char* access, std::int32_t access_len,
+                     const char* form, std::int32_t form_len, const std::int32_t* recl,
+                     const char* blank, std::int32_t blank_len, const char* carriage,
+                     std::int32_t carriage_len, const char* position, std::int32_t position_len,
+                     const char* pad, std::int32_t pad_len, const char* delim,
+                     std::int32_t delim_len, const char* action, std::int32_t action_len,
+                     const std::int32_t* buffer_size);
 std::int32_t nv_close(std::int32_t unit, const char* status, std::int32_t status_len);
 std::int32_t nv_flush_unit(std::int32_t unit);
 std::int32_t nv_set_device(std::int32_t unit);

@@ -85,7 +85,9 @@ void nv_setup_flg2rt(const std::int32_t* options) {
   nv_pause_at_end = options[kOptPause];
 }
 
-void nv_set_stackmargin(std::uintptr_t margin) { nv_stackmargin = margin; }
+void nv_set_stackmargin(std::uintptr_t margin) {
+  nv_stackmargin = margin;
+}
 
 std::int32_t nv_console_main(std::int32_t, char**, char**) {
   nv_console_app_flag = 1;

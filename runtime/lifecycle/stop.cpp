@@ -62,7 +62,9 @@ extern "C" std::int32_t nv_stop1(const char* code, std::int32_t length) {
   return nv_iostat;
 }
 
-extern "C" std::int32_t nv_stop(void) { return nv_stop1("", 0); }
+extern "C" std::int32_t nv_stop(void) {
+  return nv_stop1("", 0);
+}
 
 extern "C" void nv_exitdos(std::int32_t code) {
   g_exit_in_progress = 1;

@@ -15,7 +15,9 @@ void os_fail_nth(Fault kind, std::uint32_t n) {
   g_fail_at[k] = n == 0 ? 0 : g_calls[k] + n;
 }
 
-std::uint32_t os_call_count(Fault kind) { return g_calls[static_cast<int>(kind)]; }
+std::uint32_t os_call_count(Fault kind) {
+  return g_calls[static_cast<int>(kind)];
+}
 
 bool os_fault_hit(Fault kind) {
   int k = static_cast<int>(kind);

@@ -19,8 +19,8 @@ struct Outcome {
 
 // Runs pairtab in a temporary directory holding the given input (none when nullopt).
 Outcome run_pairtab(const std::optional<std::string>& input,
-                const std::optional<std::string>& old_output = std::nullopt,
-                bool error_file = true) {
+                    const std::optional<std::string>& old_output = std::nullopt,
+                    bool error_file = true) {
   nvtest::TempDir dir;
   if (input) nvtest::write_file(dir.file("trial_in.dat"), *input);
   if (old_output) nvtest::write_file(dir.file("trial_out.dat"), *old_output);
@@ -65,8 +65,7 @@ TEST_P(Completes, ConsoleAndOutputFileExact) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Completes,
     ::testing::Values(
-        Success{"example",
-                "3\r\n1.5\r\n-2.0\r\n0.1\r\n",
+        Success{"example", "3\r\n1.5\r\n-2.0\r\n0.1\r\n",
                 console({"n=           3", "           1    1.50000000000000     ",
                          "           2   -2.00000000000000     ",
                          "           3   0.100000000000000     "}),
@@ -77,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Success{"one_value", "1\r\n2.5\r\n",
                 console({"n=           1", "           1    2.50000000000000     "}),
                 "           1\r\n    2.50000000000000         5.00000000000000     \r\n"},
-        Success{"more_values_than_count_and_extras_on_a_line", "2 9 9\r\n1E20, 7\r\n1.0E-5\r\n42\r\n",
+        Success{"more_values_than_count_and_extras_on_a_line",
+                "2 9 9\r\n1E20, 7\r\n1.0E-5\r\n42\r\n",
                 console({"n=           2", "           1   0.100000000000000D+021",
                          "           2   0.100000000000000D-004"}),
                 "           2\r\n"
@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"fewer_values_than_count", std::string("3\r\n1\r\n2\r\n"),
                 console({"n=           3", "           1    1.00000000000000     ",
-                         "           2    2.00000000000000     "}) + "\r\n"},
+                         "           2    2.00000000000000     "}) +
+                    "\r\n"},
         Failure{"count_zero", std::string("0\r\n5\r\n"), console({"n=           0"}) + "\r\n"},
         Failure{"count_negative", std::string("-4\r\n5\r\n"), console({"n=          -4"}) + "\r\n"},
         Failure{"count_not_a_number", std::string("three\r\n"), ""},

@@ -12,7 +12,9 @@ namespace {
 const std::string kPause = "\nProgram completed\nPress Enter to Continue.";
 const std::string kTrace = "\r\nIn routine _nv_main.\r\n";
 
-std::string our_error_file() { return nvtest::read_file(nvtest::bin_path("norva.eer")).value_or(""); }
+std::string our_error_file() {
+  return nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
+}
 
 enum class ErrorFile { kHere, kOnPath, kNone, kOtherCaseHeader, kShort };
 
@@ -29,12 +31,15 @@ nvtest::RunResult run_case(const Report& c, const nvtest::TempDir& dir,
   std::string eer = our_error_file();
   std::string path = "/nonexistent";
   switch (c.error_file) {
-    case ErrorFile::kHere: nvtest::write_file(dir.file("norva.eer"), eer); break;
+    case ErrorFile::kHere:
+      nvtest::write_file(dir.file("norva.eer"), eer);
+      break;
     case ErrorFile::kOnPath:
       nvtest::write_file(elsewhere.file("norva.eer"), eer);
       path = "/nonexistent::" + elsewhere.path() + "/";
       break;
-    case ErrorFile::kNone: break;
+    case ErrorFile::kNone:
+      break;
     case ErrorFile::kOtherCaseHeader:
       eer.replace(0, 6, "#NORVA");
       nvtest::write_file(dir.file("norva.eer"), eer);
@@ -61,7 +66,8 @@ TEST_P(Reports, ConsoleShowsTheReportThenThePause) {
 const std::string kEchoThree = "\r\nn=           3\r\n           1    1.00000000000000     \r\n";
 const std::string kEofAt15 =
     "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=3, position\r\n"
-    " 0.\r\nError occurred at line 15 of pairtab.f90" + kTrace;
+    " 0.\r\nError occurred at line 15 of pairtab.f90" +
+    kTrace;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reports,
@@ -72,11 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                kEchoThree + kEofAt15},
         Report{"count_zero_subscript_out_of_range", std::string("0\r\n"), ErrorFile::kHere,
                "\r\nn=           0\r\nArray subscript is out of range.\r\n"
-               "Error occurred at line 15 of pairtab.f90" + kTrace},
+               "Error occurred at line 15 of pairtab.f90" +
+                   kTrace},
         Report{"count_not_a_number", std::string("x\r\n"), ErrorFile::kHere,
                "Number expected: no digits, an invalid character, or more than 30 digits,\r\n"
                " FILE=trial_in.dat, UNIT=3 RECORD=1, position 1.\r\n"
-               "Error occurred at line 10 of pairtab.f90" + kTrace},
+               "Error occurred at line 10 of pairtab.f90" +
+                   kTrace},
         Report{"count_followed_by_a_letter", std::string("3a\r\n"), ErrorFile::kHere,
                // 256 characters in all: the report is cut inside the trace-back.
                "A value must be followed by a blank, comma, slash or end of line; lines end\r\n"
@@ -85,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                "Error occurred at line 10 of pairtab.f90\r\nIn routine _nv_mai"},
         Report{"missing_input_file_reads_as_empty", std::nullopt, ErrorFile::kHere,
                "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=1, position\r\n"
-               " 0.\r\nError occurred at line 10 of pairtab.f90" + kTrace},
+               " 0.\r\nError occurred at line 10 of pairtab.f90" +
+                   kTrace},
         Report{"no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
                kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
         Report{"no_error_file_subscript", std::string("0\r\n"), ErrorFile::kNone,

@@ -248,9 +248,9 @@ TEST_P(StrippedExecutable, GivesTheMapFileHintOnlyWithoutALine) {
   nvtest::RunOptions options;
   options.cwd = dir.path();
   if (GetParam().with_line) options.env["NV_WITH_LINE"] = "1";
-  auto r = nvtest::run({copy, "--gtest_also_run_disabled_tests",
-                        "--gtest_filter=DISABLED_StrippedChild.Fails"},
-                       options);
+  auto r = nvtest::run(
+      {copy, "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_StrippedChild.Fails"},
+      options);
   EXPECT_EQ(r.exit_code, 4);
   // The report breaks long lines before a blank; join them again to find the hint.
   std::string out = r.out;

@@ -4,8 +4,8 @@
 
 namespace {
 
-using nvtest::RunOptions;
 using nvtest::run;
+using nvtest::RunOptions;
 
 const std::string kPause = "\nProgram completed\nPress Enter to Continue.";
 

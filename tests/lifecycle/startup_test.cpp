@@ -10,10 +10,12 @@
 
 namespace {
 
-using nvtest::RunOptions;
 using nvtest::run;
+using nvtest::RunOptions;
 
-std::string probe() { return nvtest::bin_path("tests/lifecycle_probe"); }
+std::string probe() {
+  return nvtest::bin_path("tests/lifecycle_probe");
+}
 
 TEST(StartUp, OptionArrayIsCopiedOnceOnly) {
   const std::int32_t first[16] = {1, 4096, 1, 4, 8, 16, 0, 1, 1, 0, 0};
@@ -95,12 +97,14 @@ TEST_P(CommandTail, IsCapturedAsStartUpDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandTail,
-    ::testing::Values(
-        TailCase{"name_only", {}, false, "null||0"},
-        TailCase{"quoted_name_with_spaces", {"a", "b"}, true, "tail|a b|3"},
-        TailCase{"spaces_skipped_before_kept_after", {"", "", "x  "}, false, "tail|x  |3"},
-        TailCase{"tail_of_2000_cut_at_1023", {std::string(2000, 'q')}, false,
-                 "tail|" + std::string(1023, 'q') + "|1023"}),
+    ::testing::Values(TailCase{"name_only", {}, false, "null||0"},
+                      TailCase{"quoted_name_with_spaces", {"a", "b"}, true, "tail|a b|3"},
+                      TailCase{
+                          "spaces_skipped_before_kept_after", {"", "", "x  "}, false, "tail|x  |3"},
+                      TailCase{"tail_of_2000_cut_at_1023",
+                               {std::string(2000, 'q')},
+                               false,
+                               "tail|" + std::string(1023, 'q') + "|1023"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,9 +11,9 @@
 namespace {
 
 std::int32_t open_file(std::int32_t unit, const std::string& path) {
-  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), "REPLACE", 7,
-                 nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                 nullptr, 0, nullptr, 0, nullptr);
+  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), "REPLACE", 7, nullptr,
+                 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                 nullptr, 0, nullptr);
 }
 
 std::int32_t write_text(std::int32_t unit, const char* text) {

@@ -4,6 +4,8 @@
 
 namespace nvtest {
 
-void start_runtime() { nv::nv_prepare_runtime(nv::kStandardOptions); }
+void start_runtime() {
+  nv::nv_prepare_runtime(nv::kStandardOptions);
+}
 
 }  // namespace nvtest

@@ -68,10 +68,18 @@ std::string escape(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (c < 0x20 || c >= 0x7f) {
           char b[8];
@@ -107,8 +115,10 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     dup2(err_pipe[1], 2);
     for (int fd = 3; fd < 256; ++fd) close(fd);
     for (const auto& [name, value] : options.env) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     if (options.unprivileged) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
@@ -139,11 +149,18 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   bool timed_out = false;
   while (open_fds > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) { timed_out = true; break; }
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
     int r = poll(fds, 2, static_cast<int>(left));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) { timed_out = r == 0; break; }
+    if (r <= 0) {
+      timed_out = r == 0;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];
@@ -158,7 +175,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     }
   }
   if (timed_out) kill(pid, SIGKILL);
-  for (auto& f : fds) if (f.fd >= 0) close(f.fd);
+  for (auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
@@ -177,7 +195,9 @@ int run_unprivileged(const std::function<int()>& fn) {
   return WEXITSTATUS(status);
 }
 
-std::string bin_path(const std::string& name) { return std::string(NV_BIN_DIR) + "/" + name; }
+std::string bin_path(const std::string& name) {
+  return std::string(NV_BIN_DIR) + "/" + name;
+}
 
 std::string source_path(const std::string& relative) {
   return std::string(NV_SOURCE_DIR) + "/" + relative;

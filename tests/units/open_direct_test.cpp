@@ -10,7 +10,7 @@ namespace {
 class OpenDirect : public UnitsFixture {};
 
 OpenRequest direct(const std::string& file, std::optional<std::int32_t> recl,
-                const std::string& form = "") {
+                   const std::string& form = "") {
   OpenRequest s;
   s.file = file;
   s.access = "DIRECT";

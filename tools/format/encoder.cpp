@@ -6,10 +6,34 @@ namespace nvfmt {
 namespace {
 
 enum Code : std::uint8_t {
-  kA = 1, kD = 2, kE = 3, kF = 4, kG = 5, kZDump = 6, kI = 7, kL = 8, kO = 9, kScale = 10,
-  kTab = 11, kLiteral = 12, kSlash = 13, kColon = 14, kOpen = 15, kClose = 16, kSkip = 17,
-  kBZ = 20, kBN = 21, kSP = 22, kSS = 23, kQ = 25, kContinue = 26, kContinuePlus = 27,
-  kZ = 28, kB = 29, kEN = 30, kES = 31,
+  kA = 1,
+  kD = 2,
+  kE = 3,
+  kF = 4,
+  kG = 5,
+  kZDump = 6,
+  kI = 7,
+  kL = 8,
+  kO = 9,
+  kScale = 10,
+  kTab = 11,
+  kLiteral = 12,
+  kSlash = 13,
+  kColon = 14,
+  kOpen = 15,
+  kClose = 16,
+  kSkip = 17,
+  kBZ = 20,
+  kBN = 21,
+  kSP = 22,
+  kSS = 23,
+  kQ = 25,
+  kContinue = 26,
+  kContinuePlus = 27,
+  kZ = 28,
+  kB = 29,
+  kEN = 30,
+  kES = 31,
 };
 constexpr std::uint8_t kRepeatBit = 0x80;
 
@@ -110,7 +134,7 @@ class Parser {
   }
 
   bool list(int depth) {
-    bool need_item = true;   // at the start and after a comma
+    bool need_item = true;  // at the start and after a comma
     bool after_comma = false;
     for (;;) {
       int c = peek();
@@ -120,7 +144,8 @@ class Parser {
         code(kClose, 1);  // the outermost one marks the end of the format
         return true;
       }
-      if (c == -1) return failed(depth == 0 ? "the closing ')' is missing" : "a group is not closed");
+      if (c == -1)
+        return failed(depth == 0 ? "the closing ')' is missing" : "a group is not closed");
       if (c == ',') {
         if (need_item) return failed("an item is missing before ','");
         ++pos_;
@@ -295,7 +320,8 @@ class Parser {
     if (eat_word("SP")) return control(kSP, has_repeat);
     if (eat_word("SS")) return control(kSS, has_repeat);
     if (eat_word("TL") || eat_word("TR")) {
-      bool left = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_ - 1]))) == 'L';
+      bool left =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_ - 1]))) == 'L';
       long n;
       if (has_repeat) return failed("TL and TR take no repeat count");
       if (!number(&n)) return failed("a column count must follow TL or TR");
@@ -312,14 +338,22 @@ class Parser {
         byte(w & 0xFF);
         return true;
       }
-      case 'D': return real(kD, repeat, false);
-      case 'E': return real(kE, repeat, true);
-      case 'F': return real(kF, repeat, false);
-      case 'G': return real(kG, repeat, true);
-      case 'I': return with_minimum(kI, repeat);
-      case 'O': return with_minimum(kO, repeat);
-      case 'B': return with_minimum(kB, repeat);
-      case 'Z': return with_minimum(kZDump, repeat);
+      case 'D':
+        return real(kD, repeat, false);
+      case 'E':
+        return real(kE, repeat, true);
+      case 'F':
+        return real(kF, repeat, false);
+      case 'G':
+        return real(kG, repeat, true);
+      case 'I':
+        return with_minimum(kI, repeat);
+      case 'O':
+        return with_minimum(kO, repeat);
+      case 'B':
+        return with_minimum(kB, repeat);
+      case 'Z':
+        return with_minimum(kZDump, repeat);
       case 'L': {
         long w;
         if (!width(&w, 255, "a width must follow L")) return false;
@@ -327,11 +361,17 @@ class Parser {
         byte(w);
         return true;
       }
-      case 'Q': code(kQ, repeat); return true;
-      case 'X': return skip(1);
-      case 'S': return control(kSS, has_repeat);
-      case '$': return control(kContinue, has_repeat);
-      case '\\': return control(kContinuePlus, has_repeat);
+      case 'Q':
+        code(kQ, repeat);
+        return true;
+      case 'X':
+        return skip(1);
+      case 'S':
+        return control(kSS, has_repeat);
+      case '$':
+        return control(kContinue, has_repeat);
+      case '\\':
+        return control(kContinuePlus, has_repeat);
       case 'T': {
         long n;
         if (has_repeat) return failed("T takes no repeat count");
@@ -356,6 +396,8 @@ class Parser {
 
 }  // namespace
 
-Encoded encode(std::string_view text) { return Parser(text).run(); }
+Encoded encode(std::string_view text) {
+  return Parser(text).run();
+}
 
 }  // namespace nvfmt

@@ -22,7 +22,9 @@ Encoded encode(std::string_view text);
 inline const std::uint8_t* data(const Encoded& e) {
   return reinterpret_cast<const std::uint8_t*>(e.bytes.data());
 }
-inline std::int32_t size(const Encoded& e) { return static_cast<std::int32_t>(e.bytes.size()); }
+inline std::int32_t size(const Encoded& e) {
+  return static_cast<std::int32_t>(e.bytes.size());
+}
 
 }  // namespace nvfmt
 
