@@ -167,6 +167,24 @@ std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
   return destination + stored;
 }
 
+void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n) {
+  Fcb* f = nv_curfcb;
+  if (nv_iostat == 0 && n > 0 && n <= kFieldCopy && !f->direct_flag && !f->record_start_flag &&
+      f->sequential_flag && f->buffer_end <= f->buffer_pos &&
+      kFieldCopy <= f->buffer_size - f->buffer_pos) {
+    // Appending at the window's written end with a whole block of room: one fixed-size copy.
+    // What lands past the run lies beyond buffer_end, which nothing reads or writes out.
+    std::memcpy(f->buffer + f->buffer_pos, source, kFieldCopy);
+    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + n);
+    f->buffer_end = f->buffer_pos;
+    f->dirty_flag = 1;
+    f->record_pos += n;
+    if (f->record_pos > f->record_length) f->record_length = f->record_pos;
+    return;
+  }
+  nv_put_n_fmt_bytes(source, n);
+}
+
 void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
   if (nv_iostat != 0 || n <= 0) return;
   Fcb* f = nv_curfcb;

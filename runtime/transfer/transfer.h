@@ -162,6 +162,9 @@ inline void nv_put_fmt_byte(std::uint8_t c) {
 }
 std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n);
 void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n);
+// nv_put_n_fmt_bytes for a source whose storage holds at least kFieldCopy bytes.
+constexpr std::int32_t kFieldCopy = 32;
+void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n);
 void nv_end_input_record();
 void nv_end_output_record();
 void nv_EOL_FF();
@@ -337,6 +340,7 @@ void nv_z_dump_output(const void* element);
 // A field gathered in local storage so that it leaves in as few transfers as possible.
 // Blank fills follow nv_output_fill's rule for complex parts.
 constexpr std::int32_t kOutFieldRoom = 320;
+static_assert(kOutFieldRoom >= kFieldCopy);
 struct OutField {
   std::int32_t length;
   std::uint8_t bytes[kOutFieldRoom];
