@@ -59,10 +59,10 @@ void say(const char* text) {
 
 // "kind:n" or "kind:n+", separated by commas; a malformed entry stops the program at once,
 // so that a test never runs believing a fault is armed.
-void arm(const char* spec) {
-  while (*spec != '\0') {
-    const char* colon = std::strchr(spec, ':');
-    int kind = colon == nullptr ? -1 : kind_of(spec, static_cast<std::size_t>(colon - spec));
+void arm(const char* request) {
+  while (*request != '\0') {
+    const char* colon = std::strchr(request, ':');
+    int kind = colon == nullptr ? -1 : kind_of(request, static_cast<std::size_t>(colon - request));
     char* end = nullptr;
     unsigned long n = kind < 0 ? 0 : std::strtoul(colon + 1, &end, 10);
     if (kind < 0 || n == 0 || n > 0xFFFFFFFFul) {
@@ -87,7 +87,7 @@ void arm(const char* spec) {
       say("fault_env: bad NV_FAULT\n");
       std::_Exit(99);
     }
-    spec = end;
+    request = end;
   }
 }
 
@@ -107,7 +107,7 @@ struct Setup {
   Setup() {
     const char* log = std::getenv("NV_FAULT_LOG");
     g_log = log != nullptr && log[0] != '\0' && log[0] != '0';
-    if (const char* spec = std::getenv("NV_FAULT")) arm(spec);
+    if (const char* request = std::getenv("NV_FAULT")) arm(request);
   }
 };
 const Setup g_setup;
