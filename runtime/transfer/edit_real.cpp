@@ -412,18 +412,41 @@ constexpr long double kNearBelow = 1.0L + 1e-12L;
 constexpr long double kNearAbove = 10.0L * (1.0L - 1e-12L);
 constexpr long double kOffsetZone = 1.0000231L + 1e-6L;
 
+// The smallest double >= v and the largest double <= v: a double a compares with v exactly as
+// with these (a >= v <=> a >= up(v), a < v <=> a < up(v), a > v <=> a > down(v)).
+double rounded_up(long double v) {
+  double d = static_cast<double>(v);
+  if (static_cast<long double>(d) < v) d = std::nextafter(d, HUGE_VAL);
+  return d;
+}
+double rounded_down(long double v) {
+  double d = static_cast<double>(v);
+  if (static_cast<long double>(d) > v) d = std::nextafter(d, -HUGE_VAL);
+  return d;
+}
+
+// One power's bounds for the estimate, side by side, so a lookup touches one cache line or two.
+struct EstimateBounds {
+  double power;      // 10^k rounded up
+  double near_low;   // the zone next to the power, its lower bound rounded up
+  double near_high;  // and its upper bound rounded down
+};
+
 struct PowerTable {
   long double p[kHighestPower - kLowestPower + 1];
-  // The bounds of the zone next to each power, the same extended products the estimate
-  // would form: below 1 (negative powers) the offset zone, from 1 up the 1e-12 margin.
-  long double near_low[kHighestPower - kLowestPower + 1];
-  long double near_high[kHighestPower - kLowestPower + 1];
+  // The bounds of the zone next to each power, from the same extended products the estimate
+  // would form: below 1 (negative powers) the offset zone, from 1 up the 1e-12 margin; kept
+  // as doubles rounded outwards, so that comparing a double with them decides exactly as
+  // comparing it with the extended bounds would.
+  EstimateBounds bounds[kHighestPower - kLowestPower + 1];
   PowerTable() {
     for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
       const long double v = k >= 0 ? nv_dpowuw(10.0, k) : 1.0L / nv_dpowuw(10.0, -k);
       p[k - kLowestPower] = v;
-      near_low[k - kLowestPower] = v * (k < 0 ? kOffsetZone : kNearBelow);
-      near_high[k - kLowestPower] = v * kNearAbove;
+      EstimateBounds& b = bounds[k - kLowestPower];
+      b.power = rounded_up(v);
+      b.near_low = rounded_up(v * (k < 0 ? kOffsetZone : kNearBelow));
+      b.near_high = rounded_down(v * kNearAbove);
     }
   }
   long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
@@ -467,13 +490,14 @@ std::int32_t nv_estimate_exponent(double value) {
       kExponentBias;
   std::int32_t n = (e2 * kLog10Of2Scaled) >> kLog10Of2Shift;
   if (n < kLowestPower) n = kLowestPower;
-  while (n < kHighestPower - 1 && a >= p[n + 1]) ++n;
-  while (n > kLowestPower && a < p[n]) --n;
-  // Here a < 1 exactly when n < 0, so the bounds table picks the same zone as a test of a.
-  const long double x = a;
-  if (x < p.near_low[n - kLowestPower] || x > p.near_high[n - kLowestPower]) {
-    return estimate_by_logarithm(a);
-  }
+  const EstimateBounds* b = p.bounds;
+  std::int32_t i = n - kLowestPower;
+  while (i < kHighestPower - 1 - kLowestPower && a >= b[i + 1].power) ++i;
+  while (i > 0 && a < b[i].power) --i;
+  // Here a < 1 exactly when the power is negative, so the bounds picked are the same zone as
+  // a test of a would pick.
+  if (a < b[i].near_low || a > b[i].near_high) return estimate_by_logarithm(a);
+  n = i + kLowestPower;
   return n + 1;
 }
 
