@@ -35,6 +35,12 @@ const std::vector<OutCase> kOutCases = {
     {"TrailingTabWritesNothing", "(A2, T10)", {chr("ab")}, "ab"},
     {"LiteralAfterTab", "(A4, T2, 'xy')", {chr("abcd")}, "axyd"},
     {"SkipNotBelowColumnOne", "(A2, TL9, A1)", {chr("ab"), chr("X")}, "Xb"},
+    // Numeric fields written back into the text keep what follows them in the window.
+    {"NumberIntoTheText", "(A12, T2, I3)", {chr("abcdefghijkl"), fmttest::i4(42)}, "a 42efghijkl"},
+    {"NumbersIntoTheText",
+     "(A12, T4, F5.1, I2)",
+     {chr("abcdefghijkl"), fmttest::r8(2.5), fmttest::i4(7)},
+     "abc  2.5 7kl"},
 };
 
 class PositionsOutput : public ::testing::TestWithParam<OutCase> {};
