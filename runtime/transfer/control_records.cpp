@@ -159,10 +159,9 @@ void nv_end_output_record() {
   }
 }
 
-void nv_check_position() {
-  if (nv_iostat != 0) return;
+void nv_fill_to_position() {
   Fcb* f = nv_curfcb;
-  std::int32_t gap = f->record_pos - f->record_length;
+  const std::int32_t gap = f->record_pos - f->record_length;
   if (gap <= 0) return;
   f->record_pos = f->record_length;
   for (std::int32_t i = 0; i < gap && nv_iostat == 0; ++i) nv_put_fmt_byte(kBlank);

@@ -168,7 +168,12 @@ void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n);
 void nv_end_input_record();
 void nv_end_output_record();
 void nv_EOL_FF();
-void nv_check_position();
+// Blanks from the record's written end up to a position moved beyond it.
+void nv_fill_to_position();
+// Inline: most fields start at or before the written end and need no fill.
+inline void nv_check_position() {
+  if (nv_iostat == 0 && nv_curfcb->record_pos > nv_curfcb->record_length) nv_fill_to_position();
+}
 void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
 std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len);
 void nv_clenflag();
