@@ -342,6 +342,24 @@ bool exponent_fits(std::int32_t spare, std::int32_t exponent) {
   return !(f.exp_letter != 0 && exponent_digits(magnitude) > f.e);
 }
 
+// Writes an exponent-form field of w characters: spare blanks, the sign, an optional "0",
+// the placed digits and the exponent; w asterisks when the exponent does not fit.
+void put_exponent_form(std::int32_t spare, bool lead_zero, std::int32_t text, std::int32_t before,
+                       std::int32_t zeros, std::int32_t exponent, char letter) {
+  if (!exponent_fits(spare, exponent)) {
+    nv_output_fill('*', nv_output_fmt.w);
+    return;
+  }
+  OutField field;
+  field.length = 0;
+  nv_field_fill(&field, ' ', spare);
+  put_sign(&field);
+  if (lead_zero) nv_field_put(&field, "0", 1);
+  put_placed(&field, text, before, zeros);
+  put_exponent(&field, exponent, letter);
+  nv_field_flush(&field);
+}
+
 // E editing of the loaded element (digits already generated when the G form chose it).
 void e_form(char default_letter) {
   const EditFmt& f = nv_output_fmt;
@@ -374,18 +392,7 @@ void e_form(char default_letter) {
   std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - f.e - 2;
   const bool lead_zero = spare != 0 && k <= 0;
   if (lead_zero) --spare;
-  if (!exponent_fits(spare, exponent)) {
-    nv_output_fill('*', w);
-    return;
-  }
-  OutField field;
-  field.length = 0;
-  nv_field_fill(&field, ' ', spare);
-  put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
-  put_placed(&field, text, before, zeros);
-  put_exponent(&field, exponent, default_letter);
-  nv_field_flush(&field);
+  put_exponent_form(spare, lead_zero, text, before, zeros, exponent, default_letter);
 }
 
 // k in 1..3 with x = k (mod 3): the digits before the point of the engineering form.
@@ -533,17 +540,7 @@ void nv_en_fmt_output(const void* element) {
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t text = k + d + 1;
   const std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - f.e - 2;
-  if (!exponent_fits(spare, exponent)) {
-    nv_output_fill('*', w);
-    return;
-  }
-  OutField field;
-  field.length = 0;
-  nv_field_fill(&field, ' ', spare);
-  put_sign(&field);
-  put_placed(&field, text, k, 0);
-  put_exponent(&field, exponent, 'E');
-  nv_field_flush(&field);
+  put_exponent_form(spare, false, text, k, 0, exponent, 'E');
 }
 
 void nv_f_fmt_output(const void* element) {
