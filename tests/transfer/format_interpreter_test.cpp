@@ -158,3 +158,40 @@ TEST(FormatInterpreter, BlankModeSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Codes the encoder never produces (18, 19 and 24 lie between defined ones) end the statement
+// with 104, whether read or written; put into an encoded format in place of SS.
+TEST(FormatInterpreter, UndefinedCodesAreErrors) {
+  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    nvtest::start_runtime();
+    nvfmt::Encoded e = fmttest::encoded("(I2, SS, I2)");
+    std::size_t replaced = 0;
+    for (char& b : e.bytes) {
+      if (static_cast<std::uint8_t>(b) == nv::kCodeSS) {
+        b = static_cast<char>(code);
+        ++replaced;
+      }
+    }
+    ASSERT_EQ(1u, replaced);
+
+    std::string storage(kLen, '#');
+    std::int32_t records = 1;
+    ASSERT_EQ(0, nv_ncode(0, nvfmt::data(e), nvfmt::size(e), &records, storage.data(), kLen));
+    std::int32_t v[2] = {1, 2};
+    EXPECT_EQ(0x68, nv_otint4(v, 2));
+    EXPECT_EQ(0x68, nv_otdnf());
+
+    char text[] = " 3 4";
+    std::int32_t in[2] = {-5, -5};
+    ASSERT_EQ(0, nv_dcode(0, nvfmt::data(e), nvfmt::size(e), &records, text, 4));
+    EXPECT_EQ(0x68, nv_inint4(in, 2));
+    EXPECT_EQ(0x68, nv_indnf());
+    EXPECT_EQ(3, in[0]);
+    EXPECT_EQ(-5, in[1]);
+  }
+}
+
+}  // namespace
