@@ -3,12 +3,31 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
+.PHONY: all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
 
 all: build
 
-build:
-	@test -f build/CMakeCache.txt || $(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
+# The release build optimises the run-time with a profile of the program's own job: the
+# instrumented build in build-train/ runs pairtab once on a generated input (another seed than
+# the benchmark's), again whenever that build changed.
+PROFILE_DIR  := $(CURDIR)/build-train/profile
+TRAIN_VALUES ?= 20000
+TRAIN_SEED   ?= 0x7261696E
+
+train:
+	@test -f build-train/CMakeCache.txt || $(CMAKE) -S . -B build-train $(GEN) \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNV_PROFILE=generate -DNV_PROFILE_DIR=$(PROFILE_DIR)
+	$(CMAKE) --build build-train -j $(JOBS) --target pairtab gen_trial_input
+	@if [ ! -f build-train/profile.stamp ] || [ build-train/bin/pairtab -nt build-train/profile.stamp ]; then \
+	  echo "training the run-time's profile ($(TRAIN_VALUES) values)"; \
+	  rm -rf $(PROFILE_DIR) build-train/run && mkdir -p build-train/run && \
+	  build-train/bin/gen_trial_input $(TRAIN_VALUES) build-train/run/trial_in.dat $(TRAIN_SEED) && \
+	  (cd build-train/run && ../bin/pairtab </dev/null >/dev/null) && \
+	  test -n "$$(ls $(PROFILE_DIR))" && touch build-train/profile.stamp; fi
+
+build: train
+	@test -f build/CMakeCache.txt || $(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DNV_PROFILE=use -DNV_PROFILE_DIR=$(PROFILE_DIR)
 	$(CMAKE) --build build -j $(JOBS)
 
 # Runs the program on the bundled example in build/demo/; it waits for Enter.
@@ -53,4 +72,4 @@ fuzz-smoke: build-fuzz
 	fuzz/run.sh build-fuzz $(FUZZ_SMOKE_SECONDS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-train build-asan build-fuzz

@@ -1,5 +1,6 @@
 // Writes a trial_in.dat of N values (CR LF line ends, mixed magnitudes, up to 17 significant
-// digits) from a fixed seed, so every benchmark run reads the same bytes.
+// digits) from a fixed seed, so every benchmark run reads the same bytes. A third argument
+// picks another seed (the release build trains its profile on such a file).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +43,11 @@ std::string value() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: gen_input N FILE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: gen_input N FILE [SEED]\n");
     return 2;
   }
+  if (argc == 4) g_state = std::strtoull(argv[3], nullptr, 0);
   long n = std::strtol(argv[1], nullptr, 10);
   std::FILE* f = std::fopen(argv[2], "wb");
   if (!f || n < 1) return 1;
