@@ -46,6 +46,11 @@ struct RealCase {
   std::uint64_t bits;
 };
 
+// Test names show the text, not the case's bytes (which hold addresses).
+void PrintTo(const RealCase& c, std::ostream* os) {
+  *os << c.text << " (n=" << c.n << ")";
+}
+
 class Real8Conversion : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(Real8Conversion, GivesTheExactBits) {
