@@ -86,17 +86,33 @@ for n in $SIZES; do
   mkdir -p "$dir"
   "$BIN/gen_trial_input" "$n" "$dir/trial_in.dat"
   cp "$BIN/norva.eer" "$dir/" 2>/dev/null || true
-  for sink in file null; do
+  sinks="file null"
+  # A regular file on tmpfs as well, for information: it shows what the file system's write
+  # path costs; the file target is judged on the build tree's own file system.
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+    sinks="file shm null"
+  fi
+  for sink in $sinks; do
     declare -A samples=()
     declare -A medians=()
     for ((r = 0; r < ROUNDS; r++)); do
       for entry in "${PROGRAMS[@]}"; do
         name=${entry%%:*}; prog=${entry#*:}
-        if [ $sink = file ]; then target=$dir/stdout.$name; else target=/dev/null; fi
+        case $sink in
+          file) target=$dir/stdout.$name ;;
+          shm) target=/dev/shm/pairtab-bench.$$.$name ;;
+          *) target=/dev/null ;;
+        esac
         samples[$name]+="$(time_one "$prog" "$dir" "$target") "
       done
     done
-    echo "== N=$n, stdout to $sink ($ROUNDS alternating rounds; wall ms: median min max)"
+    rm -f /dev/shm/pairtab-bench.$$.*
+    case $sink in
+      file) where="a file in $dir" ;;
+      shm) where="a file on tmpfs (/dev/shm), for information" ;;
+      *) where=/dev/null ;;
+    esac
+    echo "== N=$n, stdout to $where ($ROUNDS alternating rounds; wall ms: median min max)"
     for entry in "${PROGRAMS[@]}"; do
       name=${entry%%:*}
       read -r med min max < <(tr ' ' '\n' <<<"${samples[$name]}" | grep . | stats)
@@ -104,12 +120,16 @@ for n in $SIZES; do
       printf "  %-9s %9s %9s %9s\n" "$name" "$med" "$min" "$max"
     done
     base=${medians[pairtab]}
-    if [ $sink = file ]; then want=$T_FILE_VS_GFORTRAN; else want=$T_NULL_VS_GFORTRAN; fi
+    if [ $sink = null ]; then want=$T_NULL_VS_GFORTRAN; else want=$T_FILE_VS_GFORTRAN; fi
     if [ -n "${medians[gfortran]:-}" ]; then
       r=$(awk -v a="${medians[gfortran]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
-      printf "  gfortran / pairtab  %6sx   target >= %sx   %s\n" "$r" "$want" "$(verdict "$r" "$want" at-least)"
+      if [ $sink = shm ]; then
+        printf "  gfortran / pairtab  %6sx   (no target on tmpfs)\n" "$r"
+      else
+        printf "  gfortran / pairtab  %6sx   target >= %sx   %s\n" "$r" "$want" "$(verdict "$r" "$want" at-least)"
+      fi
     fi
-    if [ -n "${medians[floor]:-}" ]; then
+    if [ -n "${medians[floor]:-}" ] && [ $sink != shm ]; then
       r=$(awk -v a="$base" -v b="${medians[floor]}" 'BEGIN{printf "%.2f", a/b}')
       printf "  pairtab / floor     %6sx   target <= %sx   %s\n" "$r" "$T_VS_FLOOR" "$(verdict "$r" "$T_VS_FLOOR" at-most)"
     fi
