@@ -62,51 +62,44 @@ TEST(TraceBack, NoRegisteredModulesGivesOnlyTheFullStop) {
   EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + "16.\r\n" + kPause, result.out);
 }
 
-TEST(TraceBack, NamesTheRoutinesFromInnermostOut) {
+// A registered program failing in pt_inner (route 0) or in a run-time routine (route 1), with
+// the fixture's error file; before runs in the child ahead of the failure.
+errtest::ChildResult traced_failure(int route, void (*before)() = nullptr) {
   nvtest::TempDir dir;
   nvtest::write_file(dir.file("norva.eer"), fixture_file());
-  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+  return errtest::run_child(dir.path(), std::nullopt, [route, before] {
     nv::nv_trace = 1;
     register_program();
-    pt_route = 0;
+    if (before != nullptr) before();
+    pt_route = route;
     pt_outer();
   });
+}
+
+const std::string kInnerAndOuter =
+    "SUB.\r\nLine 42 of t.f90\r\nIn _pt_inner\r\nCalled from _pt_outer.\r\n" + std::string(kPause);
+
+TEST(TraceBack, NamesTheRoutinesFromInnermostOut) {
+  auto result = traced_failure(0);
   EXPECT_EQ(4, result.exit_code);
-  EXPECT_BYTES_EQ("SUB.\r\nLine 42 of t.f90\r\nIn _pt_inner\r\nCalled from _pt_outer.\r\n" +
-                      std::string(kPause),
-                  result.out);
+  EXPECT_BYTES_EQ(kInnerAndOuter, result.out);
 }
 
 TEST(TraceBack, RunTimeRoutinesGiveAnEmptyLine) {
-  nvtest::TempDir dir;
-  nvtest::write_file(dir.file("norva.eer"), fixture_file());
-  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
-    nv::nv_trace = 1;
-    register_program();
-    pt_route = 1;
-    pt_outer();
-  });
+  auto result = traced_failure(1);
   EXPECT_EQ(4, result.exit_code);
   EXPECT_BYTES_EQ("SUB.\r\nLine 42 of t.f90\r\n\r\nIn _pt_outer.\r\n" + std::string(kPause),
                   result.out);
 }
 
 TEST(TraceBack, ExecutableIsOpenedAgainWhenTheFirstOpenFails) {
-  nvtest::TempDir dir;
-  nvtest::write_file(dir.file("norva.eer"), fixture_file());
-  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
-    nv::nv_trace = 1;
-    register_program();
+  auto result = traced_failure(0, [] {
     // The error file is opened first; the next open is the executable's.
     nv::nv_error_file_lookup();
     nv::os_fail_nth(nv::Fault::kOpen, 1);
-    pt_route = 0;
-    pt_outer();
   });
   EXPECT_EQ(4, result.exit_code);
-  EXPECT_BYTES_EQ("SUB.\r\nLine 42 of t.f90\r\nIn _pt_inner\r\nCalled from _pt_outer.\r\n" +
-                      std::string(kPause),
-                  result.out);
+  EXPECT_BYTES_EQ(kInnerAndOuter, result.out);
 }
 
 // Frames that no real call chain leaves behind. The walk reads only the stack between its
