@@ -266,6 +266,20 @@ TEST_F(BufferFile, CallerSuppliedRoutines) {
   }
 }
 
+// A refill whose positioning failed reads nothing: the descriptor may stand anywhere, and
+// its bytes would be taken for the window's.
+TEST_F(BufferFile, FailedSeekBeforeARefillFailsTheRead) {
+  nvtest::write_file(path(), "first\r\nsecond\r\n");
+  unitfix::connect_file(2, path());
+  std::uint32_t reads = os_call_count(Fault::kRead);
+  os_fail_nth(Fault::kSeek, 1);
+  auto r = unitfix::read_record(2);
+  os_fail_nth(Fault::kSeek, 0);
+  EXPECT_EQ(r.status, kStatusSeekFailed);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(os_call_count(Fault::kRead), reads);
+}
+
 std::int32_t g_reads;
 std::int32_t one_line_then_nothing(std::int32_t, void* data, std::int32_t size) {
   static const char kLine[] = "7\r\n";
