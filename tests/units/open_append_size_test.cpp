@@ -13,6 +13,7 @@ namespace nvtest {
 namespace {
 
 class OpenAppend : public UnitsFixture {};
+class FileLimits : public UnitsFixture {};
 
 const std::string kZ(1, '\x1a');
 
@@ -92,7 +93,7 @@ constexpr std::int64_t kMaxFileBytes = 0x7FFFFFFF;  // the largest signed 32-bit
 
 // A file beyond the signed 32-bit range cannot be positioned by the run-time: the OPEN is
 // refused and the file stays exactly as it was, whatever the connection asked for.
-TEST_F(OpenAppend, FilesBeyondTheThirtyTwoBitRangeAreRefused) {
+TEST_F(FileLimits, FilesBeyondTheThirtyTwoBitRangeAreRefused) {
   struct Case {
     const char* label;
     std::int64_t size;
@@ -130,7 +131,7 @@ TEST_F(OpenAppend, FilesBeyondTheThirtyTwoBitRangeAreRefused) {
 
 // At the limit itself: what fits is written; a write-out that would carry the file past it
 // fails with the positioning status and the file keeps its size.
-TEST_F(OpenAppend, WritingUpToTheLimitAndNoFurther) {
+TEST_F(FileLimits, WritingUpToTheLimitAndNoFurther) {
   struct Case {
     const char* label;
     std::string bytes;
@@ -153,6 +154,40 @@ TEST_F(OpenAppend, WritingUpToTheLimitAndNoFurther) {
     EXPECT_EQ(c.close_status, close_with(3));
     EXPECT_EQ(c.size_after, size_of(path("edge.dat")));
   }
+}
+
+// A direct record past the limit is refused before anything is filled or written; reading
+// one is an end of file like any record past the last.
+TEST_F(FileLimits, DirectRecordsPastTheLimit) {
+  constexpr std::int32_t kRecl = 100;
+  OpenRequest req;
+  req.file = "d.dat";
+  req.access = "DIRECT";
+  req.form = "FORMATTED";
+  req.recl = kRecl;
+  ASSERT_EQ(0, open_with(req));
+  ASSERT_EQ(0, put_record(3, 1, "one"));
+  struct Case {
+    const char* label;
+    std::int32_t record;
+  };
+  const Case cases[] = {
+      {"first record past the limit", static_cast<std::int32_t>(kMaxFileBytes / kRecl)},
+      {"offset past 4 GiB", 50000000},
+      {"the largest record number", 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(nv::kStatusSeekFailed, put_record(3, c.record, "far"));
+    std::int32_t status = 0;
+    get_record(3, c.record, 3, &status);
+    EXPECT_EQ(nv::kStatusEof, status);
+  }
+  std::int32_t status = 0;
+  EXPECT_EQ("one", get_record(3, 1, 3, &status));
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(0, close_with(3));
+  EXPECT_EQ(2 * kRecl, size_of(path("d.dat")));  // the header record and record 1
 }
 
 }  // namespace
