@@ -92,6 +92,8 @@ void nv_set_stackmargin(std::uintptr_t margin) {
 std::int32_t nv_console_main(std::int32_t, char**, char**) {
   nv_console_app_flag = 1;
   nv_console_open_flag = 1;
+  os_ignore_broken_pipe();
+  os_take_std_handles();
   nv_stdin_handle = os_std_handle(-10);
   nv_stdout_handle = os_std_handle(-11);
   (void)os_std_handle(-12);  // taken, never used

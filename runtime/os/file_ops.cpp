@@ -14,7 +14,10 @@ std::int32_t nv___close() {
 std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin) {
   Fcb* f = nv_curfcb;
   if (f->device_flags != 0) return 0;
-  f->buffer_base = static_cast<std::int32_t>(os_set_file_pointer(f->handle, offset, origin));
+  std::uint32_t at = os_set_file_pointer(f->handle, offset, origin);
+  // A position beyond the signed 32-bit range would read as negative: it is a failed seek.
+  if (at > static_cast<std::uint32_t>(kMaxFilePosition)) at = ~0u;
+  f->buffer_base = static_cast<std::int32_t>(at);
   return f->buffer_base;
 }
 
@@ -23,21 +26,32 @@ std::int32_t nv__lsize() {
   return size == ~0u ? 0 : static_cast<std::int32_t>(size);
 }
 
-std::int32_t nv_7_read() {
+bool nv_file_fits() {
+  Fcb* f = nv_curfcb;
+  if (f->device_flags != 0) return true;
+  std::int64_t length = os_file_length(f->handle);
+  return length >= 0 && length <= kMaxFilePosition;
+}
+
+std::int32_t nv_7_read(std::uint16_t at) {
   Fcb* f = nv_curfcb;
   std::uint32_t count = 0;
-  if (f->console_flag != 0) {
-    if (!os_console_read(f->handle, f->buffer, f->buffer_size, &count)) return -1;
+  if (at > f->buffer_size) return -1;
+  std::uint8_t* into = f->buffer + at;
+  std::uint32_t room = static_cast<std::uint32_t>(f->buffer_size - at);
+  // The standard-input unit reads console lines, whatever standard input is.
+  if (f->console_flag != 0 || f->unit == static_cast<std::int16_t>(kUnitStdin)) {
+    if (!os_console_read(f->handle, into, room, &count)) return -1;
     return static_cast<std::int32_t>(count);
   }
-  if (!os_read(f->handle, f->buffer, f->buffer_size, &count)) return -1;
+  if (!os_read(f->handle, into, room, &count)) return -1;
   // The text of a formatted sequential disk file ends at its first Ctrl-Z; what arrives
   // through a device or a pipe is taken as it is.
   if (f->form_flags != 0 && f->sequential_flag != 0 && f->device_flags == 0 && count > 0 &&
       os_file_type(f->handle) != kFileTypePipe) {
-    const void* z = std::memchr(f->buffer, kCtrlZ, count);
+    const void* z = std::memchr(into, kCtrlZ, count);
     if (z != nullptr)
-      count = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(z) - f->buffer);
+      count = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(z) - into);
   }
   return static_cast<std::int32_t>(count);
 }

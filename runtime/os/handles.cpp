@@ -5,6 +5,23 @@
 #include "os/os.h"
 
 namespace nv {
+namespace {
+
+constexpr int kStdFdCount = 3;
+enum StdState : signed char { kStdUnknown = 0, kStdPresent = 1, kStdAbsent = -1 };
+StdState g_std_state[kStdFdCount];  // as start-up found them
+
+StdState state_now(int fd) {
+  return fcntl(fd, F_GETFD) == -1 ? kStdAbsent : kStdPresent;
+}
+
+}  // namespace
+
+void os_take_std_handles() {
+  for (int fd = 0; fd < kStdFdCount; ++fd) {
+    if (g_std_state[fd] == kStdUnknown) g_std_state[fd] = state_now(fd);
+  }
+}
 
 Handle os_handle_from_fd(int fd) {
   return fd < 0 ? kInvalidHandle : static_cast<Handle>(fd) + 1;
@@ -29,9 +46,10 @@ Handle os_std_handle(std::int32_t which) {
     default:
       return kInvalidHandle;
   }
-  // A descriptor the process was started without is no handle at all.
-  if (fcntl(fd, F_GETFD) == -1) return kNoHandle;
-  return os_handle_from_fd(fd);
+  // A descriptor the process was started without is no handle at all, for the whole run: a
+  // file opened later may get its number, and must never receive console text.
+  StdState state = g_std_state[fd] != kStdUnknown ? g_std_state[fd] : state_now(fd);
+  return state == kStdAbsent ? kNoHandle : os_handle_from_fd(fd);
 }
 
 }  // namespace nv

@@ -168,6 +168,13 @@ std::uint32_t os_file_size(Handle h) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
 }
 
+std::int64_t os_file_length(Handle h) {
+  int fd = fd_or_fail(h);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
 bool os_set_end_of_file(Handle h) {
   if (os_fault_hit(Fault::kTruncate)) return false;
   int fd = fd_or_fail(h);
@@ -202,14 +209,28 @@ bool os_close(Handle h) {
   return ::close(fd) == 0 || errno == EINTR;
 }
 
-std::int32_t os_file_type(Handle h) {
-  int fd = fd_or_fail(h);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return kFileTypeUnknown;
+namespace {
+
+std::int32_t type_of(const struct stat& st) {
   if (S_ISCHR(st.st_mode)) return kFileTypeChar;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return kFileTypePipe;
   if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)) return kFileTypeDisk;
   return kFileTypeUnknown;
+}
+
+}  // namespace
+
+std::int32_t os_file_type(Handle h) {
+  int fd = fd_or_fail(h);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return kFileTypeUnknown;
+  return type_of(st);
+}
+
+std::int32_t os_path_type(const char* name) {
+  struct stat st;
+  if (name == nullptr || ::stat(name, &st) != 0) return kFileTypeUnknown;
+  return type_of(st);
 }
 
 }  // namespace nv

@@ -8,6 +8,14 @@
 namespace nv {
 namespace {
 
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint32_t kLineEndGrowth = 2;  // a bare LF becomes CR LF
+
+// The last console read ended with a CR, on this handle.
+bool g_console_after_cr;
+Handle g_console_handle = kNoHandle;
+
 bool read_once(Handle h, void* data, std::uint32_t count, std::uint32_t* done) {
   *done = 0;
   int fd = os_fd_of(h);
@@ -60,8 +68,32 @@ bool os_console_read(Handle h, void* data, std::uint32_t count, std::uint32_t* d
     *done = 0;
     return false;
   }
-  // A terminal in line mode delivers one typed line with its line end.
-  return read_once(h, data, count, done);
+  // A terminal in line mode delivers one typed line ended by a bare LF; the console read
+  // delivers CR LF. Half the room is read, so that every LF can take its CR.
+  if (count < kLineEndGrowth) return read_once(h, data, count, done);
+  std::uint8_t* p = static_cast<std::uint8_t*>(data);
+  if (!read_once(h, p, count / kLineEndGrowth, done)) return false;
+  std::uint32_t n = *done;
+  if (n == 0) return true;
+  // A CR at the end of the last read pairs with an LF at the start of this one.
+  bool starts_after_cr = g_console_after_cr && h == g_console_handle;
+  g_console_handle = h;
+  g_console_after_cr = p[n - 1] == kCarriageReturn;
+  auto bare_lf = [&](std::uint32_t i) {
+    return p[i] == kLineFeed && (i == 0 ? !starts_after_cr : p[i - 1] != kCarriageReturn);
+  };
+  std::uint32_t length = n;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (bare_lf(i)) ++length;
+  }
+  *done = length;
+  // From the end backwards, so that each byte moves once and is read before it is overwritten.
+  for (std::uint32_t i = n, to = length; to > i;) {
+    --i;
+    p[--to] = p[i];
+    if (bare_lf(i)) p[--to] = kCarriageReturn;
+  }
+  return true;
 }
 
 }  // namespace nv

@@ -1,6 +1,7 @@
 // Process services: environment, working directory, clock, version, heap token, console,
 // module name, command line, exit.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -182,6 +183,15 @@ const char* os_command_line() {
 
 void os_exit_process(std::int32_t code) {
   ::_exit(code);
+}
+
+void os_ignore_broken_pipe() {
+  // A write to a pipe nobody reads then fails as a write, and the run ends as a failed
+  // write does, with its report, instead of being killed.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace nv

@@ -59,6 +59,13 @@ void nvsure_the_file(std::int32_t choice) {
     if ((f->action_flags & kActionWrite) == 0) access = kGenericRead;
     share = share_mode_of(f->action_flags);
   }
+  // A pipe held for both directions makes the unit its own writer, so it never sees the end
+  // of the data: it is opened for the direction asked, for reading when ACTION= is absent.
+  if (os_path_type(fcb_name(f)) == kFileTypePipe) {
+    bool write_only = nv_open_args.action.length != 0 && (f->action_flags & kActionRead) == 0;
+    if (nv_open_args.action.length == 0) access = kGenericRead;
+    if (write_only) access = kGenericWrite;
+  }
   std::uint32_t disposition = choice == kChoiceOld   ? kOpenExisting
                               : choice == kChoiceNew ? kCreateNew
                                                      : kOpenAlways;
@@ -72,7 +79,10 @@ void nvsure_the_file(std::int32_t choice) {
     return;
   }
   f->handle = h;
-  if (os_file_type(h) == kFileTypeChar) f->device_flags = kDeviceChar;
+  std::int32_t type = os_file_type(h);
+  if (type == kFileTypeChar) f->device_flags = kDeviceChar;
+  // A stream: never positioned nor cut, and written out record by record.
+  if (type == kFileTypePipe) f->device_flags = kDeviceStream;
 }
 
 std::int32_t nv_7_open(std::uint8_t write_wanted) {

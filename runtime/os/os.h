@@ -4,6 +4,7 @@
 #ifndef NV_OS_OS_H
 #define NV_OS_OS_H
 
+#include <climits>
 #include <cstdint>
 
 namespace nv {
@@ -55,6 +56,9 @@ constexpr std::int32_t kStatusNoHandles = 141;      // error 141
 constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
 constexpr std::int32_t kStatusChopFailed = 94;      // error 94
 
+// The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
+constexpr std::int64_t kMaxFilePosition = INT32_MAX;
+
 constexpr int kTempPathSize = 260;
 constexpr int kEnvAreaSize = 256;
 
@@ -92,7 +96,11 @@ std::int32_t nv_7_open(std::uint8_t write_wanted);  // 0 success, 1 failure
 std::int32_t nv___close();                          // 0 success, 1 failure
 std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin);
 std::int32_t nv__lsize();
-std::int32_t nv_7_read();
+// Whether the current fcb's file fits the run-time's 32-bit sizes and positions (a device
+// has no size and always fits).
+bool nv_file_fits();
+// Reads into the buffer from byte at on (the bytes before it stay), at most the rest of it.
+std::int32_t nv_7_read(std::uint16_t at = 0);
 std::int32_t nv_7_write(std::int32_t count);
 std::int32_t nv__unlink();  // 0 success, 1 failure
 void nv_chopfil(std::int32_t length);
@@ -103,18 +111,24 @@ std::int32_t nv_ensure_console_open();
 const char* nv_getenv(const char* name);  // null when the value does not fit
 
 // ---- Kernel services ---------------------------------------------------------------------
-Handle os_std_handle(std::int32_t which);  // -10 input, -11 output, -12 error
+// Notes which standard descriptors the process was started with (the first call counts).
+void os_take_std_handles();
+// -10 input, -11 output, -12 error; one absent when start-up took them stays kNoHandle.
+Handle os_std_handle(std::int32_t which);
+void os_ignore_broken_pipe();  // SIGPIPE: a write to a closed pipe fails as a write
 // Write and read report success; the count moved goes to *done.
 bool os_write(Handle h, const void* data, std::uint32_t count, std::uint32_t* done);
 bool os_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);
 bool os_console_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);
 std::int32_t os_file_type(Handle h);
+std::int32_t os_path_type(const char* name);  // the file a name leads to; unknown if none
 // Create or open a file; on failure returns kInvalidHandle and the reason in *last_error.
 Handle os_create_file(const char* name, std::uint32_t access, std::uint32_t share,
                       std::uint32_t disposition, std::uint32_t attributes,
                       std::uint32_t* last_error);
 std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t origin);  // ~0u fails
 std::uint32_t os_file_size(Handle h);                                                   // ~0u fails
+std::int64_t os_file_length(Handle h);  // the whole size; -1 when it cannot be had
 bool os_set_end_of_file(Handle h);
 bool os_delete_file(const char* name);
 bool os_close(Handle h);

@@ -1,13 +1,28 @@
 // The unit's window onto its file: single bytes in and out, and moving, writing out and
 // refilling the window.
+#include <cstring>
+
 #include "units/units.h"
 
 namespace nv {
 
 namespace {
 
+constexpr std::int32_t kSeekFailedCount = -2;  // below nv_7_read's -1 for a failed read
+
 bool windowed(const Fcb* f) {
   return f->sequential_flag != 0 || f->transparent_flag != 0;
+}
+
+// The window keeps this share of itself from one refill to the next on a unit that cannot
+// seek: a step back is then served from memory.
+constexpr std::uint16_t kStreamKeepShare = 2;
+
+// Writing the window out would carry the file past the furthest position the run-time's
+// 32-bit fields hold.
+bool write_passes_limit(const Fcb* f) {
+  return f->device_flags == 0 &&
+         static_cast<std::int64_t>(f->buffer_base) + f->buffer_end > kMaxFilePosition;
 }
 
 }  // namespace
@@ -60,13 +75,27 @@ void nv_put_byte(std::uint8_t b) {
   f->dirty_flag = 1;
 }
 
+bool nv_cannot_seek(const Fcb* f) {
+  return (f->device_flags & (kDeviceChar | kDeviceStream)) != 0 &&
+         (f->device_flags & kDeviceCallback) == 0;
+}
+
 void nv_next_buffer() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
   std::int32_t written = nv_write_buffer();
-  f->buffer_pos = 0;
-  f->buffer_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
-                                             static_cast<std::uint32_t>(written) + f->buffer_end);
+  // A stream cannot be read again: the last bytes read stay at the window's start, and the
+  // refill goes after them.
+  std::uint16_t keep = 0;
+  if (nv_cannot_seek(f)) {
+    keep = f->buffer_size / kStreamKeepShare;
+    if (keep > f->buffer_end) keep = f->buffer_end;
+    std::memmove(f->buffer, f->buffer + (f->buffer_end - keep), keep);
+  }
+  f->buffer_pos = keep;
+  f->buffer_base =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
+                                static_cast<std::uint32_t>(written) + f->buffer_end - keep);
   nv_read_buffer();
 }
 
@@ -97,7 +126,7 @@ std::int32_t nv_write_buffer() {
     } else if (f->write_proc(f->unit, f->buffer, f->buffer_end) < 0) {
       nv_set_iostat(kStatusWriteFailed);
     }
-  } else if (nv__lseek(f->buffer_base, 0) == -1) {
+  } else if (write_passes_limit(f) || nv__lseek(f->buffer_base, 0) == -1) {
     nv_set_iostat(kStatusSeekFailed);
   } else if (f->buffer_end != 0) {
     if (nv_7_write(f->buffer_end) != 0) {
@@ -127,6 +156,11 @@ void nv_read_buffer() {
         nv_set_iostat(kStatusReadFailed);
       } else {
         f->buffer_end = static_cast<std::uint16_t>(count);
+        // A routine with nothing more to give has reached the end of its data.
+        if (count == 0) {
+          f->eof_state = kEofReached;
+          nv_set_iostat(kStatusEof);
+        }
       }
     }
   } else if (f->eof_state != 0) {
@@ -137,12 +171,17 @@ void nv_read_buffer() {
     if (f->console_flag && nv__prompt.length > 0 && nv__prompt.text != nullptr) {
       nv_show_prompt(nv__prompt.text, nv__prompt.length);
     }
-    nv__lseek(f->buffer_base, 0);
     f->buffer_end = 0;
-    std::int32_t count = nv_7_read();
-    if (count < 0) {
+    // Reading wherever the descriptor happens to stand would hand over the wrong bytes.
+    // A stream's bytes before the position are kept ones: the new bytes go after them.
+    std::uint16_t at = nv_cannot_seek(f) ? f->buffer_pos : 0;
+    std::int32_t count = nv__lseek(f->buffer_base, 0) == -1 ? kSeekFailedCount : nv_7_read(at);
+    if (count == kSeekFailedCount) {
+      nv_set_iostat(kStatusSeekFailed);
+    } else if (count < 0) {
       nv_set_iostat(kStatusReadFailed);
     } else {
+      count += at;
       f->buffer_end = static_cast<std::uint16_t>(count);
       if (count <= f->buffer_pos) {
         f->eof_state = kEofReached;

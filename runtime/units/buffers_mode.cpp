@@ -55,7 +55,8 @@ void nv_truncate() {
 std::int32_t nv__back1_sequential() {
   Fcb* f = nv_curfcb;
   if (f->buffer_pos == 0) {
-    if (f->buffer_base == 0) return -1;
+    // A stream has only the bytes its window kept; nothing before them can be had again.
+    if (f->buffer_base == 0 || nv_cannot_seek(f)) return -1;
     nv_write_buffer();
     f->eof_state = 0;
     std::int32_t old_base = f->buffer_base;

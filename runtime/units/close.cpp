@@ -33,6 +33,15 @@ void end_last_line(Fcb* f) {
   f->record_start_flag = record_start;
 }
 
+// A device file the run-time opened is closed like any file; the console units' standard
+// handles, and units without a handle of their own, are not the run-time's to close.
+bool owns_handle(const Fcb* f) {
+  if (f->device_flags == 0) return true;
+  bool console = f->unit == static_cast<std::int16_t>(kUnitStdin) ||
+                 f->unit == static_cast<std::int16_t>(kUnitStdout);
+  return !console && f->handle != kNoHandle;
+}
+
 }  // namespace
 
 void nv_7_close() {
@@ -43,7 +52,7 @@ void nv_7_close() {
     end_last_line(f);
   }
   nv_write_buffer();  // whatever the status
-  if (f->device_flags == 0) {
+  if (owns_handle(f)) {
     if (nv___close() != 0) nv_set_iostat(kStatusCloseFailed);
     f->handle = kNoHandle;
   }

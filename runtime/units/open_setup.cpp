@@ -214,26 +214,44 @@ void setup_unformatted_sequential(Fcb* f) {
   if (nv_open_recl_given()) nv_set_iostat(kStatusBadRecl);
 }
 
-// APPEND on a text file: drop the trailing Ctrl-Z bytes and go on after the last real byte.
-void append_text(Fcb* f) {
-  nv__lseek(f->file_size, kSeekBegin);
-  if ((f->action_flags & kActionRead) != 0) nv_set_read_mode();
-  std::int32_t b = -1;
-  while (nv_iostat == 0) {
-    b = nv__back1_sequential();
-    if (b == kCtrlZ) {
-      --f->file_size;
-      continue;
+// The file's length less the Ctrl-Z bytes at its very end, read backwards a window at a time
+// as raw bytes; a Ctrl-Z with text after it is text. -1 with the status set on a failure.
+std::int32_t length_before_trailing_ctrl_z(Fcb* f) {
+  std::int32_t end = f->file_size;
+  while (end > 0) {
+    std::int32_t chunk = end < f->buffer_size ? end : f->buffer_size;
+    std::int32_t start = end - chunk;
+    if (nv__lseek(start, kSeekBegin) == -1) {
+      nv_set_iostat(kStatusSeekFailed);
+      return -1;
     }
-    if (nv_iostat != kStatusEof) break;
-    // The window before begins with a Ctrl-Z, so no text lies from its base on: go on
-    // stepping back before it, and let a WRITE find the unit writable, not at its end.
-    nv_iostat = 0;
-    f->eof_state = 0;
-    f->file_size = f->buffer_base;
+    std::uint32_t got = 0;
+    if (!os_read(f->handle, f->buffer, static_cast<std::uint32_t>(chunk), &got) ||
+        got != static_cast<std::uint32_t>(chunk)) {
+      nv_set_iostat(kStatusReadFailed);
+      return -1;
+    }
+    while (end > start && f->buffer[end - start - 1] == kCtrlZ) --end;
+    if (end > start) break;
   }
-  if (nv_iostat == 0 && b != -1) nv_get_byte();
-  nv_chopfil(f->file_size);
+  return end;
+}
+
+// APPEND on a text file: the position goes after the last byte that is not one of the
+// Ctrl-Z bytes ending the file; a writable file loses those, a read-only one keeps them.
+void append_text(Fcb* f) {
+  std::int32_t end = length_before_trailing_ctrl_z(f);
+  if (nv_iostat != 0) return;
+  if ((f->action_flags == 0 || (f->action_flags & kActionWrite) != 0) && end < f->file_size) {
+    nv_chopfil(end);
+    if (nv_iostat != 0) return;
+  }
+  f->file_size = end;
+  f->buffer_base = end;
+  f->buffer_pos = 0;
+  f->buffer_end = 0;
+  f->eof_state = 0;
+  if ((f->action_flags & kActionRead) != 0) nv_set_read_mode();
 }
 
 void setup_formatted_sequential(Fcb* f) {
@@ -250,6 +268,11 @@ void setup_formatted_sequential(Fcb* f) {
 void nv_open_setup_unit() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
+  // Sizes and positions are 32-bit: a larger file would be read and written in wrong places.
+  if (!nv_file_fits()) {
+    nv_set_iostat(kStatusSeekFailed);
+    return;
+  }
   f->file_size = nv_open_flags.replace != 0 ? 0 : nv__lsize();
   if (f->transparent_flag != 0) {
     setup_transparent(f);

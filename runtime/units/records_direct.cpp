@@ -96,6 +96,11 @@ void position_direct(std::int32_t record, char direction) {
     nv_set_iostat(kStatusEof);
     return;
   }
+  // A record past the 32-bit positions is refused before any filling or writing.
+  if (offset + f->record_length > kMaxFilePosition) {
+    nv_set_iostat(kStatusSeekFailed);
+    return;
+  }
   std::uint8_t fill = f->unformatted_flag ? kFillUnformatted : kFillFormatted;
   for (std::int64_t r = static_cast<std::int64_t>(f->file_size) + 1; r <= record; ++r) {
     move_window(record_offset(f, r), kModeWrite);

@@ -80,6 +80,7 @@ constexpr std::uint8_t kDirectAccess = 0x01;
 constexpr std::uint8_t kDirectNoHeader = 0x02;
 
 constexpr std::uint8_t kDeviceChar = 0x01;
+constexpr std::uint8_t kDeviceStream = 0x02;  // a pipe or FIFO opened by name
 constexpr std::uint8_t kDeviceTidewell = 0x08;
 constexpr std::uint8_t kDeviceCallback = 0x10;
 
@@ -292,6 +293,8 @@ void nv_set_write_mode();
 void nv_truncate();
 std::int32_t nv__gpvc(std::int32_t count);
 std::int32_t nv__back1_sequential();
+// The console, a device, a pipe or FIFO: what was read cannot be read again.
+bool nv_cannot_seek(const Fcb* f);
 void nv_set_record(const std::int32_t* record, char direction);
 void nv__drst(std::int32_t record, char direction);
 // The record-start translation: b is the carriage-control character of a new record.

@@ -139,8 +139,9 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
   } else if (c.kind == "delete") {
     ignored = true;  // REPLACE's delete; the open then cuts the old file
   } else if (c.kind == "seek") {
-    const Call* next = next_transfer(calls, index);
-    ignored = next == nullptr || next->kind == "read";  // a read takes the file as it is
+    // A read after a failed seek would take whatever the descriptor points at: the seek's
+    // failure is the statement's, as before a write.
+    ignored = next_transfer(calls, index) == nullptr;
   }
   if (ignored) {
     e.why += ": ignored";

@@ -48,6 +48,19 @@ TEST(Handles, StandardHandlesAndAMissingOne) {
               close(0);
               return nv::os_std_handle(nv::kStdInputHandle) == nv::kNoHandle ? 1 : 0;
             }));
+  // Absent when start-up took the handles: absent for good, even once a file has its number.
+  EXPECT_EQ(1, in_child([] {
+              close(1);
+              nv::os_take_std_handles();
+              int fd = open("/dev/null", O_WRONLY);
+              bool reused = fd == 1;
+              return reused && nv::os_std_handle(nv::kStdOutputHandle) == nv::kNoHandle ? 1 : 0;
+            }));
+  // Present at start-up: the handle.
+  EXPECT_EQ(1, in_child([] {
+              nv::os_take_std_handles();
+              return nv::os_fd_of(nv::os_std_handle(nv::kStdOutputHandle)) == 1 ? 1 : 0;
+            }));
 }
 
 TEST(FileType, TellsDevicesDiskFilesAndPipes) {

@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "os_fixture.h"
 #include "support.h"
 
@@ -93,6 +96,46 @@ TEST(Read, AsksForTheBufferSizeAndFailsWithoutAHandle) {
   EXPECT_EQ(-1, nv::nv_7_read());
   f->console_flag = 1;
   EXPECT_EQ(-1, nv::nv_7_read());
+}
+
+// The standard-input unit reads console lines ended by CR LF, whatever standard input is: a
+// terminal's bare LF gains its CR, a CR LF stays, even when a read ends between the two.
+TEST(Read, ConsoleLinesEndInCrLf) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> pieces;  // each written, then read
+    std::vector<std::string> delivered;
+  };
+  const Case cases[] = {
+      {"bare LF", {"12\n"}, {"12\r\n"}},
+      {"CR LF", {"12\r\n"}, {"12\r\n"}},
+      {"mixed lines", {"a\nb\r\n\nc\n"}, {"a\r\nb\r\n\r\nc\r\n"}},
+      {"a read ends between CR and LF", {"a\r", "\nb\n"}, {"a\r", "\nb\r\n"}},
+      {"an empty line in a read of its own", {"a\n", "\n"}, {"a\r\n", "\r\n"}},
+      {"a lone CR and other bytes stay", {"a\rb\x1a\n"}, {"a\rb\x1a\r\n"}},
+  };
+  for (std::uint8_t console : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (console ? ", terminal" : ", pipe"));
+      int fds[2];
+      ASSERT_EQ(0, pipe(fds));
+      CurrentFcb f("", 64);
+      f->handle = nv::os_handle_from_fd(fds[0]);
+      f->unit = static_cast<std::int16_t>(nv::kUnitStdin);
+      f->device_flags = nv::kDeviceChar;
+      f->console_flag = console;
+      f->form_flags = nv::kFormFormatted;
+      f->sequential_flag = 1;
+      for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        const std::string& piece = c.pieces[i];
+        ASSERT_EQ(static_cast<ssize_t>(piece.size()), write(fds[1], piece.data(), piece.size()));
+        std::int32_t n = nv::nv_7_read();
+        ASSERT_GE(n, 0);
+        EXPECT_BYTES_EQ(c.delivered[i], f.data(n));
+      }
+      close(fds[1]);
+    }
+  }
 }
 
 TEST(Write, WritesTheBufferStartAndReportsShortWrites) {

@@ -266,6 +266,41 @@ TEST_F(BufferFile, CallerSuppliedRoutines) {
   }
 }
 
+// A refill whose positioning failed reads nothing: the descriptor may stand anywhere, and
+// its bytes would be taken for the window's.
+TEST_F(BufferFile, FailedSeekBeforeARefillFailsTheRead) {
+  nvtest::write_file(path(), "first\r\nsecond\r\n");
+  unitfix::connect_file(2, path());
+  std::uint32_t reads = os_call_count(Fault::kRead);
+  os_fail_nth(Fault::kSeek, 1);
+  auto r = unitfix::read_record(2);
+  os_fail_nth(Fault::kSeek, 0);
+  EXPECT_EQ(r.status, kStatusSeekFailed);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(os_call_count(Fault::kRead), reads);
+}
+
+std::int32_t g_reads;
+std::int32_t one_line_then_nothing(std::int32_t, void* data, std::int32_t size) {
+  static const char kLine[] = "7\r\n";
+  if (g_reads++ > 0 || size < 3) return 0;
+  std::memcpy(data, kLine, 3);
+  return 3;
+}
+
+// A routine that returns 0 has no more data: the READ meets end of file instead of going
+// round the old window for ever.
+TEST_F(BufferFile, CallerSuppliedReadOfNothingIsEndOfFile) {
+  unitfix::connect_file(4, path());
+  nv_set_io_callback(4, one_line_then_nothing, record_write);
+  g_reads = 0;
+  auto first = unitfix::read_record(4);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.text, "7");
+  EXPECT_EQ(unitfix::read_record(4).status, kStatusEof);
+  EXPECT_EQ(g_reads, 2);
+}
+
 TEST_F(BufferFile, FlushUnitWritesTheWindowAndMovesOn) {
   Fcb* f = unitfix::connect_file(2, path());
   ASSERT_EQ(unitfix::write_texts(2, {"one"}), 0);

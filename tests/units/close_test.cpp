@@ -1,5 +1,10 @@
 // CLOSE: keeping and deleting files, scratch units, unconnected units, rejected STATUS=
 // values, and failures of the close itself.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "open_call.h"
 
 namespace nvtest {
@@ -110,6 +115,30 @@ TEST_F(Close, UnitSixDoesNotTouchTheConsole) {
   EXPECT_EQ(nv::kUnitStdout, after.unit);
   EXPECT_EQ(1, after.buffer_end);
   EXPECT_EQ(before.buffer, after.buffer);
+}
+
+// A device file is the run-time's own handle: CLOSE gives it back, so OPEN and CLOSE can go
+// on for ever under a small descriptor limit.
+TEST_F(Close, DeviceFilesOpenedByNameAreClosed) {
+  constexpr rlim_t kLowLimit = 20;
+  constexpr int kRounds = 40;
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit low{kLowLimit, kLowLimit};
+    if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(100);
+    for (int round = 0; round < kRounds; ++round) {
+      const char* device = round % 2 == 0 ? "/dev/null" : "/dev/zero";
+      if (open_file(3, device) != 0) _exit(1);
+      int fd = nv::os_fd_of(fcb_of(3).handle);
+      if (close_with(3) != 0) _exit(2);
+      if (fcntl(fd, F_GETFD) != -1) _exit(3);  // the descriptor is gone
+    }
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: OPEN failed, 2: CLOSE failed, 3: left open";
 }
 
 struct Failure {
