@@ -12,7 +12,7 @@ namespace {
 void back_to_record_start() {
   Fcb* f = nv_curfcb;
   if (f->eor_state & kEorPassed) {
-    // Our own terminator: the byte after the CR, then the CR itself.
+    // Our own terminator: its LF, if any, then the CR.
     while (nv_iostat == 0) {
       std::int32_t b = nv__back1_sequential();
       if (b < 0 || b == kCR) break;
@@ -23,9 +23,9 @@ void back_to_record_start() {
     std::int32_t b = nv__back1_sequential();
     if (b < 0) break;  // the start of the file
     if (b == kCR) {
-      // The previous record's CR and the byte after it stay behind us.
+      // The previous record's CR, and its LF if it has one, stay behind us.
       nv_get_byte();
-      nv_get_byte();
+      nv_take_line_feed();
       break;
     }
   }
@@ -43,7 +43,13 @@ void input_position(std::int32_t target) {
   if (!ended) return;
   // Running into the record end is no error here: the next field meets it again.
   if (nv_iostat == kStatusEor) nv_iostat = kStatusOk;
-  if (nv_iostat == kStatusOk) nv__gpvc(1);
+  if (nv_iostat == kStatusOk) {
+    // An end at the end of file has no byte to step back over.
+    bool at_eof = (f->eor_state & kEorAtEof) != 0;
+    nv__gpvc(1);
+    // Back on the CR: the column is the record's length, whatever bytes ended it.
+    if (!at_eof) f->record_pos = f->record_length;
+  }
 }
 
 void output_position(std::int32_t target) {

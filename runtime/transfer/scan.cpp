@@ -134,6 +134,7 @@ bool nv_scan_repeat() {
   if (!nv_isdigit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
   nv_init_dec_scan(scan);
+  const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit
   nv_scan_digits(kScanLimit, scan);
   if (scan->terminator == kRepeatMark) {
     nv_get_fmt_byte();
@@ -148,6 +149,8 @@ bool nv_scan_repeat() {
   }
   nv__gpvc(scan->consumed + 1);
   nv_get_fmt_byte();
+  // Back on the first digit, whatever bytes ended the record the probe reached.
+  nv_curfcb->record_pos = column;
   return false;
 }
 

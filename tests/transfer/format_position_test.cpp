@@ -132,13 +132,12 @@ TEST_P(PositionsInput, OnAnInternalFile) {
   EXPECT_EQ(std::vector<std::string>(want.begin(), want.end()), got);
 }
 
-// The record read is the second of the file, so a move back stops at its own start.
-TEST_P(PositionsInput, OnASequentialFile) {
-  nvtest::start_runtime();
-  const InCase& c = GetParam();
+// Reads one character of the file's first record, then the second record by the case's
+// format, then the third record.
+void read_second_record(const InCase& c, const std::string& file) {
   nvtest::TempDir dir;
   std::string path = dir.file("in.txt");
-  nvtest::write_file(path, "zzzz\r\nabcdefgh\r\n12\r\n");
+  nvtest::write_file(path, file);
   ASSERT_EQ(0, fmttest::open_file(10, path, "OLD"));
   auto skip = fmttest::encoded("(A1)");
   char first = 0;
@@ -159,6 +158,16 @@ TEST_P(PositionsInput, OnASequentialFile) {
   EXPECT_EQ(0, nv_indnf());
   EXPECT_EQ(12, v);
   EXPECT_EQ(0, fmttest::close_unit(10));
+}
+
+// The record read is the second of the file, so a move back stops at its own start, whether
+// lines end in CR LF or in a CR alone.
+TEST_P(PositionsInput, OnASequentialFile) {
+  for (const std::string eol : {"\r\n", "\r"}) {
+    SCOPED_TRACE(eol == "\r" ? "CR" : "CR LF");
+    nvtest::start_runtime();
+    read_second_record(GetParam(), "zzzz" + eol + "abcdefgh" + eol + "12" + eol);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PositionsInput, ::testing::ValuesIn(kInCases),

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"5", 0, 5},  // a last record without CR LF
                       IntCase{"\r\n5", 0, 5},
                       IntCase{"5\n7\n", kNoSeparator, 5},  // LF alone does not end a record
+                      // A CR alone ends a record; the byte after it is the next record's.
+                      IntCase{"12\r7\r", 0, 12}, IntCase{"\r\r5\r", 0, 5},
+                      IntCase{"\r\r\n12\r", 0, 12}, IntCase{"2*5\r7\r", 0, 5},
                       IntCase{",\r\n", 0, kUnchanged}, IntCase{"/\r\n", 0, kUnchanged},
                       IntCase{" , 5\r\n", 0, kUnchanged}, IntCase{"", -1, kUnchanged},
                       IntCase{"\r\n\r\n  ", -1, kUnchanged}));
