@@ -1,5 +1,6 @@
 // The list-directed scanner: separators, null values, repeat counts and digit scans.
 #include <cstdint>
+#include <limits>
 
 #include "transfer/transfer.h"
 
@@ -53,6 +54,17 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
   nv_crrnt_char = *c;
   *count += n;
   *stored += n;
+}
+
+// The value of a repeat count's digits; 0 for a count that a 32-bit count cannot hold, which
+// is refused like the count 0.
+std::int32_t repeat_count(const char* digits) {
+  std::int64_t value = 0;
+  for (const char* p = digits; nv_isdigit(static_cast<std::uint8_t>(*p)); ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -138,9 +150,12 @@ bool nv_scan_repeat() {
   nv_scan_digits(kScanLimit, scan);
   if (scan->terminator == kRepeatMark) {
     nv_get_fmt_byte();
-    std::uint32_t count = static_cast<std::uint32_t>(nv_ascii_to_long(scan->digits));
-    nv_rep_cnt = static_cast<std::int32_t>(count - 1u);
-    if (nv_rep_cnt < 0) nv_set_iostat(kStatusBadRepeat);
+    std::int32_t count = repeat_count(scan->digits);
+    if (count <= 0) {
+      nv_set_iostat(kStatusBadRepeat);
+      return false;
+    }
+    nv_rep_cnt = count - 1;
     return false;
   }
   if (nv_keep_probe_scan && probe_rescan_is_identity(scan)) {

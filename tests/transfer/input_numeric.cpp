@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(BadInput, Int4Read,
                              IntCase{"-\r\n", kBadNumber, 0}, IntCase{"+ 5\r\n", kBadNumber, 0},
                              IntCase{"0000000000000000000000000000001\r\n", kBadNumber, kUnchanged},
                              IntCase{"0*5\r\n", kBadRepeat, kUnchanged},
+                             // Counts a 32-bit count cannot hold are refused like 0.
+                             IntCase{"2147483648*5\r\n", kBadRepeat, kUnchanged},
+                             IntCase{"4294967297*5\r\n", kBadRepeat, kUnchanged},
+                             IntCase{"99999999999999999999*5\r\n", kBadRepeat, kUnchanged},
                              IntCase{"1.5E0000000000000000000000000000001\r\n", kBadNumber, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,6 +300,23 @@ TEST_F(ListInput, ValuesAcrossTheBufferWindow) {
     EXPECT_EQ(17, a[1]);
     EXPECT_EQ(310.0, y);
   }
+}
+
+// The largest count is a count like any other; one past it spreads nothing.
+TEST_F(ListInput, RepeatCountsAtThe32BitLimit) {
+  connect("2147483647*5 7\r\n000000000000000000000000000003*4\r\n4294967297*5 7\r\n");
+  std::int32_t a[3] = {0, 0, 0};
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(a, 3); }}));
+  EXPECT_EQ(5, a[0]);
+  EXPECT_EQ(5, a[2]);
+  std::int32_t b[3] = {0, 0, 0};
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(b, 3); }}));
+  EXPECT_EQ(4, b[2]);
+  std::int32_t c[3] = {1, 2, 3};
+  EXPECT_EQ(kBadRepeat, read_list(kUnit, {[&] { return nv_inint4(c, 3); }}));
+  EXPECT_EQ(1, c[0]);
+  EXPECT_EQ(2, c[1]);
+  EXPECT_EQ(3, c[2]);
 }
 
 }  // namespace
