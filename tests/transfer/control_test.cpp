@@ -204,6 +204,30 @@ TEST_F(Control, AFailedNonAdvancingBeginLeavesTheNextStatementsAdvancing) {
   }
 }
 
+// The unit and position a report names are the failing statement's own, never those of an
+// earlier failure that the program handled.
+TEST_F(Control, TheReportNamesOnlyTheStatementThatFailed) {
+  nvtest::write_file(path("empty"), "");
+  nvtest::write_file(path("bad"), "12345678x\r\nx\r\n");
+  Fcb* at_end = unitfix::connect_file(3, path("empty"));
+  Fcb* bad = unitfix::connect_file(4, path("bad"));
+  auto read_int = [](std::int32_t unit) {
+    std::int32_t n = 0;
+    if (nv_intzf(unit, nullptr, 0, nullptr, 0, 0) == 0) nv_inint4(&n, 1);
+    return nv_indnf();
+  };
+  // A handled bad value at column 9, then an end of file: no position of its own.
+  EXPECT_EQ(read_int(4), kStatusNoSeparator);
+  EXPECT_EQ(nv_err_position, 9);
+  EXPECT_EQ(read_int(3), kStatusEof);
+  EXPECT_EQ(nv_err_fcb, at_end);
+  EXPECT_EQ(nv_err_position, 0);
+  // A handled end of file, then a bad value on another unit.
+  EXPECT_EQ(read_int(4), kStatusBadNumber);
+  EXPECT_EQ(nv_err_fcb, bad);
+  EXPECT_EQ(nv_err_position, 1);
+}
+
 TEST_F(Control, NonAdvancingReadReportsItsSize) {
   nvtest::write_file(path("in"), "abcd\r\nnext\r\n");
   unitfix::connect_file(3, path("in"));

@@ -119,8 +119,10 @@ TEST_F(BufferFile, RecordBookkeepingForTheReport) {
   EXPECT_EQ(f->record_number, 2);
   EXPECT_EQ(f->record_length, 4);  // the CR was found while skipping
   // An end of file is not of that class: the position is not taken.
+  ASSERT_EQ(nv_intzf(3, nullptr, 0, nullptr, 0, 0), 0);
   nv_err_position = -7;
-  EXPECT_EQ(unitfix::read_record(3).status, kStatusEof);
+  nv_get_fmt_byte();
+  EXPECT_EQ(nv_indnf(), kStatusEof);
   EXPECT_EQ(nv_err_position, -7);
   EXPECT_EQ(f->record_number, 3);
 }
