@@ -7,6 +7,9 @@ namespace nv {
 
 namespace {
 
+// The column just past a carriage-control record's control character.
+constexpr std::int32_t kFirstDataColumn = 1;
+
 // Input: back to the first byte of the current record, just after the preceding record's
 // terminator or at the start of the file.
 void back_to_record_start() {
@@ -92,6 +95,12 @@ void nv_fmt_position(std::int32_t target) {
   if (nv_fmtflag[kFlagInput]) {
     input_position(target);
   } else {
+    // The line-control bytes of a carriage-control record are not data: its first column is
+    // the first character after them.
+    if (f->cc_flag && !f->record_start_flag && target < kFirstDataColumn) {
+      target = kFirstDataColumn;
+      if (target == f->record_pos) return;
+    }
     output_position(target);
   }
 }
