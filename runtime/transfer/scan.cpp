@@ -148,6 +148,9 @@ bool nv_scan_repeat() {
   nv_init_dec_scan(scan);
   const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit
   nv_scan_digits(kScanLimit, scan);
+  // A failed scan read nothing past the failing digit, and the statement ends here: stepping
+  // back would go past what was read, even before the record's start.
+  if (nv_iostat != 0) return false;
   if (scan->terminator == kRepeatMark) {
     nv_get_fmt_byte();
     std::int32_t count = repeat_count(scan->digits);

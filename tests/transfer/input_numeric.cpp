@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "units/units.h"
 
 namespace {
 
@@ -317,6 +318,35 @@ TEST_F(ListInput, RepeatCountsAtThe32BitLimit) {
   EXPECT_EQ(1, c[0]);
   EXPECT_EQ(2, c[1]);
   EXPECT_EQ(3, c[2]);
+}
+
+// A value of more than 30 digits is reported at its 31st digit, inside its own record,
+// wherever the record lies in the file.
+TEST_F(ListInput, TooManyDigitsReportTheirColumnInTheRecord) {
+  const std::string digits31 = "1234567890123456789012345678901";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::int32_t values_before;  // records read first, one value each
+    std::int32_t position;
+  };
+  const Case cases[] = {
+      {"first record", digits31 + "\r\n", 0, 31},
+      {"second record", "1\r\n" + digits31 + "\r\n", 1, 31},
+      {"after a CR-only record", "1\r" + digits31 + "\r", 1, 31},
+      {"after blanks", "1\r\n  " + digits31 + " 7\r\n", 1, 33},
+  };
+  std::int32_t unit = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(c.file, ++unit);
+    double x = 0;
+    for (std::int32_t r = 0; r < c.values_before; ++r) {
+      ASSERT_EQ(0, read_list(unit, {[&] { return nv_inrel8(&x, 1); }}));
+    }
+    EXPECT_EQ(kBadNumber, read_list(unit, {[&] { return nv_inrel8(&x, 1); }}));
+    EXPECT_EQ(c.position, nv::nv_err_position);
+  }
 }
 
 }  // namespace
