@@ -14,13 +14,9 @@ constexpr std::int32_t kFirstDataColumn = 1;
 // terminator or at the start of the file.
 void back_to_record_start() {
   Fcb* f = nv_curfcb;
-  if (f->eor_state & kEorPassed) {
-    // Our own terminator: its LF, if any, then the CR.
-    while (nv_iostat == 0) {
-      std::int32_t b = nv__back1_sequential();
-      if (b < 0 || b == kCR) break;
-    }
-  }
+  // Our own terminator: exactly the bytes that ended the record, a CR, a CR LF pair, or the
+  // LF that ended an A field.
+  if (f->eor_state & kEorPassed) nv__gpvc(1);
   f->eor_state = 0;
   while (nv_iostat == 0) {
     std::int32_t b = nv__back1_sequential();

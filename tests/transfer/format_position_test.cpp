@@ -173,6 +173,29 @@ TEST_P(PositionsInput, OnASequentialFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, PositionsInput, ::testing::ValuesIn(kInCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line feed ends an A field's record; a move back from there stays in that record.
+TEST(PositionsInput, BackFromARecordEndedByALineFeed) {
+  nvtest::start_runtime();
+  nvtest::TempDir dir;
+  std::string path = dir.file("in.txt");
+  nvtest::write_file(path, "zz\r\nab\ncd\r\n");
+  ASSERT_EQ(0, fmttest::open_file(10, path, "OLD"));
+  auto skip = fmttest::encoded("(A1)");
+  char first = 0;
+  ASSERT_EQ(0, nv_intzf(10, nvfmt::data(skip), nvfmt::size(skip), nullptr, 0, 0));
+  ASSERT_EQ(0, nv_inchr(&first, 1, 1));
+  ASSERT_EQ(0, nv_indnf());
+  auto e = fmttest::encoded("(A5, T1, A2)");
+  std::string a(5, '?'), b(2, '?');
+  ASSERT_EQ(0, nv_intzf(10, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0));
+  EXPECT_EQ(0, nv_inchr(a.data(), 5, 1));
+  EXPECT_EQ(0, nv_inchr(b.data(), 2, 1));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ("ab   ", a);
+  EXPECT_EQ("ab", b);
+  EXPECT_EQ(0, fmttest::close_unit(10));
+}
+
 // The first record of the file: a move back ends at the start of the file.
 TEST(PositionsInput, BackToTheStartOfTheFile) {
   nvtest::start_runtime();
