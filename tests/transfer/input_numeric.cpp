@@ -303,6 +303,23 @@ TEST_F(ListInput, ValuesAcrossTheBufferWindow) {
   }
 }
 
+// Lines ended by a CR alone with the CR at every place around the window's end: the probe
+// steps back over the CR into the window before, and the next line's first byte stays.
+TEST_F(ListInput, CarriageReturnLinesAcrossTheBufferWindow) {
+  for (int pad = 8186; pad <= 8192; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::int32_t unit = 10 + (pad - 8186);
+    connect(std::string(static_cast<std::size_t>(pad), ' ') + "12\r15\r2*7\r", unit);
+    std::int32_t n = 0, m = 0, r[2] = {0, 0};
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inint4(&n, 1); }}));
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inint4(&m, 1); }}));
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inint4(r, 2); }}));
+    EXPECT_EQ(12, n);
+    EXPECT_EQ(15, m);
+    EXPECT_EQ(7, r[1]);
+  }
+}
+
 // The largest count is a count like any other; one past it spreads nothing.
 TEST_F(ListInput, RepeatCountsAtThe32BitLimit) {
   connect("2147483647*5 7\r\n000000000000000000000000000003*4\r\n4294967297*5 7\r\n");
