@@ -25,7 +25,8 @@ std::int32_t get_fmt_byte_slow(Fcb* f) {
       f->eor_state = static_cast<std::uint8_t>(f->eor_state | kEorPassed);
       --f->record_pos;
       f->record_length = f->record_pos;
-      nv_get_byte();  // the line feed of the pair, whatever it is
+      // A CR alone also ends the record: the byte after it belongs to the next one.
+      nv_take_line_feed();
       // An end of file met on that byte shows at the next refill; a real failure stays.
       if (nv_iostat == 0 || nv_iostat == kStatusEof) nv_iostat = kStatusEor;
     } else if (nv_iostat == kStatusEof && !f->record_start_flag && f->eor_state == 0) {
@@ -66,6 +67,13 @@ std::uint8_t* finish_short_record(Fcb* f, std::uint8_t* destination, std::int32_
 }
 
 }  // namespace
+
+void nv_take_line_feed() {
+  Fcb* f = nv_curfcb;
+  std::int32_t next = nv_get_byte();
+  // The byte was just read, so the window still holds it.
+  if (next >= 0 && next != kLF) --f->buffer_pos;
+}
 
 std::int32_t nv_get_fmt_byte_slow() {
   if (nv_iostat != 0) {
@@ -146,12 +154,12 @@ std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
     f->record_pos += i;
     f->record_start_flag = 0;
     if (i < run) {
-      // The terminator is not part of the record; after a CR the next byte goes too.
+      // The terminator is not part of the record; after a CR, so is the LF of a pair.
       bool cr = window[i] == kCR;
       ++f->buffer_pos;
       if (cr) {
         std::int32_t column = f->record_pos;
-        nv_get_byte();
+        nv_take_line_feed();
         f->record_pos = column;
       }
       f->eor_state = kEorPassed;

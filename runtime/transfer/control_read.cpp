@@ -101,12 +101,13 @@ std::int32_t nv_intzfa(std::int32_t unit, std::int32_t flags, const char* advanc
 }
 
 std::int32_t nv_indnf(void) {
+  // Every statement ends advancing, a failed begin included.
+  nv_input_advance_mode = kAdvanceYes;
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;
   if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_input_fmt);
   if (f->sequential_flag || f->transparent_flag) nv_end_input_record();
-  nv_input_advance_mode = kAdvanceYes;
   if (nv_repeat_pointer != nullptr || nvrep_char_alloc != 0) {
     if (nv_repeat_pointer != nullptr) nv_free(nv_repeat_pointer);
     nv_repeat_pointer = nullptr;

@@ -85,13 +85,14 @@ std::int32_t nv_ontzfa(std::int32_t unit, std::int32_t, const char* advance,
 }
 
 std::int32_t nv_otdnf(void) {
+  // Every statement ends advancing, a failed begin included.
+  nv_output_advance_mode = kAdvanceYes;
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;
   if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_output_fmt);
   if (f->nonadvance_flag && f->cc_flag) f->record_start_flag = 0;
   if (f->sequential_flag || f->transparent_flag) nv_end_output_record();
-  nv_output_advance_mode = kAdvanceYes;
   nv_release_fcb();
   return nv_iostat;
 }

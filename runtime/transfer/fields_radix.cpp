@@ -82,12 +82,14 @@ void nv_remaining_count(void* item, std::int32_t index) {
   }
   if (f->device_flags && !f->console_flag) {
     count = 0;
-  } else if (f->sequential_flag) {
-    // Read to the record end, then step back over what was read and the terminator.
+  } else if (f->sequential_flag && f->eor_state == 0) {
+    // Read to the record end, then step back over what was read and the terminator. An end
+    // of file at the record's start is the statement's end of file, each time it is met.
+    const std::int32_t column = f->record_pos;
     std::int64_t read = 0;
-    while (nv_iostat == 0 && f->eor_state == 0 && f->eof_state == 0) {
+    while (nv_iostat == 0 && f->eor_state == 0) {
       nv_get_fmt_byte();
-      if (f->eor_state == 0 && f->eof_state == 0 && nv_iostat == 0) ++read;
+      if (f->eor_state == 0 && nv_iostat == 0) ++read;
     }
     if (nv_iostat == kStatusEor) nv_iostat = kStatusOk;
     count = static_cast<std::int32_t>(read);
@@ -96,7 +98,7 @@ void nv_remaining_count(void* item, std::int32_t index) {
       nv__gpvc(step);
       left -= step;
     }
-    f->record_pos += 1;
+    f->record_pos = column;
   } else if (f->direct_flag) {
     count = f->record_length - f->record_pos;
   }

@@ -7,25 +7,24 @@ namespace nv {
 
 namespace {
 
+// The column just past a carriage-control record's control character.
+constexpr std::int32_t kFirstDataColumn = 1;
+
 // Input: back to the first byte of the current record, just after the preceding record's
 // terminator or at the start of the file.
 void back_to_record_start() {
   Fcb* f = nv_curfcb;
-  if (f->eor_state & kEorPassed) {
-    // Our own terminator: the byte after the CR, then the CR itself.
-    while (nv_iostat == 0) {
-      std::int32_t b = nv__back1_sequential();
-      if (b < 0 || b == kCR) break;
-    }
-  }
+  // Our own terminator: exactly the bytes that ended the record, a CR, a CR LF pair, or the
+  // LF that ended an A field.
+  if (f->eor_state & kEorPassed) nv__gpvc(1);
   f->eor_state = 0;
   while (nv_iostat == 0) {
     std::int32_t b = nv__back1_sequential();
     if (b < 0) break;  // the start of the file
     if (b == kCR) {
-      // The previous record's CR and the byte after it stay behind us.
+      // The previous record's CR, and its LF if it has one, stay behind us.
       nv_get_byte();
-      nv_get_byte();
+      nv_take_line_feed();
       break;
     }
   }
@@ -43,7 +42,13 @@ void input_position(std::int32_t target) {
   if (!ended) return;
   // Running into the record end is no error here: the next field meets it again.
   if (nv_iostat == kStatusEor) nv_iostat = kStatusOk;
-  if (nv_iostat == kStatusOk) nv__gpvc(1);
+  if (nv_iostat == kStatusOk) {
+    // An end at the end of file has no byte to step back over.
+    bool at_eof = (f->eor_state & kEorAtEof) != 0;
+    nv__gpvc(1);
+    // Back on the CR: the column is the record's length, whatever bytes ended it.
+    if (!at_eof) f->record_pos = f->record_length;
+  }
 }
 
 void output_position(std::int32_t target) {
@@ -86,6 +91,12 @@ void nv_fmt_position(std::int32_t target) {
   if (nv_fmtflag[kFlagInput]) {
     input_position(target);
   } else {
+    // The line-control bytes of a carriage-control record are not data: its first column is
+    // the first character after them.
+    if (f->cc_flag && !f->record_start_flag && target < kFirstDataColumn) {
+      target = kFirstDataColumn;
+      if (target == f->record_pos) return;
+    }
     output_position(target);
   }
 }

@@ -40,7 +40,9 @@ void nv_a_fmt_output(const char* text, std::int32_t length) {
     text += static_cast<std::int64_t>(length) * size;
     length = size;
   }
-  const std::int32_t n = nv_output_fmt.w != 0 ? nv_output_fmt.w : length;
+  // The width is an unsigned 16-bit field, as on input.
+  const std::int32_t n =
+      nv_output_fmt.w != 0 ? static_cast<std::uint16_t>(nv_output_fmt.w) : length;
   if (n > length) nv_output_fill(' ', n - length);
   char delim = 0;
   if (nv_fmtflag[kFlagListDirected] != 0 && nv_curfcb != nullptr) {

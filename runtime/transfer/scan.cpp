@@ -1,5 +1,6 @@
 // The list-directed scanner: separators, null values, repeat counts and digit scans.
 #include <cstdint>
+#include <limits>
 
 #include "transfer/transfer.h"
 
@@ -53,6 +54,17 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
   nv_crrnt_char = *c;
   *count += n;
   *stored += n;
+}
+
+// The value of a repeat count's digits; 0 for a count that a 32-bit count cannot hold, which
+// is refused like the count 0.
+std::int32_t repeat_count(const char* digits) {
+  std::int64_t value = 0;
+  for (const char* p = digits; nv_isdigit(static_cast<std::uint8_t>(*p)); ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -134,12 +146,19 @@ bool nv_scan_repeat() {
   if (!nv_isdigit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
   nv_init_dec_scan(scan);
+  const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit
   nv_scan_digits(kScanLimit, scan);
+  // A failed scan read nothing past the failing digit, and the statement ends here: stepping
+  // back would go past what was read, even before the record's start.
+  if (nv_iostat != 0) return false;
   if (scan->terminator == kRepeatMark) {
     nv_get_fmt_byte();
-    std::uint32_t count = static_cast<std::uint32_t>(nv_ascii_to_long(scan->digits));
-    nv_rep_cnt = static_cast<std::int32_t>(count - 1u);
-    if (nv_rep_cnt < 0) nv_set_iostat(kStatusBadRepeat);
+    std::int32_t count = repeat_count(scan->digits);
+    if (count <= 0) {
+      nv_set_iostat(kStatusBadRepeat);
+      return false;
+    }
+    nv_rep_cnt = count - 1;
     return false;
   }
   if (nv_keep_probe_scan && probe_rescan_is_identity(scan)) {
@@ -148,6 +167,8 @@ bool nv_scan_repeat() {
   }
   nv__gpvc(scan->consumed + 1);
   nv_get_fmt_byte();
+  // Back on the first digit, whatever bytes ended the record the probe reached.
+  nv_curfcb->record_pos = column;
   return false;
 }
 

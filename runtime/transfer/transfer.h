@@ -160,6 +160,10 @@ inline void nv_put_fmt_byte(std::uint8_t c) {
   }
   nv_put_fmt_byte_slow(c);
 }
+// After the CR that ended a record: takes the next byte if it is the pair's LF, and leaves
+// any other byte for the next record. record_pos counts the byte either way, so columns past
+// the record end are alike for both line ends.
+void nv_take_line_feed();
 std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n);
 void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n);
 // nv_put_n_fmt_bytes for a source whose storage holds at least kFieldCopy bytes.

@@ -178,7 +178,12 @@ void nv_release_fcb() {
 
 std::int32_t nv_check_for_io() {
   nv_iostat = 0;
-  return nv_curfcb != nullptr ? kStatusStatementActive : 0;
+  if (nv_curfcb != nullptr) return kStatusStatementActive;
+  // What a report names belongs to the statement that failed, never to an earlier one whose
+  // failure was handled.
+  nv_err_fcb = nullptr;
+  nv_err_position = 0;
+  return 0;
 }
 
 Fcb* nv_get_current_fcb() {

@@ -108,6 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
                kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94" + kTrace}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A value of more than 30 digits is reported at its 31st digit, in the record that holds it,
+// whatever line ends the records before it have. Only the position is checked here, with the
+// line breaks of the report taken out.
+TEST(Reports, TooManyDigitsNameTheirRecordAndColumn) {
+  const std::string digits31 = "1234567890123456789012345678901";
+  for (const std::string eol : {"\r\n", "\r"}) {
+    SCOPED_TRACE(eol == "\r" ? "CR" : "CR LF");
+    nvtest::TempDir dir, elsewhere;
+    Report c{"", "2" + eol + digits31 + eol, ErrorFile::kHere, ""};
+    auto r = run_case(c, dir, elsewhere);
+    EXPECT_EQ(r.exit_code, 4);
+    std::string flat = r.out;
+    for (std::size_t at; (at = flat.find("\r\n")) != std::string::npos;) flat.erase(at, 2);
+    EXPECT_NE(flat.find("UNIT=3 RECORD=2, position 31."), std::string::npos) << r.out;
+  }
+}
+
 // The files are root's; an unprivileged run may neither read the input nor replace the output.
 struct Denied {
   const char* name;

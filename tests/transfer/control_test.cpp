@@ -163,6 +163,71 @@ TEST_F(Control, NonAdvancingWritesContinueTheRecord) {
   EXPECT_BYTES_EQ("abcdef\r\n", contents("out"));
 }
 
+// ADVANCE='NO' holds for its own statement only, even when that statement fails to begin.
+TEST_F(Control, AFailedNonAdvancingBeginLeavesTheNextStatementsAdvancing) {
+  struct Case {
+    const char* name;
+    std::int32_t unit;
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"unit never opened", 7, kStatusNotConnected},
+      {"bad unit number", -5, kStatusBadUnit},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = "in" + std::to_string(n);
+    std::string out = "out" + std::to_string(n++);
+    nvtest::write_file(path(in), "AB\r\nCD\r\nEF\r\n");
+    nv_fcb_list = nullptr;
+    unitfix::connect_file(3, path(in));
+    unitfix::connect_file(2, path(out));
+
+    EXPECT_EQ(nv_intzfa(c.unit, 0, "NO", 2, nullptr, 0, nullptr, 0, 0), c.status);
+    EXPECT_EQ(nv_indnf(), c.status);
+    // Two plain READs of one character each: each finishes its own record.
+    ASSERT_EQ(nv_intzf(3, nullptr, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(nv_get_fmt_byte(), 'A');
+    EXPECT_EQ(nv_indnf(), 0);
+    ASSERT_EQ(nv_intzf(3, nullptr, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(nv_get_fmt_byte(), 'C');
+    EXPECT_EQ(nv_indnf(), 0);
+    EXPECT_EQ(unitfix::read_record(3).text, "EF");
+
+    EXPECT_EQ(nv_ontzfa(c.unit, 0, "NO", 2, nullptr, 0, nullptr, 0, 0), c.status);
+    EXPECT_EQ(nv_otdnf(), c.status);
+    ASSERT_EQ(unitfix::write_texts(2, {"ab"}), 0);
+    ASSERT_EQ(unitfix::write_texts(2, {"cd"}), 0);
+    unitfix::write_out(2);
+    EXPECT_BYTES_EQ("ab\r\ncd\r\n", contents(out));
+  }
+}
+
+// The unit and position a report names are the failing statement's own, never those of an
+// earlier failure that the program handled.
+TEST_F(Control, TheReportNamesOnlyTheStatementThatFailed) {
+  nvtest::write_file(path("empty"), "");
+  nvtest::write_file(path("bad"), "12345678x\r\nx\r\n");
+  Fcb* at_end = unitfix::connect_file(3, path("empty"));
+  Fcb* bad = unitfix::connect_file(4, path("bad"));
+  auto read_int = [](std::int32_t unit) {
+    std::int32_t n = 0;
+    if (nv_intzf(unit, nullptr, 0, nullptr, 0, 0) == 0) nv_inint4(&n, 1);
+    return nv_indnf();
+  };
+  // A handled bad value at column 9, then an end of file: no position of its own.
+  EXPECT_EQ(read_int(4), kStatusNoSeparator);
+  EXPECT_EQ(nv_err_position, 9);
+  EXPECT_EQ(read_int(3), kStatusEof);
+  EXPECT_EQ(nv_err_fcb, at_end);
+  EXPECT_EQ(nv_err_position, 0);
+  // A handled end of file, then a bad value on another unit.
+  EXPECT_EQ(read_int(4), kStatusBadNumber);
+  EXPECT_EQ(nv_err_fcb, bad);
+  EXPECT_EQ(nv_err_position, 1);
+}
+
 TEST_F(Control, NonAdvancingReadReportsItsSize) {
   nvtest::write_file(path("in"), "abcd\r\nnext\r\n");
   unitfix::connect_file(3, path("in"));

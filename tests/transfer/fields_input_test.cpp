@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "format_helpers.h"
 
@@ -264,6 +265,57 @@ TEST(ReadsRemainingCount, OnASequentialUnit) {
   EXPECT_EQ(2, q);
   EXPECT_EQ("xy", std::string(a, 2));
   EXPECT_EQ(0, fmttest::close_unit(10));
+}
+
+// READ(10,'(Q,A3)') record after record: each record's count and text, then the end of file
+// every time, as a READ(..., END=) loop needs.
+TEST(ReadsRemainingCount, ToTheEndOfTheFile) {
+  struct Record {
+    std::int32_t q;
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<Record> records;
+  };
+  const Case cases[] = {
+      {"last line unterminated", "ab\r\nXYZ", {{2, "ab "}, {3, "XYZ"}}},
+      {"last line terminated", "ab\r\nXYZ\r\n", {{2, "ab "}, {3, "XYZ"}}},
+      {"CR-only lines", "ab\rXYZ\r", {{2, "ab "}, {3, "XYZ"}}},
+      {"empty last line", "XYZ\r\n\r\n", {{3, "XYZ"}, {0, "   "}}},
+      {"empty file", "", {}},
+  };
+  auto e = fmttest::encoded("(Q, A3)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nvtest::start_runtime();
+    nvtest::TempDir dir;
+    std::string path = dir.file("q.txt");
+    nvtest::write_file(path, c.file);
+    ASSERT_EQ(0, fmttest::open_file(10, path, "OLD"));
+    auto read = [&](std::int32_t* q, char* a) {
+      if (nv_intzf(10, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0) == 0 &&
+          nv_inint4(q, 1) == 0) {
+        nv_inchr(a, 3, 1);
+      }
+      return nv_indnf();
+    };
+    for (const Record& r : c.records) {
+      std::int32_t q = -7;
+      char a[3] = {'?', '?', '?'};
+      EXPECT_EQ(0, read(&q, a));
+      EXPECT_EQ(r.q, q);
+      EXPECT_EQ(r.text, std::string(a, 3));
+    }
+    for (int again = 0; again < 3; ++again) {
+      std::int32_t q = -7;
+      char a[3] = {'?', '?', '?'};
+      EXPECT_EQ(-1, read(&q, a)) << "read " << again << " past the end";
+      EXPECT_EQ(-7, q);
+    }
+    EXPECT_EQ(0, fmttest::close_unit(10));
+  }
 }
 
 TEST(ReadsRemainingCount, OnADirectUnit) {

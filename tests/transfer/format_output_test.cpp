@@ -61,4 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"L3True", "(L3)", l4(1), "  T"}, Case{"GOnInteger", "(G6.2)", i4(42), "    42"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A widths take all 16 bits of the encoded width: blanks on the left, the text right-justified.
+TEST(EditsThroughTheFormat, AWidthsBeyondSixteenSignedBits) {
+  nvtest::start_runtime();
+  nvtest::TempDir dir;
+  for (std::int32_t w : {32767, 32768, 40000, 65535}) {
+    SCOPED_TRACE(w);
+    std::string path = dir.file("a" + std::to_string(w));
+    ASSERT_EQ(0, fmttest::open_file(10, path, "REPLACE"));
+    EXPECT_EQ(0,
+              fmttest::write_unit(10, "(A" + std::to_string(w) + ", '|')", {fmttest::chr("abc")}));
+    ASSERT_EQ(0, fmttest::close_unit(10));
+    std::string want = std::string(static_cast<std::size_t>(w - 3), ' ') + "abc|\r\n";
+    std::string got = nvtest::read_file(path).value_or("");
+    EXPECT_EQ(want.size(), got.size());
+    EXPECT_TRUE(want == got);
+  }
+}
+
 }  // namespace

@@ -132,13 +132,12 @@ TEST_P(PositionsInput, OnAnInternalFile) {
   EXPECT_EQ(std::vector<std::string>(want.begin(), want.end()), got);
 }
 
-// The record read is the second of the file, so a move back stops at its own start.
-TEST_P(PositionsInput, OnASequentialFile) {
-  nvtest::start_runtime();
-  const InCase& c = GetParam();
+// Reads one character of the file's first record, then the second record by the case's
+// format, then the third record.
+void read_second_record(const InCase& c, const std::string& file) {
   nvtest::TempDir dir;
   std::string path = dir.file("in.txt");
-  nvtest::write_file(path, "zzzz\r\nabcdefgh\r\n12\r\n");
+  nvtest::write_file(path, file);
   ASSERT_EQ(0, fmttest::open_file(10, path, "OLD"));
   auto skip = fmttest::encoded("(A1)");
   char first = 0;
@@ -161,8 +160,41 @@ TEST_P(PositionsInput, OnASequentialFile) {
   EXPECT_EQ(0, fmttest::close_unit(10));
 }
 
+// The record read is the second of the file, so a move back stops at its own start, whether
+// lines end in CR LF or in a CR alone.
+TEST_P(PositionsInput, OnASequentialFile) {
+  for (const std::string eol : {"\r\n", "\r"}) {
+    SCOPED_TRACE(eol == "\r" ? "CR" : "CR LF");
+    nvtest::start_runtime();
+    read_second_record(GetParam(), "zzzz" + eol + "abcdefgh" + eol + "12" + eol);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PositionsInput, ::testing::ValuesIn(kInCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line feed ends an A field's record; a move back from there stays in that record.
+TEST(PositionsInput, BackFromARecordEndedByALineFeed) {
+  nvtest::start_runtime();
+  nvtest::TempDir dir;
+  std::string path = dir.file("in.txt");
+  nvtest::write_file(path, "zz\r\nab\ncd\r\n");
+  ASSERT_EQ(0, fmttest::open_file(10, path, "OLD"));
+  auto skip = fmttest::encoded("(A1)");
+  char first = 0;
+  ASSERT_EQ(0, nv_intzf(10, nvfmt::data(skip), nvfmt::size(skip), nullptr, 0, 0));
+  ASSERT_EQ(0, nv_inchr(&first, 1, 1));
+  ASSERT_EQ(0, nv_indnf());
+  auto e = fmttest::encoded("(A5, T1, A2)");
+  std::string a(5, '?'), b(2, '?');
+  ASSERT_EQ(0, nv_intzf(10, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0));
+  EXPECT_EQ(0, nv_inchr(a.data(), 5, 1));
+  EXPECT_EQ(0, nv_inchr(b.data(), 2, 1));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ("ab   ", a);
+  EXPECT_EQ("ab", b);
+  EXPECT_EQ(0, fmttest::close_unit(10));
+}
 
 // The first record of the file: a move back ends at the start of the file.
 TEST(PositionsInput, BackToTheStartOfTheFile) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "units/units.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(BadInput, Int4Read,
                              IntCase{"-\r\n", kBadNumber, 0}, IntCase{"+ 5\r\n", kBadNumber, 0},
                              IntCase{"0000000000000000000000000000001\r\n", kBadNumber, kUnchanged},
                              IntCase{"0*5\r\n", kBadRepeat, kUnchanged},
+                             // Counts a 32-bit count cannot hold are refused like 0.
+                             IntCase{"2147483648*5\r\n", kBadRepeat, kUnchanged},
+                             IntCase{"4294967297*5\r\n", kBadRepeat, kUnchanged},
+                             IntCase{"99999999999999999999*5\r\n", kBadRepeat, kUnchanged},
                              IntCase{"1.5E0000000000000000000000000000001\r\n", kBadNumber, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"5", 0, 5},  // a last record without CR LF
                       IntCase{"\r\n5", 0, 5},
                       IntCase{"5\n7\n", kNoSeparator, 5},  // LF alone does not end a record
+                      // A CR alone ends a record; the byte after it is the next record's.
+                      IntCase{"12\r7\r", 0, 12}, IntCase{"\r\r5\r", 0, 5},
+                      IntCase{"\r\r\n12\r", 0, 12}, IntCase{"2*5\r7\r", 0, 5},
                       IntCase{",\r\n", 0, kUnchanged}, IntCase{"/\r\n", 0, kUnchanged},
                       IntCase{" , 5\r\n", 0, kUnchanged}, IntCase{"", -1, kUnchanged},
                       IntCase{"\r\n\r\n  ", -1, kUnchanged}));
@@ -292,6 +300,69 @@ TEST_F(ListInput, ValuesAcrossTheBufferWindow) {
     EXPECT_EQ(17, a[0]);
     EXPECT_EQ(17, a[1]);
     EXPECT_EQ(310.0, y);
+  }
+}
+
+// Lines ended by a CR alone with the CR at every place around the window's end: the probe
+// steps back over the CR into the window before, and the next line's first byte stays.
+TEST_F(ListInput, CarriageReturnLinesAcrossTheBufferWindow) {
+  for (int pad = 8186; pad <= 8192; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::int32_t unit = 10 + (pad - 8186);
+    connect(std::string(static_cast<std::size_t>(pad), ' ') + "12\r15\r2*7\r", unit);
+    std::int32_t n = 0, m = 0, r[2] = {0, 0};
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inint4(&n, 1); }}));
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inint4(&m, 1); }}));
+    ASSERT_EQ(0, read_list(unit, {[&] { return nv_inint4(r, 2); }}));
+    EXPECT_EQ(12, n);
+    EXPECT_EQ(15, m);
+    EXPECT_EQ(7, r[1]);
+  }
+}
+
+// The largest count is a count like any other; one past it spreads nothing.
+TEST_F(ListInput, RepeatCountsAtThe32BitLimit) {
+  connect("2147483647*5 7\r\n000000000000000000000000000003*4\r\n4294967297*5 7\r\n");
+  std::int32_t a[3] = {0, 0, 0};
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(a, 3); }}));
+  EXPECT_EQ(5, a[0]);
+  EXPECT_EQ(5, a[2]);
+  std::int32_t b[3] = {0, 0, 0};
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(b, 3); }}));
+  EXPECT_EQ(4, b[2]);
+  std::int32_t c[3] = {1, 2, 3};
+  EXPECT_EQ(kBadRepeat, read_list(kUnit, {[&] { return nv_inint4(c, 3); }}));
+  EXPECT_EQ(1, c[0]);
+  EXPECT_EQ(2, c[1]);
+  EXPECT_EQ(3, c[2]);
+}
+
+// A value of more than 30 digits is reported at its 31st digit, inside its own record,
+// wherever the record lies in the file.
+TEST_F(ListInput, TooManyDigitsReportTheirColumnInTheRecord) {
+  const std::string digits31 = "1234567890123456789012345678901";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::int32_t values_before;  // records read first, one value each
+    std::int32_t position;
+  };
+  const Case cases[] = {
+      {"first record", digits31 + "\r\n", 0, 31},
+      {"second record", "1\r\n" + digits31 + "\r\n", 1, 31},
+      {"after a CR-only record", "1\r" + digits31 + "\r", 1, 31},
+      {"after blanks", "1\r\n  " + digits31 + " 7\r\n", 1, 33},
+  };
+  std::int32_t unit = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(c.file, ++unit);
+    double x = 0;
+    for (std::int32_t r = 0; r < c.values_before; ++r) {
+      ASSERT_EQ(0, read_list(unit, {[&] { return nv_inrel8(&x, 1); }}));
+    }
+    EXPECT_EQ(kBadNumber, read_list(unit, {[&] { return nv_inrel8(&x, 1); }}));
+    EXPECT_EQ(c.position, nv::nv_err_position);
   }
 }
 

@@ -70,7 +70,10 @@ TEST_F(BufferFile, InputRecordEnds) {
       {"crlf", "5\r\n7\r\n9\r\n", {"5", "7", "9"}},
       {"last without CRLF", "5\r\n7\r\n9", {"5", "7", "9"}},
       {"line feeds only", "5\n7\n9\n", {"5\n7\n9\n"}},
-      {"lone CR loses the next byte", "ab\rcd\r\n", {"ab", "d"}},
+      {"lone CR ends the record alone", "ab\rcd\r\n", {"ab", "cd"}},
+      {"CR-only lines", "5\r7\r9\r", {"5", "7", "9"}},
+      {"CR then CR LF", "ab\r\r\ncd\r\n", {"ab", "", "cd"}},
+      {"LF CR", "ab\n\rcd\r", {"ab\n", "cd"}},
       {"Ctrl-Z ends the data",
        std::string("12\r\n\x1a"
                    "34\r\n"),
@@ -116,8 +119,10 @@ TEST_F(BufferFile, RecordBookkeepingForTheReport) {
   EXPECT_EQ(f->record_number, 2);
   EXPECT_EQ(f->record_length, 4);  // the CR was found while skipping
   // An end of file is not of that class: the position is not taken.
+  ASSERT_EQ(nv_intzf(3, nullptr, 0, nullptr, 0, 0), 0);
   nv_err_position = -7;
-  EXPECT_EQ(unitfix::read_record(3).status, kStatusEof);
+  nv_get_fmt_byte();
+  EXPECT_EQ(nv_indnf(), kStatusEof);
   EXPECT_EQ(nv_err_position, -7);
   EXPECT_EQ(f->record_number, 3);
 }
