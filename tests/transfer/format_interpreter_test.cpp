@@ -211,6 +211,20 @@ TEST(FormatInterpreter, BlankModeSwitches) {
   EXPECT_EQ(102, v[2]);
 }
 
+// A mode setting inside a group of huge counts holds for the fields after it, on input too.
+TEST(FormatInterpreter, BlankModeFromARepeatedGroup) {
+  nvtest::start_runtime();
+  auto e = fmttest::encoded("(60000(60000(BZ)), I3, 60000(BN), I3)");
+  char text[] = "1 21 2";
+  std::int32_t records = 1;
+  std::int32_t v[2] = {};
+  ASSERT_EQ(0, nv_dcode(0, nvfmt::data(e), nvfmt::size(e), &records, text, 6));
+  EXPECT_EQ(0, nv_inint4(v, 2));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(102, v[0]);
+  EXPECT_EQ(12, v[1]);
+}
+
 }  // namespace
 
 namespace {
