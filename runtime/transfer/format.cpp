@@ -167,10 +167,11 @@ void end_records(std::int32_t count) {
 }
 
 // Whether the group whose body starts at pos holds nothing that a second pass would change:
-// no data, text, record end or move, only groups of the same and the mode settings (BZ, BN, SP,
-// SS, kP) and colons. Running such a group once leaves the statement as its full count would,
-// so a repeat count, however large, costs nothing. Anything unusual (a repeat count on
-// anything but a group, a format ending inside it) leaves the group to the ordinary walk.
+// no data, text, record end or move, only groups of the same, the mode settings (BZ, BN, SP,
+// SS, kP), the continuation marks, colons and empty literals. Running such a group once leaves the
+// statement as its full count would, so a repeat count, however large, costs nothing. Anything
+// unusual (a repeat count on anything but a group, a format ending inside it) leaves the group to
+// the ordinary walk.
 bool runs_alike_every_pass(std::int32_t pos) {
   std::int32_t depth = 0;
   while (pos < g_fmt.length) {
@@ -188,6 +189,12 @@ bool runs_alike_every_pass(std::int32_t pos) {
       case kCodeBN:
       case kCodeSP:
       case kCodeSS:
+      case kCodeContinue:
+      case kCodeContinuePlus:
+        break;
+      case kCodeLiteral:  // only an empty one: it writes nothing after the first pass
+        if (pos >= g_fmt.length || g_fmt.fmt[pos] != 0) return false;
+        ++pos;
         break;
       case kCodeScale:
         ++pos;  // k
