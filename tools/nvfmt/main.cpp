@@ -372,6 +372,10 @@ int do_write(const Format& format, std::vector<Item>& items, const std::vector<s
   }
   if (blanks) {
     const std::vector<std::size_t> lengths = written_lengths(format, items);
+    if (lengths.size() != shown.size()) {
+      // A value holding a CR LF, say, reads as two records there.
+      std::cerr << "nvfmt: where the records end is not known; trailing blanks are trimmed\n";
+    }
     for (std::size_t r = 0; r < shown.size() && lengths.size() == shown.size(); ++r) {
       const std::size_t full = static_cast<std::size_t>(length);
       shown[r].resize(lengths[r] < full ? lengths[r] : full, ' ');
