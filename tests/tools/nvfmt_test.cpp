@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
               "c:"},
              "",
              "  1  \nz ab \n\n"},
+        // A CR LF inside a value hides where the records end: trimmed as without --blanks.
+        Case{"BlanksUnmeasurable", {"--blanks", "(A, A2)", "c:a\r\nb", "c: "}, "", "a\r\nb\n"},
         Case{"BlanksKeptListDirected", {"--blanks", "*", "i4:3", "c:x "}, "", "           3x \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
