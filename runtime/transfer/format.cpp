@@ -17,6 +17,7 @@ struct Interpreter {
   std::int32_t level = 0;                      // 0 outside every group
   std::int32_t restart[kMaxLevel + 1] = {};    // level 0: the reversion point
   std::int32_t remaining[kMaxLevel + 1] = {};  // group repeats still to run
+  bool once[kMaxLevel + 1] = {};               // the group runs once whatever its count
 };
 
 Interpreter g_fmt;
@@ -49,6 +50,10 @@ bool repeat_count(std::int32_t* count) {
   std::uint8_t hi, lo;
   if (!next_byte(&hi) || !next_byte(&lo)) return false;
   *count = (hi << 8) | lo;
+  if (*count == 0) {  // not an encoding: counts run from 1
+    nv_set_iostat(kStatusBadCode);
+    return false;
+  }
   return true;
 }
 
@@ -161,6 +166,53 @@ void end_records(std::int32_t count) {
   f->nonadvance_flag = saved;
 }
 
+// Whether the group whose body starts at pos holds nothing that a second pass would change:
+// no data, text, record end or move, only groups of the same, the mode settings (BZ, BN, SP,
+// SS, kP), the continuation marks, colons and empty literals. Running such a group once leaves the
+// statement as its full count would, so a repeat count, however large, costs nothing. Anything
+// unusual (a repeat count on anything but a group, a format ending inside it) leaves the group to
+// the ordinary walk.
+bool runs_alike_every_pass(std::int32_t pos) {
+  std::int32_t depth = 0;
+  while (pos < g_fmt.length) {
+    const std::uint8_t byte = g_fmt.fmt[pos++];
+    const std::uint8_t code = byte & kCodeMask;
+    if (byte & kCodeRepeatBit) {
+      if (code != kCodeOpen) return false;
+      if (pos < g_fmt.length && g_fmt.fmt[pos] == 0) pos += 2;
+      ++pos;
+    }
+    switch (code) {
+      case kEditNone:
+      case kCodeColon:
+      case kCodeBZ:
+      case kCodeBN:
+      case kCodeSP:
+      case kCodeSS:
+      case kCodeContinue:
+      case kCodeContinuePlus:
+        break;
+      case kCodeLiteral:  // only an empty one: it writes nothing after the first pass
+        if (pos >= g_fmt.length || g_fmt.fmt[pos] != 0) return false;
+        ++pos;
+        break;
+      case kCodeScale:
+        ++pos;  // k
+        break;
+      case kCodeOpen:
+        ++depth;
+        break;
+      case kCodeClose:
+        if (depth == 0) return true;
+        --depth;
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 // code_pos: where the parenthesis code byte is; a reversion re-reads it with its count.
 void open_group(std::int32_t code_pos) {
   if (g_fmt.level == 0) g_fmt.restart[0] = code_pos;
@@ -170,8 +222,11 @@ void open_group(std::int32_t code_pos) {
     nv_set_iostat(kStatusNesting);
     return;
   }
+  const bool once = (g_fmt.level > 1 && g_fmt.once[g_fmt.level - 1]) ||
+                    (g_fmt.pending != 0 && runs_alike_every_pass(g_fmt.pos));
   g_fmt.restart[g_fmt.level] = g_fmt.pos;
-  g_fmt.remaining[g_fmt.level] = g_fmt.pending;
+  g_fmt.remaining[g_fmt.level] = once ? 0 : g_fmt.pending;
+  g_fmt.once[g_fmt.level] = once;
   g_fmt.pending = 0;
 }
 

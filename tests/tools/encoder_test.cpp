@@ -66,6 +66,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, RejectsFormat,
                          ::testing::Values(Bad{"I5", 0}, Bad{"(I5", 3}, Bad{"(I5,)", 4},
                                            Bad{"(,I5)", 1}, Bad{"(F8)", 3}, Bad{"(K3)", 1},
                                            Bad{"('abc)", 6}, Bad{"(I5) x", 5}, Bad{"(0I5)", 2},
-                                           Bad{"(I300)", 5}, Bad{"(200P)", 5}));
+                                           Bad{"(I300)", 5}, Bad{"(200P)", 5},
+                                           Bad{"(A2147483647)", 12}, Bad{"(F2000000.1)", 9}));
+
+struct Reason {
+  const char* text;
+  const char* says;  // part of the reason
+};
+
+void PrintTo(const Reason& r, std::ostream* os) {
+  *os << r.text;
+}
+
+class ExplainsRefusal : public ::testing::TestWithParam<Reason> {};
+
+TEST_P(ExplainsRefusal, NamingWhatIsWrong) {
+  auto e = nvfmt::encode(GetParam().text);
+  EXPECT_FALSE(e.ok);
+  EXPECT_NE(std::string::npos, e.error.find(GetParam().says)) << e.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExplainsRefusal,
+                         ::testing::Values(Reason{"(A2147483647)", "the width exceeds 65535"},
+                                           Reason{"(A65536)", "the width exceeds 65535"},
+                                           Reason{"(F2000000.1)", "the width exceeds 255"},
+                                           Reason{"(I1000001)", "the width exceeds 255"},
+                                           Reason{"(I256)", "the width exceeds 255"},
+                                           Reason{"(F8.2000000)", "the digit count exceeds 255"},
+                                           Reason{"(E12.4E99999999)",
+                                                  "the exponent digit count exceeds 255"},
+                                           Reason{"(T70000)", "the column exceeds 65535"},
+                                           Reason{"(99999999999I2)", "repeat count above 65535"},
+                                           Reason{"(2000000X)", "column count above 1000000"},
+                                           Reason{"(TL2000000)", "column count above 1000000"},
+                                           Reason{"(99999999999P)", "scale factor outside"},
+                                           Reason{"(F)", "a width must follow the descriptor"}));
+
+// Nesting far past what the run-time takes is encoded (the run-time refuses it when it gets
+// there) without the encoder's own depth growing with it.
+TEST(EncodesFormat, NestingOfAnyDepth) {
+  const std::size_t depth = 200000;
+  const std::string text = "(" + std::string(depth, '(') + "I1" + std::string(depth, ')') + ")";
+  auto e = nvfmt::encode(text);
+  ASSERT_TRUE(e.ok) << e.error;
+  EXPECT_EQ(std::string(depth, '\x0F') + bytes({7, 1, 1}) + std::string(depth + 1, '\x10'),
+            e.bytes);
+
+  e = nvfmt::encode("(" + std::string(depth, '(') + "I1");
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ("a group is not closed", e.error);
+  EXPECT_EQ(depth + 3, e.position);
+}
 
 }  // namespace

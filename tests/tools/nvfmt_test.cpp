@@ -1,5 +1,5 @@
 // The nvfmt command as a subprocess: formatted and list-directed WRITEs, READs from standard
-// input, and its two error exits.
+// input, its usage, and its two error exits.
 #include <string>
 #include <vector>
 
@@ -62,27 +62,94 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ReadListDirected",
              {"--read", "*", "i2", "r4", "l4"},
              "7, 0.1 .true.\r\n",
-             "7\n0.100000001 0x3DCCCCCD\nT\n"}),
+             "7\n0.100000001 0x3DCCCCCD\nT\n"},
+        Case{"ValueForms",
+             {"(3F6.1, I3, 2L2, F8.1)", "r8:1.5e1", "r8:-.5", "r8:2.d0", "i4:+7", "l4:.true.",
+              "l4:f", "r8:1.5+3"},
+             "",
+             "  15.0  -0.5   2.0  7 T F  1500.0\n"},
+        // Trailing blanks are dropped unless --blanks keeps each record as far as it was
+        // written; blanks a move passed over at the record's end were never written.
+        Case{"TrailingBlanksDropped", {"(G10.3)", "r8:12.3"}, "", "  12.3\n"},
+        Case{"BlanksKept", {"--blanks", "(G10.3)", "r8:12.3"}, "", "  12.3    \n"},
+        Case{"BlanksKeptInEveryRecord",
+             {"--blanks", "(I3, A2, 5X / 2X, A, T1, A, 2X / A)", "i4:1", "c: ", "c:ab ", "c:z",
+              "c:"},
+             "",
+             "  1  \nz ab \n\n"},
+        // A CR LF inside a value hides where the records end: trimmed as without --blanks.
+        Case{"BlanksUnmeasurable", {"--blanks", "(A, A2)", "c:a\r\nb", "c: "}, "", "a\r\nb\n"},
+        Case{"BlanksKeptListDirected", {"--blanks", "*", "i4:3", "c:x "}, "", "           3x \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A run-time failure is the run-time's report, with the error file's text, and exit code 4.
-TEST(Nvfmt, RuntimeFailureReports) {
-  auto r = nvfmt({"('x')", "i4:1"});
-  EXPECT_EQ(4, r.exit_code);
-  EXPECT_NE(std::string::npos, r.out.find("no data descriptor")) << r.out;
+TEST(Nvfmt, HelpIsTheUsage) {
+  auto r = nvfmt({"--help"});
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ(0u, r.out.find("usage: nvfmt")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("--blanks")) << r.out;
+  EXPECT_EQ("", r.err);
+}
 
-  r = nvfmt({"(I3)", "i4:12x"});  // the value itself is read by the run-time
-  EXPECT_EQ(4, r.exit_code);
-  EXPECT_NE(std::string::npos, r.out.find("must be followed by")) << r.out;
+// A run-time failure is the run-time's report, with the error file's text, and exit code 4;
+// nvfmt names the item of the command line it came from.
+struct Failure {
+  const char* name;
+  std::vector<std::string> args;
+  const char* input;
+  const char* report;  // part of the run-time's report
+  const char* place;   // part of nvfmt's own line
+};
 
-  r = nvfmt({"--read", "(I3)", "i4"}, "1x2\r\n");
+void PrintTo(const Failure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReportsRuntimeFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(ReportsRuntimeFailure, NamingTheItem) {
+  auto r = nvfmt(GetParam().args, GetParam().input);
   EXPECT_EQ(4, r.exit_code);
-  EXPECT_NE(std::string::npos, r.out.find("Number expected")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find(GetParam().report)) << r.out;
+  EXPECT_NE(std::string::npos, r.err.find(GetParam().place)) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportsRuntimeFailure,
+    ::testing::Values(
+        Failure{"NoDataDescriptor", {"('x')", "i4:1"}, "", "no data descriptor", "item 1, 'i4:1'"},
+        Failure{"SecondItemOfTheWrongType",
+                {"(I3)", "i4:1", "c:x"},
+                "",
+                "cannot be used with this conversion",
+                "item 2, 'c:x'"},
+        Failure{"ValueOutOfRange",
+                {"(I4)", "i4:1", "i1:300"},
+                "",
+                "out of range",
+                "the value of item 2, 'i1:300'"},
+        Failure{
+            "AtTheEnd", {"(I3, 256/)", "i4:1"}, "", "FILE=<INTERNAL>", "the end of the statement"},
+        Failure{"ReadItem", {"--read", "(I3)", "i4"}, "1x2\r\n", "Number expected", "item 1, 'i4'"},
+        Failure{"ReadPastTheInput",
+                {"--read", "(I3)", "i4", "r8"},
+                "  1\r\n",
+                "End of file",
+                "item 2, 'r8'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nesting far past the run-time's nine levels is the run-time's nesting error, as ten levels
+// are, however deep it goes.
+TEST(Nvfmt, DeepNestingIsTheNestingError) {
+  const std::size_t depth = 40000;
+  auto r = nvfmt({"(" + std::string(depth, '(') + "I1" + std::string(depth, ')') + ")", "i4:1"});
+  EXPECT_EQ(4, r.exit_code) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("nested more than 9 deep")) << r.out;
 }
 
 struct BadLine {
   const char* name;
   std::vector<std::string> args;
+  const char* names = "";  // what the reason names
 };
 
 void PrintTo(const BadLine& c, std::ostream* os) {
@@ -95,16 +162,29 @@ TEST_P(RefusesCommandLine, WithUsage) {
   auto r = nvfmt(GetParam().args);
   EXPECT_EQ(2, r.exit_code);
   EXPECT_NE(std::string::npos, r.err.find("usage: nvfmt")) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find(GetParam().names)) << r.err;
   EXPECT_EQ("", r.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusesCommandLine,
-                         ::testing::Values(BadLine{"Nothing", {}},
-                                           BadLine{"BadFormat", {"(I5", "i4:1"}},
-                                           BadLine{"UnknownItemType", {"(I5)", "x4:1"}},
-                                           BadLine{"ItemWithoutValue", {"(I5)", "i4"}},
-                                           BadLine{"ReadWithoutFormat", {"--read"}},
-                                           BadLine{"UnknownReadType", {"--read", "(I5)", "q"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusesCommandLine,
+    ::testing::Values(BadLine{"Nothing", {}}, BadLine{"BadFormat", {"(I5", "i4:1"}},
+                      BadLine{"UnknownItemType", {"(I5)", "x4:1"}},
+                      BadLine{"ItemWithoutValue", {"(I5)", "i4"}},
+                      BadLine{"ReadWithoutFormat", {"--read"}},
+                      BadLine{"UnknownReadType", {"--read", "(I5)", "q"}},
+                      BadLine{"UnknownOption", {"--blank", "(I5)"}},
+                      BadLine{"BlanksWithRead", {"--read", "--blanks", "(I5)"}},
+                      // A value is taken whole or not at all.
+                      BadLine{"RealWithComma", {"(F5.1)", "r8:1,5"}, "'r8:1,5'"},
+                      BadLine{"IntegerWithLetter", {"(I3)", "i4:12x"}, "'i4:12x'"},
+                      BadLine{"IntegerWithFraction", {"(I3)", "i4:1.5"}, "'i4:1.5'"},
+                      BadLine{"IntegerEmpty", {"(I3)", "i2:"}, "'i2:'"},
+                      BadLine{"TwoSigns", {"(I3)", "i4:+-1"}, "'i4:+-1'"},
+                      BadLine{"RealWithBlank", {"(F5.1)", "i4:1", "r4:1 5"}, "'r4:1 5'"},
+                      BadLine{"RealExponentWithoutDigits", {"(F5.1)", "r8:1e"}, "'r8:1e'"},
+                      BadLine{"RealPointOnly", {"(F5.1)", "r8:."}, "'r8:.'"},
+                      BadLine{"LogicalOtherWord", {"(L2)", "l4:Fine"}, "'l4:Fine'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -89,7 +89,37 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExponentDigitsNotChecked", "(E3.4)", {r8(1.0)}, {"***"}, 0},
         // The plus-form continuation is refused on direct-access units (internal files are).
         Case{"ContinuePlusOnDirect", "(I2, \\)", {i4(1)}, {" 1"}, 0x4074},
-        Case{"ContinueIgnoredWithoutCarriageControl", "(I2, $)", {i4(1)}, {" 1"}, 0}),
+        Case{"ContinueIgnoredWithoutCarriageControl", "(I2, $)", {i4(1)}, {" 1"}, 0},
+        // Groups holding no data, text, record end or move leave the statement as one pass of
+        // them does, whatever their counts.
+        Case{"EmptyGroupsPassedOver", "(I1, 65535(65535()), I1)", {i4(1), i4(2)}, {"12"}, 0},
+        Case{"ModeGroupsTakeEffect",
+             "(SP, I3, 60000(60000(SS, BN, 2P)), I3, F6.1)",
+             {i4(5), i4(5), r8(1.5)},
+             {" +5  5 150.0"},
+             0},
+        Case{"EmptyLiteralsAndMarksInRepeatedGroup",
+             "(I2, 3X, 60000(60000('', $)), 'x')",
+             {i4(1)},
+             {" 1   x"},
+             0},
+        Case{"ColonInRepeatedGroupStops", "(I2, 60000(60000(:)), ' end')", {i4(1)}, {" 1"}, 0},
+        Case{"ColonInRepeatedGroupWithItemsLeft",
+             "(I2, 60000(60000(:)), I2)",
+             {i4(1), i4(2)},
+             {" 1 2"},
+             0},
+        Case{"EmptyGroupIsTheReversionPoint",
+             "(I2, 9(), I3)",
+             {i4(1), i4(2), i4(3), i4(4)},
+             {" 1  2", "  3", "  4"},
+             0},
+        Case{"EmptyGroupsNestedTooDeep", "(I1, 5(((((((((()))))))))))", {i4(1)}, {"1"}, 0x507f},
+        Case{"RepeatedGroupWithDataRunsEveryPass",
+             "(3(BN, (SP), I2))",
+             {i4(1), i4(2), i4(3)},
+             {"+1+2+3"},
+             0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A scale factor holds for every later field of the statement.
@@ -110,6 +140,35 @@ TEST(FormatInterpreter, TwoByteRepeatCount) {
   EXPECT_EQ(0, status);
   EXPECT_BYTES_EQ(std::string(300, '1'), records[0]);
   EXPECT_BYTES_EQ(pad("1", 300), records[1]);
+}
+
+// A two-byte repeat count of 0 is no encoding (counts run from 1): refused, not run some
+// four thousand million times.
+TEST(FormatInterpreter, RepeatCountZeroIsAnError) {
+  struct ZeroCount {
+    const char* what;
+    std::vector<std::uint8_t> fmt;
+    bool item;  // an item is written before the end of the statement
+  };
+  const ZeroCount cases[] = {
+      {"group",
+       {nv::kCodeOpen | nv::kCodeRepeatBit, 0, 0, 0, nv::kCodeClose, nv::kCodeClose},
+       false},
+      {"descriptor", {nv::kEditI | nv::kCodeRepeatBit, 0, 0, 0, 2, 1, nv::kCodeClose}, true},
+  };
+  for (const ZeroCount& c : cases) {
+    nvtest::start_runtime();
+    std::string storage(kLen, '#');
+    std::int32_t records = 1;
+    const std::int32_t v = 1;
+    ASSERT_EQ(0, nv_ncode(0, c.fmt.data(), static_cast<std::int32_t>(c.fmt.size()), &records,
+                          storage.data(), kLen))
+        << c.what;
+    if (c.item) {
+      EXPECT_EQ(0x68, nv_otint4(&v, 1)) << c.what;
+    }
+    EXPECT_EQ(0x68, nv_otdnf()) << c.what;
+  }
 }
 
 // The interpreter's state is reset by every statement: a failed or unfinished format does
@@ -155,6 +214,20 @@ TEST(FormatInterpreter, BlankModeSwitches) {
   EXPECT_EQ(102, v[0]);
   EXPECT_EQ(12, v[1]);
   EXPECT_EQ(102, v[2]);
+}
+
+// A mode setting inside a group of huge counts holds for the fields after it, on input too.
+TEST(FormatInterpreter, BlankModeFromARepeatedGroup) {
+  nvtest::start_runtime();
+  auto e = fmttest::encoded("(60000(60000(BZ)), I3, 60000(BN), I3)");
+  char text[] = "1 21 2";
+  std::int32_t records = 1;
+  std::int32_t v[2] = {};
+  ASSERT_EQ(0, nv_dcode(0, nvfmt::data(e), nvfmt::size(e), &records, text, 6));
+  EXPECT_EQ(0, nv_inint4(v, 2));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(102, v[0]);
+  EXPECT_EQ(12, v[1]);
 }
 
 }  // namespace

@@ -245,6 +245,30 @@ TEST(ListOutput, FileMarginStartsTheFourthValueAnew) {
       unit.bytes());
 }
 
+// An INTEGER*4 item (12 columns) and a character item: 68 characters end the record exactly at
+// its 80th column and stay on it; 69 go into a record of their own.
+struct MarginFit {
+  std::int32_t length;
+  bool splits;
+};
+constexpr MarginFit kMarginFits[] = {{68, false}, {69, true}};
+
+TEST(ListOutput, FileRecordEndingAtTheMarginStaysWhole) {
+  for (const MarginFit& c : kMarginFits) {
+    nvtest::FileUnit unit;
+    ASSERT_EQ(unit.open_status(), 0);
+    const std::int32_t i = 7;
+    const std::string text(static_cast<std::size_t>(c.length), 'm');
+    begin_list_write(kFileUnit);
+    ASSERT_EQ(nv_otint4(&i, 1), 0);
+    ASSERT_EQ(nv_otchr(text.data(), c.length, 1), 0);
+    ASSERT_EQ(nv_otdnf(), 0);
+    EXPECT_BYTES_EQ("           7" + std::string(c.splits ? "\r\n" : "") + text + "\r\n",
+                    unit.bytes())
+        << c.length;
+  }
+}
+
 TEST(ListOutput, LongCharacterItemGoesWholeIntoANewRecord) {
   nvtest::FileUnit unit;
   ASSERT_EQ(unit.open_status(), 0);
@@ -332,6 +356,21 @@ TEST(ListOutput, ConsoleMarginStartsTheFourthValueAnew) {
       "\r\n    1.00000000000000         2.00000000000000         3.00000000000000     "
       "\r\n    4.00000000000000         5.00000000000000     \r\n",
       out);
+}
+
+TEST(ListOutput, ConsoleRecordEndingAtTheMarginStaysWhole) {
+  // The carriage-control blank takes the first column, so the margin is one further.
+  for (const MarginFit& c : kMarginFits) {
+    const std::string text(static_cast<std::size_t>(c.length), 'm');
+    const std::string out = nvtest::console_bytes([&] {
+      const std::int32_t i = 7;
+      begin_list_write(kConsole);
+      if (nv_otint4(&i, 1) == 0) nv_otchr(text.data(), c.length, 1);
+      nv_otdnf();
+    });
+    EXPECT_BYTES_EQ("\r\n           7" + std::string(c.splits ? "\r\n" : "") + text + "\r\n", out)
+        << c.length;
+  }
 }
 
 TEST(ListOutput, ConsoleLiteralOnly) {

@@ -1,6 +1,7 @@
 #include "encoder.h"
 
 #include <cctype>
+#include <string>
 
 namespace nvfmt {
 namespace {
@@ -36,6 +37,11 @@ enum Code : std::uint8_t {
   kES = 31,
 };
 constexpr std::uint8_t kRepeatBit = 0x80;
+constexpr long kMaxByte = 255;      // a one-byte operand
+constexpr long kMaxWord = 65535;    // a two-byte operand or repeat count
+constexpr long kMaxMove = 1000000;  // X, TL and TR counts, split into several codes
+// Numbers are read whole; past this they stop growing (every limit above is below it).
+constexpr long kNumberCap = kMaxMove + 1;
 
 class Parser {
  public:
@@ -44,7 +50,7 @@ class Parser {
   Encoded run() {
     skip_blanks();
     if (!eat('(')) return fail("a format begins with '('");
-    if (!list(0)) return result_;
+    if (!list()) return result_;
     skip_blanks();
     if (pos_ != text_.size()) return fail("text after the closing ')'");
     result_.ok = true;
@@ -58,7 +64,7 @@ class Parser {
   std::string out_;
   Encoded result_;
 
-  Encoded fail(const char* why) {
+  Encoded fail(const std::string& why) {
     if (result_.error.empty()) {
       result_.ok = false;
       result_.position = pos_;
@@ -66,7 +72,7 @@ class Parser {
     }
     return result_;
   }
-  bool failed(const char* why) {
+  bool failed(const std::string& why) {
     fail(why);
     return false;
   }
@@ -99,16 +105,21 @@ class Parser {
     int c = peek();
     return c >= '0' && c <= '9';
   }
-  // An unsigned number; false when none is there or it is too large.
+  // An unsigned number, all its digits read; false when none is there. A value past
+  // kNumberCap reads as kNumberCap, for the caller to refuse as too large.
   bool number(long* value) {
     if (!digit_next()) return false;
     long v = 0;
     while (digit_next()) {
       v = v * 10 + (text_[pos_++] - '0');
-      if (v > 1000000) return false;
+      if (v > kNumberCap) v = kNumberCap;
     }
     *value = v;
     return true;
+  }
+  bool too_large(const char* what, long max) {
+    return failed(std::string(what) + " exceeds " + std::to_string(max) +
+                  ", the most the encoded format holds");
   }
 
   void byte(long v) { out_.push_back(static_cast<char>(static_cast<std::uint8_t>(v))); }
@@ -127,14 +138,20 @@ class Parser {
     }
   }
 
-  bool width(long* w, long max, const char* what) {
-    if (!number(w)) return failed(what);
-    if (*w > max) return failed("width too large");
+  // missing: the reason when no number is there; name: what the number is, for the reason
+  // when it is too large.
+  bool width(long* w, long max, const char* missing, const char* name) {
+    if (!number(w)) return failed(missing);
+    if (*w > max) return too_large(name, max);
     return true;
   }
 
-  bool list(int depth) {
-    bool need_item = true;  // at the start and after a comma
+  // The whole format after its opening parenthesis. Groups are counted, not recursed into,
+  // so that any depth of nesting is read in constant stack; the run-time refuses more than it
+  // can nest.
+  bool list() {
+    std::size_t depth = 0;
+    bool need_item = true;  // at the start of a group and after a comma
     bool after_comma = false;
     for (;;) {
       int c = peek();
@@ -142,7 +159,10 @@ class Parser {
         if (after_comma) return failed("an item is missing before ')'");
         ++pos_;
         code(kClose, 1);  // the outermost one marks the end of the format
-        return true;
+        if (depth == 0) return true;
+        --depth;
+        need_item = after_comma = false;
+        continue;
       }
       if (c == -1)
         return failed(depth == 0 ? "the closing ')' is missing" : "a group is not closed");
@@ -158,12 +178,16 @@ class Parser {
         need_item = after_comma = false;
         continue;
       }
-      if (!item(depth)) return false;
-      need_item = after_comma = false;
+      bool opened = false;
+      if (!item(&opened)) return false;
+      if (opened) ++depth;
+      need_item = opened;
+      after_comma = false;
     }
   }
 
-  bool item(int depth) {
+  // One item; *opened tells that it was the opening parenthesis of a group.
+  bool item(bool* opened) {
     long repeat = 1;
     bool has_repeat = false;
     bool negative = false;
@@ -175,7 +199,7 @@ class Parser {
       return scale(negative ? -repeat : repeat);
     }
     if (digit_next()) {
-      if (!number(&repeat)) return failed("number too large");
+      number(&repeat);
       has_repeat = true;
     }
     int c = peek();
@@ -186,6 +210,7 @@ class Parser {
     }
     if (c == 'X' && has_repeat) {
       ++pos_;
+      if (repeat > kMaxMove) return failed("a column count above 1000000");
       return skip(repeat);
     }
     if (c == 'H' && has_repeat) {
@@ -197,11 +222,12 @@ class Parser {
       return true;
     }
     if (has_repeat && repeat == 0) return failed("a repeat count must be at least 1");
-    if (repeat > 65535) return failed("repeat count above 65535");
+    if (repeat > kMaxWord) return failed("repeat count above 65535");
     if (c == '(') {
       ++pos_;
       code(kOpen, repeat);
-      return list(depth + 1);
+      *opened = true;
+      return true;
     }
     if (c == '/') {
       ++pos_;
@@ -275,14 +301,15 @@ class Parser {
   // w.d and an optional Ee; letter 0 means none. F has no exponent operands at all.
   bool real(std::uint8_t c, long repeat, bool exponent_allowed) {
     long w, d;
-    if (!width(&w, 255, "a width must follow the descriptor")) return false;
+    if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
     if (!eat('.')) return failed("'.d' must follow the width");
-    if (!width(&d, 255, "digits must follow '.'")) return false;
+    if (!width(&d, kMaxByte, "digits must follow '.'", "the digit count")) return false;
     long e = 0;
     bool has_e = false;
     if (exponent_allowed && peek() == 'E') {
       ++pos_;
-      if (!width(&e, 255, "exponent digits must follow 'E'")) return false;
+      if (!width(&e, kMaxByte, "exponent digits must follow 'E'", "the exponent digit count"))
+        return false;
       has_e = true;
     }
     code(c, repeat);
@@ -301,9 +328,9 @@ class Parser {
   // Iw, Ow and Bw stand for Iw.1, Ow.1 and Bw.1: at least one digit.
   bool with_minimum(std::uint8_t c, long repeat) {
     long w, m = 1;
-    if (!width(&w, 255, "a width must follow the descriptor")) return false;
+    if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
     bool has_m = eat('.');
-    if (has_m && !width(&m, 255, "digits must follow '.'")) return false;
+    if (has_m && !width(&m, kMaxByte, "digits must follow '.'", "the digit count")) return false;
     if (c == kZDump && has_m) c = kZ;
     code(c, repeat);
     byte(w);
@@ -325,6 +352,7 @@ class Parser {
       long n;
       if (has_repeat) return failed("TL and TR take no repeat count");
       if (!number(&n)) return failed("a column count must follow TL or TR");
+      if (n > kMaxMove) return failed("a column count above 1000000");
       return left ? skip_left(n) : skip(n);
     }
     int c = peek();
@@ -332,7 +360,7 @@ class Parser {
     switch (c) {
       case 'A': {
         long w = 0;
-        if (digit_next() && !width(&w, 65535, "")) return false;
+        if (digit_next() && !width(&w, kMaxWord, "", "the width")) return false;
         code(kA, repeat);
         byte(w >> 8);
         byte(w & 0xFF);
@@ -356,7 +384,7 @@ class Parser {
         return with_minimum(kZDump, repeat);
       case 'L': {
         long w;
-        if (!width(&w, 255, "a width must follow L")) return false;
+        if (!width(&w, kMaxByte, "a width must follow L", "the width")) return false;
         code(kL, repeat);
         byte(w);
         return true;
@@ -375,7 +403,7 @@ class Parser {
       case 'T': {
         long n;
         if (has_repeat) return failed("T takes no repeat count");
-        if (!width(&n, 65535, "a column must follow T")) return false;
+        if (!width(&n, kMaxWord, "a column must follow T", "the column")) return false;
         code(kTab, 1);
         byte(n >> 8);
         byte(n & 0xFF);

@@ -1,13 +1,16 @@
 // nvfmt: shows what a format does with the run-time's own conversions.
-//   nvfmt FORMAT ITEM...         one WRITE of the items into an internal file; prints each
-//                                record (trailing blanks dropped) and a line feed
-//   nvfmt --read FORMAT TYPE...  one READ of items of those types from standard input;
-//                                prints each value, reals also as their bit pattern
+//   nvfmt [--blanks] FORMAT ITEM...  one WRITE of the items into an internal file; prints
+//                                    each record and a line feed, its trailing blanks dropped
+//                                    or, with --blanks, up to where the WRITE wrote
+//   nvfmt --read FORMAT TYPE...      one READ of items of those types from standard input;
+//                                    prints each value, reals also as their bit pattern
+//   nvfmt --help                     the usage
 // FORMAT is a format text such as "(I5, 2X, F8.2)" or * for list-directed.
 // Exit codes: 0 done; 2 bad command line; 4 the run-time reported an error.
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
@@ -22,6 +25,7 @@
 
 namespace {
 
+constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
 constexpr std::int32_t kRecords = 256;
 constexpr std::int32_t kListRecordLength = 80;  // a list-directed line, as on a file
@@ -31,11 +35,16 @@ constexpr char kUntouched = '\x01';  // marks records the WRITE never reached
 // The application's options, without the trace-back and without the pause at the end.
 constexpr std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+// The unit of the WRITE that measures records for --blanks: its records reach the program
+// through a routine of ours, never a file.
+constexpr std::int32_t kMeasureUnit = 9;
+
 const char kUsage[] =
-    "usage: nvfmt FORMAT ITEM...  |  nvfmt --read FORMAT TYPE...\n"
-    "  FORMAT: a format text such as '(I5, F8.2)', or * for list-directed\n"
-    "  ITEM:   i1:V i2:V i4:V r4:V r8:V l4:V c:TEXT\n"
-    "  TYPE:   i1 i2 i4 r4 r8 l4 c cN (CHARACTER*N)\n";
+    "usage: nvfmt [--blanks] FORMAT ITEM...  |  nvfmt --read FORMAT TYPE...  |  nvfmt --help\n"
+    "  FORMAT:   a format text such as '(I5, F8.2)', or * for list-directed\n"
+    "  ITEM:     i1:V i2:V i4:V r4:V r8:V l4:V c:TEXT\n"
+    "  TYPE:     i1 i2 i4 r4 r8 l4 c cN (CHARACTER*N)\n"
+    "  --blanks: show each record up to where the WRITE wrote, trailing blanks kept\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::cerr << "nvfmt: " << why << "\n";
@@ -78,15 +87,82 @@ bool parse_type(const std::string& name, Item* item) {
   return item->length > 0;
 }
 
-// A run-time failure: the run-time's report, then exit code 4.
-void check(std::int32_t status) {
+// The characters of text from pos on that are in set; pos moves past them.
+std::size_t span(const std::string& text, std::size_t* pos, const char* set) {
+  const std::size_t start = *pos;
+  while (*pos < text.size() && std::strchr(set, text[*pos]) != nullptr && text[*pos] != 0) ++*pos;
+  return *pos - start;
+}
+
+constexpr char kDigits[] = "0123456789";
+
+// Whether text is wholly a value of the item's type, as the list-directed READ that converts
+// it reads one value: nothing before or after it, so that "1,5" or "12x" is never taken in
+// part. Character values are any text.
+bool whole_value(Type type, const std::string& text) {
+  std::size_t pos = 0;
+  switch (type) {
+    case Type::kI1:
+    case Type::kI2:
+    case Type::kI4:
+      span(text, &pos, "+-");
+      if (pos > 1 || span(text, &pos, kDigits) == 0) return false;
+      break;
+    case Type::kR4:
+    case Type::kR8: {
+      span(text, &pos, "+-");
+      if (pos > 1) return false;
+      std::size_t digits = span(text, &pos, kDigits);
+      if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        digits += span(text, &pos, kDigits);
+      }
+      if (digits == 0) return false;
+      if (pos < text.size() && std::strchr("EeDd+-", text[pos]) != nullptr) {
+        const bool letter = std::isalpha(static_cast<unsigned char>(text[pos])) != 0;
+        ++pos;
+        if (letter && pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+        if (span(text, &pos, kDigits) == 0) return false;
+      }
+      break;
+    }
+    case Type::kL4: {
+      const bool dot = pos < text.size() && text[pos] == '.';
+      if (dot) ++pos;
+      std::string word;
+      for (; pos < text.size() && std::isalpha(static_cast<unsigned char>(text[pos])); ++pos) {
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos]))));
+      }
+      if (word.empty() ||
+          (std::string("TRUE").rfind(word, 0) != 0 && std::string("FALSE").rfind(word, 0) != 0)) {
+        return false;
+      }
+      if (dot && pos < text.size() && text[pos] == '.') ++pos;
+      break;
+    }
+    case Type::kChar:
+      return true;
+  }
+  return pos == text.size();
+}
+
+// A run-time failure: which item of the command line it came from, the run-time's report,
+// then exit code 4.
+void check(std::int32_t status, const std::string& where) {
   if (status == 0) return;
   std::cout.flush();
+  std::cerr << "nvfmt: the run-time failed at " << where << "\n";
+  std::cerr.flush();
   nv_ioerr(status);
 }
 
+// Where a failure was, for check: the item given at position index (0-based) of the items.
+std::string item_place(const std::vector<std::string>& args, std::size_t index) {
+  return "item " + std::to_string(index + 1) + ", '" + args[index] + "'";
+}
+
 // A value of the command line, read by the run-time's own list-directed READ.
-void convert_value(Item* item) {
+void convert_value(Item* item, const std::string& where) {
   if (item->type == Type::kChar) {
     item->length = static_cast<std::int32_t>(item->text.size());
     return;
@@ -119,7 +195,7 @@ void convert_value(Item* item) {
         break;
     }
   }
-  check(nv_indnf());
+  check(nv_indnf(), where);
 }
 
 std::int32_t put_item(const Item& it) {
@@ -213,37 +289,115 @@ bool parse_format(const std::string& text, Format* f, std::string* why) {
   return false;
 }
 
-int do_write(const Format& format, std::vector<Item>& items) {
-  for (Item& it : items) convert_value(&it);
-  std::int32_t length = format.list ? kListRecordLength : kFormattedRecordLength;
-  std::string storage(static_cast<std::size_t>(kRecords) * static_cast<std::size_t>(length),
-                      kUntouched);
-  std::int32_t records = kRecords;
-  if (nv_ncode(0, format.data(), format.size(), &records, storage.data(), length) == 0) {
+// The items of a WRITE begun already, and its end; where is the failure's place, if any.
+std::int32_t write_items(const std::vector<Item>& items, const std::vector<std::string>& args,
+                         std::string* where) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (put_item(items[i]) != 0) {
+      *where = item_place(args, i);
+      break;
+    }
+  }
+  return nv_otdnf();
+}
+
+// The records of the measuring WRITE, as its unit hands them over.
+std::string g_measured;
+
+std::int32_t take_measured(std::int32_t, const void* buffer, std::int32_t count) {
+  constexpr std::size_t kMost =
+      static_cast<std::size_t>(kRecords) * (static_cast<std::size_t>(kFormattedRecordLength) + 2);
+  if (g_measured.size() + static_cast<std::size_t>(count) > kMost) return -1;
+  g_measured.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+  return count;
+}
+
+// Where the WRITE wrote in each record: an internal record is blanks to its full length, so
+// the same WRITE is made once more on a sequential unit, whose records end where the writing
+// did. Empty when that WRITE does not go through.
+std::vector<std::size_t> written_lengths(const Format& format, const std::vector<Item>& items) {
+  static const char kName[] = "nvfmt-records";
+  static const char kStatus[] = "3RDPARTY";
+  std::vector<std::size_t> lengths;
+  const std::int32_t width = kFormattedRecordLength;
+  const std::int32_t* recl = format.list ? nullptr : &width;
+  if (nv_open(kMeasureUnit, kName, sizeof kName - 1, kStatus, sizeof kStatus - 1, nullptr, 0,
+              nullptr, 0, recl, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+              0, nullptr) != 0) {
+    return lengths;
+  }
+  nv_set_io_callback(kMeasureUnit, nullptr, take_measured);
+  std::int32_t status = nv_ontzf(kMeasureUnit, format.data(), format.size(), nullptr, 0, 0);
+  if (status == 0) {
     for (const Item& it : items) {
       if (put_item(it) != 0) break;
     }
   }
-  check(nv_otdnf());
+  status = nv_otdnf();
+  if (nv_close(kMeasureUnit, nullptr, 0) != 0 || status != 0) return lengths;
+  constexpr char kRecordEnd[] = "\r\n";
+  for (std::size_t pos = 0; pos < g_measured.size();) {
+    const std::size_t end = g_measured.find(kRecordEnd, pos);
+    if (end == std::string::npos) break;
+    lengths.push_back(end - pos);
+    pos = end + 2;
+  }
+  return lengths;
+}
+
+int do_write(const Format& format, std::vector<Item>& items, const std::vector<std::string>& args,
+             bool blanks) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    convert_value(&items[i], "the value of " + item_place(args, i));
+  }
+  std::int32_t length = format.list ? kListRecordLength : kFormattedRecordLength;
+  std::string storage(static_cast<std::size_t>(kRecords) * static_cast<std::size_t>(length),
+                      kUntouched);
+  std::int32_t records = kRecords;
+  std::string where = "the end of the statement";
+  std::int32_t status = nv_ncode(0, format.data(), format.size(), &records, storage.data(), length);
+  if (status == 0) {
+    status = write_items(items, args, &where);
+  } else {
+    status = nv_otdnf();
+  }
+  check(status, where);
+  std::vector<std::string> shown;
   for (std::int32_t r = 0; r < kRecords; ++r) {
     std::string rec = storage.substr(static_cast<std::size_t>(r) * static_cast<std::size_t>(length),
                                      static_cast<std::size_t>(length));
     if (rec[0] == kUntouched) break;
     std::size_t end = rec.find_last_not_of(' ');
-    std::cout << (end == std::string::npos ? std::string() : rec.substr(0, end + 1)) << '\n';
+    shown.push_back(end == std::string::npos ? std::string() : rec.substr(0, end + 1));
   }
-  return 0;
-}
-
-int do_read(const Format& format, std::vector<Item>& items) {
-  if (nv_intzf(nv::kUnitStdin, format.data(), format.size(), nullptr, 0, 0) == 0) {
-    for (Item& it : items) {
-      if (get_item(&it) != 0) break;
+  if (blanks) {
+    const std::vector<std::size_t> lengths = written_lengths(format, items);
+    if (lengths.size() != shown.size()) {
+      // A value holding a CR LF, say, reads as two records there.
+      std::cerr << "nvfmt: where the records end is not known; trailing blanks are trimmed\n";
+    }
+    for (std::size_t r = 0; r < shown.size() && lengths.size() == shown.size(); ++r) {
+      const std::size_t full = static_cast<std::size_t>(length);
+      shown[r].resize(lengths[r] < full ? lengths[r] : full, ' ');
     }
   }
-  check(nv_indnf());
+  for (const std::string& rec : shown) std::cout << rec << '\n';
+  return kExitDone;
+}
+
+int do_read(const Format& format, std::vector<Item>& items, const std::vector<std::string>& args) {
+  std::string where = "the end of the statement";
+  if (nv_intzf(nv::kUnitStdin, format.data(), format.size(), nullptr, 0, 0) == 0) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (get_item(&items[i]) != 0) {
+        where = item_place(args, i);
+        break;
+      }
+    }
+  }
+  check(nv_indnf(), where);
   for (const Item& it : items) print_value(it);
-  return 0;
+  return kExitDone;
 }
 
 // The run-time looks for its error file in the working directory and then on the PATH (of at
@@ -270,8 +424,24 @@ void start_runtime() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool read = !args.empty() && args[0] == "--read";
-  if (read) args.erase(args.begin());
+  bool read = false;
+  bool blanks = false;
+  // Options come first; a format begins with '(' or is *, never with "--".
+  while (!args.empty() && args[0].rfind("--", 0) == 0) {
+    if (args[0] == "--help") {
+      std::cout << kUsage;
+      return kExitDone;
+    }
+    if (args[0] == "--read") {
+      read = true;
+    } else if (args[0] == "--blanks") {
+      blanks = true;
+    } else {
+      return usage("unknown option '" + args[0] + "'");
+    }
+    args.erase(args.begin());
+  }
+  if (read && blanks) return usage("--blanks is for a WRITE, not --read");
   if (args.empty()) return usage("a format is needed");
   Format format;
   std::string why;
@@ -289,9 +459,13 @@ int main(int argc, char** argv) {
         return usage("bad item '" + a + "'");
       }
       it.text = a.substr(colon + 1);
+      if (!whole_value(it.type, it.text)) {
+        return usage("'" + a + "' is not a value of type " + a.substr(0, colon));
+      }
     }
     items.push_back(it);
   }
+  args.erase(args.begin());  // the items' own arguments, for naming them
   start_runtime();
-  return read ? do_read(format, items) : do_write(format, items);
+  return read ? do_read(format, items, args) : do_write(format, items, args, blanks);
 }
