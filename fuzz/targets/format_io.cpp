@@ -20,6 +20,48 @@ constexpr std::size_t kMaxFormat = 256;
 constexpr std::int32_t kMaxRecords = 4;
 constexpr std::int32_t kMaxRecordLength = 80;
 constexpr std::uint8_t kOutputFill = '#';
+// Work in proportion to the repeat counts is inherent (60(60000(534X)) makes 2*10^9 moves), so
+// formats whose nested counts promise more edit steps than this are encoded but not run.
+constexpr std::uint64_t kMaxEditSteps = std::uint64_t{1} << 22;
+
+// An upper bound of the edit steps one pass of the format takes: each descriptor, slash or
+// colon weighs its own count times the counts of the groups around it. A number is a count only
+// where a list element starts; the digits after a descriptor's letter are its operands.
+std::uint64_t edit_steps(const std::string& text) {
+  auto times = [](std::uint64_t a, std::uint64_t b) {
+    return b != 0 && a > kMaxEditSteps / b ? kMaxEditSteps + 1 : a * b;
+  };
+  std::vector<std::uint64_t> weight{1};
+  std::uint64_t count = 0;
+  std::uint64_t steps = 0;
+  bool operands = false;  // inside a descriptor's w.d or the like
+  char quote = 0;
+  for (char c : text) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if ((c >= '0' && c <= '9') || c == '.' || c == ' ') {
+      if (!operands && c >= '0' && c <= '9') count = times(count, 10) + (c - '0');
+      continue;
+    }
+    const std::uint64_t n = count == 0 ? 1 : count;
+    count = 0;
+    operands = false;
+    if (c == '(') {
+      weight.push_back(times(weight.back(), n));
+    } else if (c == ')') {
+      if (weight.size() > 1) weight.pop_back();
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c != ',') {
+      steps += times(weight.back(), n);
+      if (steps > kMaxEditSteps) break;
+      operands = c != '/' && c != ':';
+    }
+  }
+  return steps;
+}
 
 std::vector<Item> items_from(Input& in) {
   std::vector<Item> items;
@@ -115,7 +157,7 @@ void format_io(const std::uint8_t* data, std::size_t size) {
   const std::string record_text = in.rest();
 
   nvfmt::Encoded format = nvfmt::encode(text);
-  if (format.ok) {
+  if (format.ok && edit_steps(text) <= kMaxEditSteps) {
     write_statement(format, out_items, records, length);
     read_statement(format, in_items, record_text, records, length);
     read_file_statement(format, in_items, record_text);
