@@ -168,10 +168,15 @@ std::int32_t nv_io_emit_err(std::int32_t status) {
 void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int32_t length) {
   using namespace nv;
   if (buffer == nullptr || length <= 0) return;
-  std::int32_t s = *status < 0 ? kStatusEofReported : *status;
+  // The same errors the report gives: end of record is 92, any other negative status 93.
+  std::int32_t s = *status == kStatusEor ? kStatusEorReported
+                   : *status < 0         ? kStatusEofReported
+                                         : *status;
   const char* text = "";
   std::size_t n = 0;
-  if (nv_error_file_lookup() == kEerValid && nv_error_file_read(s & kErrorNumberMask)) {
+  // Error number 0 is success: record 0 is the file's header, not a message.
+  std::int32_t number = s & kErrorNumberMask;
+  if (number != 0 && nv_error_file_lookup() == kEerValid && nv_error_file_read(number)) {
     const std::uint8_t* record = nv_error_file_record();
     text = reinterpret_cast<const char*>(record);
     std::size_t whole = message_length(record);

@@ -226,6 +226,7 @@ class MessageText : public ErrorFileLookup {
     records[60] = {"ABCDEFGHIJKLMNO%more"};
     records[61] = {"%starts with a percent"};
     records[93] = {"EOF here"};
+    records[92] = {"EOR here"};
     nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(records));
   }
   std::string text_of(std::int32_t status, int length) {
@@ -242,8 +243,18 @@ TEST_F(MessageText, FillsTheBufferUpToTheFirstPercent) {
   EXPECT_EQ("%starts with a percent  ", text_of(61, 24));
   EXPECT_EQ("EOF here  ", text_of(-1, 10));
   EXPECT_EQ("EOF here  ", text_of(0x4800 | 93, 10));
+  EXPECT_EQ("EOR here  ", text_of(-2, 10));
+  EXPECT_EQ("EOF here  ", text_of(-3, 10));
   EXPECT_EQ(nullptr, nv::nv_curfcb);
   EXPECT_EQ(nv::kEerNotLookedUp, nv::nv_error_file_state);
+}
+
+// Success and a status without an error number have no text: record 0 is the header.
+TEST_F(MessageText, NoErrorNumberGivesABlankBuffer) {
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ("            ", text_of(0, 12));
+  EXPECT_EQ("            ", text_of(0x4800, 12));
+  EXPECT_EQ("EOF here", text_of(93, 8));  // the file is still read for the next request
 }
 
 TEST_F(MessageText, WithoutErrorFileTheBufferIsBlank) {
