@@ -197,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(70, 'x') + " " + std::string(8, 'y') + " " + std::string(20, 'z'),
                   std::string(70, 'x') + " " + std::string(8, 'y') + "\r\n " +
                       std::string(20, 'z') + ".\r\n"},
+        // A text of exactly the width is broken: its full stop would make a line of 80.
+        BreakCase{"Exactly79BeforeTheFullStop", std::string(70, 'x') + " " + std::string(8, 'y'),
+                  std::string(70, 'x') + "\r\n " + std::string(8, 'y') + ".\r\n"},
         BreakCase{"ShortLineUnbroken", "short words only", "short words only.\r\n"}),
     [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
