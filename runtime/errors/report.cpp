@@ -137,6 +137,7 @@ void report(std::int32_t status) {
   nv_release_fcb();
   if (nv_trace != 0) nv_trace_back();
   nv_finish_message();
+  if (nv_error_file_state == kEerNotFound) nv_error_file_note_missing();
   nv_release_fcb();
   nv_free_module_tables();
   nv_exitdos(kExitCodeError);
