@@ -109,10 +109,21 @@ void compose_from_file(std::int32_t status, const char* number) {
   nv_line_flush();
 }
 
+// Set from the start of a report to the process's end.
+bool g_reporting = false;
+
 }  // namespace
 
 // Steps of the report; it returns only when the exit returns (during a host's shutdown).
 void report(std::int32_t status) {
+  // The report is not re-entrant: a failure raised while it runs (in a caller's write routine
+  // called by the closing of the units, say) ends the process with what it has made so far.
+  if (g_reporting) {
+    nv_line_flush();
+    nv_finish_message();
+    os_exit_process(kExitCodeError);
+  }
+  g_reporting = true;
   nv_iostat = 0;
   nv_stop1(kEmptyStopCode, 0);
 

@@ -220,6 +220,34 @@ TEST(LineBreaking, LineEndsInsideTextsDoNotRestartTheCount) {
 
 // A long name: the line is broken at its only usable places, and the report is cut at 256
 // characters. A line whose only blank is its first character is broken at the width.
+// A caller's write routine that traps, as a unit's routines may.
+std::int32_t trapping_write(std::int32_t, const void*, std::int32_t) {
+  nv_refbnda(7, "sub.f90");
+  return 0;
+}
+
+// The report closes every unit first; the routine's trap then arrives inside the report, which
+// ends the process with what it has made so far instead of starting again.
+TEST(ReportReentry, FailureWhileReportingEndsTheProcess) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    const char status[] = "3RDPARTY";
+    if (nv_open(4, "cb", 2, status, 8, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
+                nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) != 0)
+      _exit(10);
+    nv_set_io_callback(4, nullptr, trapping_write);
+    nv_ontzf(4, nullptr, 0, nullptr, 0, 0);
+    nv_otchr("abc", 3, 1);
+    if (nv_otdnf() != 0) _exit(11);
+    nv_refbnda(15, kSource);
+  });
+  EXPECT_EQ(0, result.signal);
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ("", result.out);
+}
+
 TEST(MessageBuffer, ReportIsCutAt256Characters) {
   nvtest::TempDir dir;
   auto records = errtest::plain_aux();
