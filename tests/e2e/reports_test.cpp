@@ -121,8 +121,9 @@ TEST_P(Reports, ConsoleShowsTheReportThenThePause) {
 
 const std::string kEchoThree = "\r\nn=           3\r\n           1    1.00000000000000     \r\n";
 const std::string kEofAt15 =
-    "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=3, position\r\n"
-    " 0.\r\nError occurred at line 15 of pairtab.f90" +
+    "End of file: no further record to read, or no room left in an internal file,\r\n"
+    " FILE=trial_in.dat, UNIT=3 RECORD=3, position 0.\r\nError occurred at line 15 of "
+    "pairtab.f90" +
     kTrace;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                "Error occurred at line 10 of pairtab.f90" +
                    kTrace},
         Report{"count_followed_by_a_letter", std::string("3a\r\n"), ErrorFile::kHere,
-               // 256 characters in all: the report is cut inside the trace-back.
-               "A value must be followed by a blank, comma, slash or end of line; lines end\r\n"
-               " with CR LF (a file with LF-only line ends reads as one long line),\r\n"
+               "A value must be followed by a blank, comma, slash or end of line (CR LF),\r\n"
                " FILE=trial_in.dat, UNIT=3 RECORD=1, position 2.\r\n"
-               "Error occurred at line 10 of pairtab.f90\r\nIn routine _nv_mai"},
+               "Error occurred at line 10 of pairtab.f90" +
+                   kTrace},
         Report{"missing_input_file_reads_as_empty", std::nullopt, ErrorFile::kHere,
-               "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=1, position\r\n"
-               " 0.\r\nError occurred at line 10 of pairtab.f90" +
+               "End of file: no further record to read, or no room left in an internal file,\r\n"
+               " FILE=trial_in.dat, UNIT=3 RECORD=1, position 0.\r\nError occurred at line 10 of "
+               "pairtab.f90" +
                    kTrace},
         Report{"no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
                kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
@@ -200,8 +201,8 @@ TEST_P(DeniedReports, NameTheFileTheUnitAndTheLine) {
 }
 
 const std::string kCannotOpen =
-    "The file cannot be opened: the path is not found, access is denied, or the disk\r\n"
-    " is write-protected, FILE=";
+    "The file cannot be opened (the path is not found, access is denied, or the\r\n"
+    " system refused it), or a standard handle is closed, FILE=";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeniedReports,
@@ -211,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kTrace},
         Denied{"unwritable_output_at_line_25", true,
                "\r\nn=           1\r\n           1    2.00000000000000     \r\n" + kCannotOpen +
-                   "trial_out.dat, UNIT=2.\r\nError occurred at line 25 of pairtab.f90" + kTrace}),
+                   "trial_out.dat,\r\n UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
+                   kTrace}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The error report: its parts, the line breaking, the 256-character cut, the escapes and the
 // statuses that reach it. Every report ends the process, so each case runs in a child.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -247,6 +248,82 @@ TEST(ReportReentry, FailureWhileReportingEndsTheProcess) {
   EXPECT_EQ(4, result.exit_code);
   EXPECT_BYTES_EQ("", result.out);
 }
+
+}  // namespace
+
+// The program routine the failures below are raised from, named in the trace-back as
+// pairtab's own main program is.
+volatile std::int32_t g_own_status;
+volatile std::int32_t g_own_line;
+extern "C" __attribute__((noinline)) void nv_main(void) {
+  nv::nv_stackbottom =
+      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) + 2 * sizeof(void*);
+  nv_intrin_stat(g_own_line, kSource);
+  nv_ioerr(g_own_status);
+  _exit(98);
+}
+
+namespace {
+
+// A failure pairtab can report: its status as the run-time raises it.
+struct OwnFailure {
+  const char* name;
+  std::int32_t status;
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const OwnFailure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OwnFailures : public testing::TestWithParam<OwnFailure> {};
+
+// With every part its status names at its longest (a file name of 40 characters, record and
+// position of 10 digits), the report of our error file fits in 256 characters with the
+// trace-back whole.
+TEST_P(OwnFailures, ReportFitsWithTheTraceBackWhole) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"),
+                     nvtest::read_file(nvtest::bin_path("norva.eer")).value_or(""));
+  static std::int32_t status;
+  status = GetParam().status;
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    nv_newmodule(nullptr, reinterpret_cast<const void*>(&nv_main));
+    nv::Fcb* f = errtest::make_fcb(3, std::string(36, 'n') + ".dat");
+    f->record_number = 2147483647;
+    nv::nv_err_fcb = f;
+    nv::nv_err_position = 2147483647;
+    g_own_line = 28;
+    g_own_status = status;
+    nv_main();
+  });
+  EXPECT_EQ(4, result.exit_code) << "signal " << result.signal;
+  const std::string pause = kPause;
+  ASSERT_GE(result.out.size(), pause.size());
+  std::string report = result.out.substr(0, result.out.size() - pause.size());
+  const std::string trace = "\r\nIn routine _nv_main.\r\n";
+  EXPECT_LE(report.size(), 256u);
+  ASSERT_GE(report.size(), trace.size()) << nvtest::escape(report);
+  EXPECT_BYTES_EQ(trace, report.substr(report.size() - trace.size()));
+  EXPECT_EQ(std::string::npos, report.find("Run-time error")) << nvtest::escape(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnFailures,
+    testing::Values(OwnFailure{"StackOverflow", 1}, OwnFailure{"Subscript", 15},
+                    OwnFailure{"WorkArea", 16}, OwnFailure{"UnitMemory", 79},
+                    OwnFailure{"EndOfRecord", -2}, OwnFailure{"EndOfFile", -1},
+                    OwnFailure{"NoSeparator", 0x586f}, OwnFailure{"NotANumber", 0x5870},
+                    OwnFailure{"SeekFailed", 0x4079}, OwnFailure{"CloseFailed", 0x407a},
+                    OwnFailure{"ReadFailed", 0x487b}, OwnFailure{"CutFailed", 94},
+                    OwnFailure{"WriteFailed", 0x487c}, OwnFailure{"BadRepeat", 0x587d},
+                    OwnFailure{"DeleteFailed", 0x4082}, OwnFailure{"CannotOpen", 0x4088},
+                    OwnFailure{"NoHandles", 141}, OwnFailure{"Exists", 0x4095},
+                    OwnFailure{"Sharing", 0x409f}, OwnFailure{"NotAllocated", 166},
+                    OwnFailure{"AllocateFailed", 167}, OwnFailure{"NoStorage", 168},
+                    OwnFailure{"OutOfRange", 0x40ad}, OwnFailure{"Shape", 209}),
+    [](const testing::TestParamInfo<OwnFailure>& info) { return std::string(info.param.name); });
 
 TEST(MessageBuffer, ReportIsCutAt256Characters) {
   nvtest::TempDir dir;
