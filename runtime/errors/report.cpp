@@ -152,6 +152,7 @@ void report(std::int32_t status) {
   nv_release_fcb();
   nv_free_module_tables();
   nv_exitdos(kExitCodeError);
+  g_reporting = false;  // the exit returned: a host's shutdown goes on, and may report again
 }
 
 }  // namespace nv

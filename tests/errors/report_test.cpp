@@ -325,6 +325,21 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnFailure{"OutOfRange", 0x40ad}, OwnFailure{"Shape", 209}),
     [](const testing::TestParamInfo<OwnFailure>& info) { return std::string(info.param.name); });
 
+// While a host's shutdown runs, the exit returns, and so does the report: a later failure is
+// reported again rather than taken for one inside the report.
+TEST(ReportReentry, ReportAfterAReturnedExitIsMadeAgain) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 0;
+    nv_atexit_f_shutdown();
+    nv_io_emit_err(15);
+    nv_io_emit_err(-1);
+  });
+  EXPECT_EQ(99, result.exit_code) << "signal " << result.signal;
+  EXPECT_BYTES_EQ("SUB.\r\nEOF.\r\n", result.out);
+}
+
 TEST(MessageBuffer, ReportIsCutAt256Characters) {
   nvtest::TempDir dir;
   auto records = errtest::plain_aux();
