@@ -95,8 +95,11 @@ void check_message_text(const std::string& file, bool valid, std::int32_t status
   nv_iostat_msg_subroutine(&status, reinterpret_cast<char*>(buffer.data()), length);
   require(buffer.guards_intact(), "the message text ran past its buffer", length);
   std::string expected;
-  if (valid) {
-    std::int32_t k = (status < 0 ? nv::kStatusEofReported : status) & nv::kErrorNumberMask;
+  std::int32_t k = (status == nv::kStatusEor ? nv::kStatusEorReported
+                    : status < 0             ? nv::kStatusEofReported
+                                             : status) &
+                   nv::kErrorNumberMask;
+  if (valid && k != 0) {  // error number 0 is success, with no text
     std::string whole = record_text(file, k, static_cast<std::size_t>(nv::kMessageBytes));
     std::size_t cut = whole.find('%');
     expected = cut == 0 || cut == std::string::npos ? whole : whole.substr(0, cut);

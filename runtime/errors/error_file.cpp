@@ -10,6 +10,12 @@
 namespace nv {
 
 std::int32_t nv_error_file_state = kEerNotLookedUp;
+std::int32_t nv_error_file_beside_program = 1;
+#ifdef NV_INSTALL_DATADIR
+const char* nv_error_file_share_dir = NV_INSTALL_DATADIR;
+#else
+const char* nv_error_file_share_dir = nullptr;
+#endif
 
 namespace {
 
@@ -35,32 +41,77 @@ void init_aux() {
   std::memcpy(g_aux[kAuxOf - kFirstAuxRecord], kDefaultOf, sizeof kDefaultOf);
 }
 
+constexpr std::size_t kNoteSize = 4096;
+constexpr char kNoteLead[] = "The error messages need the file norva.eer; it was looked for in ";
+constexpr char kNoteJoin[] = ", ";
+constexpr char kNoteCurrentDirectory[] = "the current directory";
+constexpr char kNoteInstall[] =
+    ". Install it by copying norva.eer (or NORVA.EER) into one of these directories.";
+
+// The name in both letter cases: files copied from an older installation keep upper case.
+constexpr const char* kErrorFileNames[] = {kErrorFileName, kErrorFileNameUpper};
+constexpr std::size_t kNameLength = sizeof kErrorFileName - 1;
+static_assert(sizeof kErrorFileName == sizeof kErrorFileNameUpper);
+
+// Only a regular file is taken, and the open never blocks: a FIFO, a device or a directory of
+// that name is passed over as if absent.
 bool try_open(const char* name, std::size_t length) {
   nv_private_fcb_prepare(g_record, name, length);
-  return nv_7_open(0) == 0;
+  Fcb* f = nv_private_fcb();
+  Handle h = os_open_regular_file(fcb_name(f));
+  f->handle = h == kInvalidHandle ? kNoHandle : h;
+  return f->handle != kNoHandle;
 }
 
-// The PATH entries in order: entry + "norva.eer" when it ends with '/', else entry + "/norva.eer".
-bool search_path() {
-  const char* path = nv_getenv("PATH");
-  if (path == nullptr) return false;
-  constexpr std::size_t kNameLength = sizeof kErrorFileName - 1;
-  char name[kPathEntryLimit + 1 + kNameLength + 1];
-  const char* p = path;
-  while (*p != '\0') {
-    const char* end = p;
-    while (*end != '\0' && *end != ':') ++end;
-    std::size_t n = static_cast<std::size_t>(end - p);
-    if (n != 0 && n <= kPathEntryLimit) {
-      std::memcpy(name, p, n);
-      std::size_t len = n;
-      if (name[len - 1] != '/') name[len++] = '/';
-      std::memcpy(name + len, kErrorFileName, kNameLength);
-      len += kNameLength;
-      name[len] = '\0';
-      if (try_open(name, len)) return true;
+// Tries the file in dir (length n; 0: the current directory), in either letter case.
+bool try_directory(const char* dir, std::size_t n) {
+  char name[kPrivateNameRoom + 1];
+  if (n + 1 + kNameLength > kPrivateNameRoom) return false;
+  std::memcpy(name, dir, n);
+  std::size_t len = n;
+  if (len != 0 && name[len - 1] != '/') name[len++] = '/';
+  for (const char* file : kErrorFileNames) {
+    std::memcpy(name + len, file, kNameLength);
+    name[len + kNameLength] = '\0';
+    if (try_open(name, len + kNameLength)) return true;
+  }
+  return false;
+}
+
+// The directory of the running program, without its last '/'; 0 when it has none.
+std::size_t program_directory(char* out, std::size_t size) {
+  std::uint32_t n = os_module_file_name(out, static_cast<std::uint32_t>(size));
+  if (n == 0 || n >= size) return 0;  // none, or cut short
+  std::size_t len = n;
+  while (len > 0 && out[len - 1] != '/') --len;
+  if (len > 1) --len;  // keep "/" for a program in the root
+  out[len] = '\0';
+  return len;
+}
+
+// Every place searched, in order, each given to visit(dir, length) until it returns true: the
+// current directory (length 0), the PATH entries, then the program's own directory and the
+// installed share directory. True when a visit returned true.
+template <typename Visit>
+bool for_each_place(Visit visit) {
+  if (visit("", 0)) return true;
+  if (const char* path = nv_getenv("PATH")) {
+    for (const char* p = path; *p != '\0';) {
+      const char* end = p;
+      while (*end != '\0' && *end != ':') ++end;
+      std::size_t n = static_cast<std::size_t>(end - p);
+      if (n != 0 && n <= kPathEntryLimit && visit(p, n)) return true;
+      p = *end == ':' ? end + 1 : end;
     }
-    p = *end == ':' ? end + 1 : end;
+  }
+  if (nv_error_file_beside_program != 0) {
+    char dir[kModuleNameSize + 1];
+    std::size_t n = program_directory(dir, sizeof dir);
+    if (n != 0 && visit(dir, n)) return true;
+  }
+  if (const char* share = nv_error_file_share_dir) {
+    std::size_t n = std::strlen(share);
+    if (n != 0 && n <= kPathEntryLimit && visit(share, n)) return true;
   }
   return false;
 }
@@ -112,12 +163,8 @@ std::int32_t nv_error_file_lookup() {
   init_aux();
   nv_curfcb = nv_private_fcb();
   if (nv_error_file_state != kEerNotLookedUp) return nv_error_file_state;
-  bool opened = try_open(kErrorFileName, sizeof kErrorFileName - 1);
-  if (!opened) {
-    nv_error_file_state = kEerNotFound;
-    opened = search_path();
-  }
-  if (opened) {
+  nv_error_file_state = kEerNotFound;
+  if (for_each_place([](const char* dir, std::size_t n) { return try_directory(dir, n); })) {
     nv_error_file_state = kEerValid;
     check_and_load();
   }
@@ -145,6 +192,42 @@ void nv_error_file_reset() {
     nv_curfcb = saved;
   }
   nv_error_file_state = kEerNotLookedUp;
+}
+
+void nv_error_file_note_missing() {
+  static char note[kNoteSize];
+  std::size_t used = 0;
+  auto put = [&](const char* text, std::size_t n) {
+    if (n > sizeof note - used) n = sizeof note - used;
+    std::memcpy(note + used, text, n);
+    used += n;
+  };
+  auto put_c = [&](const char* text) { put(text, std::strlen(text)); };
+  put_c(kNoteLead);
+  bool first = true;
+  for_each_place([&](const char* dir, std::size_t n) {
+    if (!first) put_c(kNoteJoin);
+    first = false;
+    if (n != 0) {
+      put(dir, n);
+      return false;
+    }
+    put_c(kNoteCurrentDirectory);
+    char cwd[kNoteSize];
+    std::uint32_t length = os_current_directory(sizeof cwd, cwd);
+    if (length != 0 && length < sizeof cwd) {
+      put_c(" (");
+      put(cwd, length);
+      put_c(")");
+    }
+    return false;
+  });
+  put_c(kNoteInstall);
+  // The line end always gets out, even when the places fill the note.
+  if (used == sizeof note) --used;
+  note[used++] = '\n';
+  std::uint32_t done = 0;
+  os_write(os_std_handle(kStdErrorHandle), note, static_cast<std::uint32_t>(used), &done);
 }
 
 const char* nv_aux_text(std::int32_t record) {

@@ -51,6 +51,7 @@ constexpr std::int32_t kErrorAssignedGoto = 210;
 
 // ---- The error file ------------------------------------------------------------------------
 constexpr char kErrorFileName[] = "norva.eer";
+constexpr char kErrorFileNameUpper[] = "NORVA.EER";
 constexpr char kErrorFileHeader[] = "#norva 3.00";
 constexpr std::size_t kErrorFileHeaderLength = 11;
 constexpr std::int32_t kRecordSize = 152;
@@ -109,6 +110,10 @@ constexpr std::int32_t aux_limit(std::int32_t record) {
 }
 
 extern std::int32_t nv_error_file_state;
+// After the current directory and the PATH, the file is looked for beside the running program
+// (when this is nonzero) and in this installed share directory (when not null).
+extern std::int32_t nv_error_file_beside_program;
+extern const char* nv_error_file_share_dir;
 
 // The private block (never in the unit list) shared by the error file and the trace-back.
 Fcb* nv_private_fcb();
@@ -123,6 +128,9 @@ const std::uint8_t* nv_error_file_record();
 // Closes the error file, if open, and forgets the look-up (the auxiliary texts stay).
 void nv_error_file_reset();
 const char* nv_aux_text(std::int32_t record);
+// One line on standard error, never in the console output: where the file was looked for
+// and how to install it.
+void nv_error_file_note_missing();
 
 // ---- Report text ---------------------------------------------------------------------------
 constexpr std::int32_t kMessageBufferSize = 256;

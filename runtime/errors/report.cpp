@@ -109,10 +109,21 @@ void compose_from_file(std::int32_t status, const char* number) {
   nv_line_flush();
 }
 
+// Set from the start of a report to the process's end.
+bool g_reporting = false;
+
 }  // namespace
 
 // Steps of the report; it returns only when the exit returns (during a host's shutdown).
 void report(std::int32_t status) {
+  // The report is not re-entrant: a failure raised while it runs (in a caller's write routine
+  // called by the closing of the units, say) ends the process with what it has made so far.
+  if (g_reporting) {
+    nv_line_flush();
+    nv_finish_message();
+    os_exit_process(kExitCodeError);
+  }
+  g_reporting = true;
   nv_iostat = 0;
   nv_stop1(kEmptyStopCode, 0);
 
@@ -137,9 +148,11 @@ void report(std::int32_t status) {
   nv_release_fcb();
   if (nv_trace != 0) nv_trace_back();
   nv_finish_message();
+  if (nv_error_file_state == kEerNotFound) nv_error_file_note_missing();
   nv_release_fcb();
   nv_free_module_tables();
   nv_exitdos(kExitCodeError);
+  g_reporting = false;  // the exit returned: a host's shutdown goes on, and may report again
 }
 
 }  // namespace nv
@@ -168,10 +181,15 @@ std::int32_t nv_io_emit_err(std::int32_t status) {
 void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int32_t length) {
   using namespace nv;
   if (buffer == nullptr || length <= 0) return;
-  std::int32_t s = *status < 0 ? kStatusEofReported : *status;
+  // The same errors the report gives: end of record is 92, any other negative status 93.
+  std::int32_t s = *status == kStatusEor ? kStatusEorReported
+                   : *status < 0         ? kStatusEofReported
+                                         : *status;
   const char* text = "";
   std::size_t n = 0;
-  if (nv_error_file_lookup() == kEerValid && nv_error_file_read(s & kErrorNumberMask)) {
+  // Error number 0 is success: record 0 is the file's header, not a message.
+  std::int32_t number = s & kErrorNumberMask;
+  if (number != 0 && nv_error_file_lookup() == kEerValid && nv_error_file_read(number)) {
     const std::uint8_t* record = nv_error_file_record();
     text = reinterpret_cast<const char*>(record);
     std::size_t whole = message_length(record);

@@ -137,6 +137,27 @@ Handle os_create_file(const char* name, std::uint32_t access, std::uint32_t shar
   return os_handle_from_fd(fd);
 }
 
+// A name that is no regular file is passed over before it is opened (a device is never
+// touched), and the open itself cannot block should the name change in between.
+Handle os_open_regular_file(const char* name) {
+  if (os_fault_hit(Fault::kOpen) || name == nullptr || name[0] == '\0') return kInvalidHandle;
+  struct stat st;
+  if (::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return kInvalidHandle;
+  int fd;
+  do {
+    fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kInvalidHandle;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !os_share_enter(fd, kGenericRead, kShareRead | kShareWrite)) {
+    ::close(fd);
+    return kInvalidHandle;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return os_handle_from_fd(fd);
+}
+
 std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t origin) {
   if (os_fault_hit(Fault::kSeek)) return ~0u;
   int whence;

@@ -126,6 +126,9 @@ std::int32_t os_path_type(const char* name);  // the file a name leads to; unkno
 Handle os_create_file(const char* name, std::uint32_t access, std::uint32_t share,
                       std::uint32_t disposition, std::uint32_t attributes,
                       std::uint32_t* last_error);
+// Opens an existing regular file for reading and sharing; never blocks: a FIFO, a device or a
+// directory of that name is refused (kInvalidHandle) as if absent.
+Handle os_open_regular_file(const char* name);
 std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t origin);  // ~0u fails
 std::uint32_t os_file_size(Handle h);                                                   // ~0u fails
 std::int64_t os_file_length(Handle h);  // the whole size; -1 when it cannot be had

@@ -1,5 +1,6 @@
 // The program's failure reports, byte for byte: our error file in the working directory or on
 // the PATH, none at all, or a damaged one; each run ends with the pause and exit code 4.
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -16,7 +17,17 @@ std::string our_error_file() {
   return nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
 }
 
-enum class ErrorFile { kHere, kOnPath, kNone, kOtherCaseHeader, kShort };
+enum class ErrorFile {
+  kHere,
+  kOnPath,
+  kNone,
+  kOtherCaseHeader,
+  kShort,
+  kUpperCaseHere,      // NORVA.EER, as copied from an older installation
+  kFifoHereOnPath,     // a FIFO of that name here, the file on the PATH
+  kBesideProgram,      // only beside the program
+  kBesideBuiltProgram  // the built program, run with nothing here nor on the PATH
+};
 
 struct Report {
   const char* name;
@@ -25,11 +36,25 @@ struct Report {
   std::string expected;  // everything the console shows
 };
 
-nvtest::RunResult run_case(const Report& c, const nvtest::TempDir& dir,
-                           const nvtest::TempDir& elsewhere) {
+// Each case runs a copy of the program in a directory of its own, so that the error file
+// beside the built program is found only where a case means it to be.
+struct Dirs {
+  nvtest::TempDir work, elsewhere, program;
+};
+
+nvtest::RunResult run_case(const Report& c, const Dirs& dirs) {
+  const nvtest::TempDir& dir = dirs.work;
+  const nvtest::TempDir& elsewhere = dirs.elsewhere;
   if (c.input) nvtest::write_file(dir.file("trial_in.dat"), *c.input);
   std::string eer = our_error_file();
   std::string path = "/nonexistent";
+  std::string program = dirs.program.file("pairtab");
+  if (c.error_file == ErrorFile::kBesideBuiltProgram) {
+    program = nvtest::bin_path("pairtab");
+  } else {
+    nvtest::write_file(program, nvtest::read_file(nvtest::bin_path("pairtab")).value_or(""));
+    chmod(program.c_str(), 0755);
+  }
   switch (c.error_file) {
     case ErrorFile::kHere:
       nvtest::write_file(dir.file("norva.eer"), eer);
@@ -47,26 +72,58 @@ nvtest::RunResult run_case(const Report& c, const nvtest::TempDir& dir,
     case ErrorFile::kShort:  // 268 records: the last auxiliary text is missing
       nvtest::write_file(dir.file("norva.eer"), eer.substr(0, 268 * 152));
       break;
+    case ErrorFile::kUpperCaseHere:
+      nvtest::write_file(dir.file("NORVA.EER"), eer);
+      break;
+    case ErrorFile::kFifoHereOnPath:
+      mkfifo(dir.file("norva.eer").c_str(), 0644);
+      nvtest::write_file(elsewhere.file("norva.eer"), eer);
+      path = elsewhere.path();
+      break;
+    case ErrorFile::kBesideProgram:
+      nvtest::write_file(dirs.program.file("norva.eer"), eer);
+      break;
+    case ErrorFile::kBesideBuiltProgram:
+      break;
   }
   nvtest::RunOptions options;
   options.cwd = dir.path();
   options.env["PATH"] = path;
-  return nvtest::run({nvtest::bin_path("pairtab")}, options);
+  options.timeout_seconds = 20;  // a search that blocks fails the case
+  return nvtest::run({program}, options);
 }
 
 class Reports : public ::testing::TestWithParam<Report> {};
 
 TEST_P(Reports, ConsoleShowsTheReportThenThePause) {
-  nvtest::TempDir dir, elsewhere;
-  auto r = run_case(GetParam(), dir, elsewhere);
+  Dirs dirs;
+  auto r = run_case(GetParam(), dirs);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_BYTES_EQ(GetParam().expected + kPause, r.out);
+  if (GetParam().error_file != ErrorFile::kNone) {
+    EXPECT_EQ(r.err, "");
+    return;
+  }
+  // One line of our own on standard error: every place looked in, in order, and what to do.
+  char cwd[4096];
+  ASSERT_NE(realpath(dirs.work.path().c_str(), cwd), nullptr);
+  const std::string lead =
+      "The error messages need the file norva.eer; it was looked for in the "
+      "current directory (" +
+      std::string(cwd) + "), /nonexistent, " + dirs.program.path();
+  const std::string tail =
+      ". Install it by copying norva.eer (or NORVA.EER) into one of these directories.\n";
+  EXPECT_EQ(r.err.substr(0, lead.size()), lead) << r.err;
+  ASSERT_GE(r.err.size(), tail.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
 const std::string kEchoThree = "\r\nn=           3\r\n           1    1.00000000000000     \r\n";
 const std::string kEofAt15 =
-    "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=3, position\r\n"
-    " 0.\r\nError occurred at line 15 of pairtab.f90" +
+    "End of file: no further record to read, or no room left in an internal file,\r\n"
+    " FILE=trial_in.dat, UNIT=3 RECORD=3, position 0.\r\nError occurred at line 15 of "
+    "pairtab.f90" +
     kTrace;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                "Error occurred at line 10 of pairtab.f90" +
                    kTrace},
         Report{"count_followed_by_a_letter", std::string("3a\r\n"), ErrorFile::kHere,
-               // 256 characters in all: the report is cut inside the trace-back.
-               "A value must be followed by a blank, comma, slash or end of line; lines end\r\n"
-               " with CR LF (a file with LF-only line ends reads as one long line),\r\n"
+               "A value must be followed by a blank, comma, slash or end of line (CR LF),\r\n"
                " FILE=trial_in.dat, UNIT=3 RECORD=1, position 2.\r\n"
-               "Error occurred at line 10 of pairtab.f90\r\nIn routine _nv_mai"},
+               "Error occurred at line 10 of pairtab.f90" +
+                   kTrace},
         Report{"missing_input_file_reads_as_empty", std::nullopt, ErrorFile::kHere,
-               "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=1, position\r\n"
-               " 0.\r\nError occurred at line 10 of pairtab.f90" +
+               "End of file: no further record to read, or no room left in an internal file,\r\n"
+               " FILE=trial_in.dat, UNIT=3 RECORD=1, position 0.\r\nError occurred at line 10 of "
+               "pairtab.f90" +
                    kTrace},
         Report{"no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
                kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
@@ -103,6 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
         Report{"header_in_other_letter_case", std::string("3\r\n1\r\n"),
                ErrorFile::kOtherCaseHeader,
                kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
+        Report{"error_file_in_upper_case_here", std::string("3\r\n1\r\n"),
+               ErrorFile::kUpperCaseHere, kEchoThree + kEofAt15},
+        Report{"fifo_of_that_name_passed_over", std::string("3\r\n1\r\n"),
+               ErrorFile::kFifoHereOnPath, kEchoThree + kEofAt15},
+        Report{"error_file_beside_the_program", std::string("3\r\n1\r\n"),
+               ErrorFile::kBesideProgram, kEchoThree + kEofAt15},
+        Report{"error_file_beside_the_built_program", std::string("3\r\n1\r\n"),
+               ErrorFile::kBesideBuiltProgram, kEchoThree + kEofAt15},
         Report{"error_file_one_record_short", std::string("3\r\n1\r\n"), ErrorFile::kShort,
                // The texts read before the missing one stay: the trace-back's lead-in is there.
                kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94" + kTrace}),
@@ -153,8 +218,8 @@ TEST_P(DeniedReports, NameTheFileTheUnitAndTheLine) {
 }
 
 const std::string kCannotOpen =
-    "The file cannot be opened: the path is not found, access is denied, or the disk\r\n"
-    " is write-protected, FILE=";
+    "The file cannot be opened (the path is not found, access is denied, or the\r\n"
+    " system refused it), or a standard handle is closed, FILE=";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeniedReports,
@@ -164,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kTrace},
         Denied{"unwritable_output_at_line_25", true,
                "\r\nn=           1\r\n           1    2.00000000000000     \r\n" + kCannotOpen +
-                   "trial_out.dat, UNIT=2.\r\nError occurred at line 25 of pairtab.f90" + kTrace}),
+                   "trial_out.dat,\r\n UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
+                   kTrace}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

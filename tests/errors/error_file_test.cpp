@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -30,7 +32,10 @@ std::string marked_file(const std::string& mark) {
 
 class ErrorFileLookup : public testing::Test {
  protected:
-  void SetUp() override { nvtest::start_runtime(); }
+  void SetUp() override {
+    nvtest::start_runtime();
+    errtest::search_legacy_places_only();
+  }
   nvtest::TempDir cwd_;
   nvtest::TempDir other_;
 };
@@ -75,6 +80,112 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"AfterMissingDirectories", "/no/such/dir:/nor/this/:", ""},
                     PathCase{"AfterEmptyEntries", "::", ":"}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// What lies at a name the search tries, and where the file to be found is.
+enum class AtName { kNothing, kFifo, kDirectory, kDevice, kFifoAndUpperCase };
+enum class FileIn { kPath, kShare, kPathAndShare };
+
+struct PlaceCase {
+  const char* name;
+  AtName in_cwd;
+  FileIn file_in;
+  std::string mark;   // text 257 of the file found
+  std::string found;  // its name, with "@cwd", "@path" or "@share" for the directories
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr unsigned kBlockedSeconds = 10;
+
+class Places : public ErrorFileLookup, public testing::WithParamInterface<PlaceCase> {
+ protected:
+  nvtest::TempDir share_;
+};
+
+// Runs the look-up in a child, so that a search that blocks fails the case instead of the
+// suite: the child reports the state, text 257 and the name it found.
+TEST_P(Places, TakeOnlyRegularFilesInTheirOrder) {
+  const PlaceCase& c = GetParam();
+  std::string cwd_name = cwd_.file("norva.eer");
+  switch (c.in_cwd) {
+    case AtName::kNothing:
+      break;
+    case AtName::kFifo:
+      ASSERT_EQ(0, mkfifo(cwd_name.c_str(), 0644));
+      break;
+    case AtName::kDirectory:
+      ASSERT_EQ(0, mkdir(cwd_name.c_str(), 0755));
+      break;
+    case AtName::kDevice:
+      ASSERT_EQ(0, symlink("/dev/zero", cwd_name.c_str()));
+      break;
+    case AtName::kFifoAndUpperCase:
+      ASSERT_EQ(0, mkfifo(cwd_name.c_str(), 0644));
+      nvtest::write_file(cwd_.file("NORVA.EER"), marked_file("CWD"));
+      break;
+  }
+  if (c.file_in != FileIn::kShare)
+    nvtest::write_file(other_.file("norva.eer"), marked_file("PATHDIR"));
+  if (c.file_in != FileIn::kPath)
+    nvtest::write_file(share_.file("norva.eer"), marked_file("SHARE"));
+  std::optional<std::string> path;
+  if (c.file_in != FileIn::kShare) path = other_.path();
+  static std::string share;
+  share = share_.path();
+  auto result = errtest::run_child(cwd_.path(), path, [] {
+    alarm(kBlockedSeconds);  // a blocked open ends the child
+    nv::nv_error_file_share_dir = share.c_str();
+    std::int32_t state = nv::nv_error_file_lookup();
+    std::string line = std::to_string(state) + " " + nv::nv_aux_text(nv::kAuxAtLine) + " " +
+                       nv::fcb_name(nv::nv_private_fcb());
+    nvtest::write_file(".state", line);
+    _exit(0);
+  });
+  ASSERT_EQ(0, result.exit_code) << "signal " << result.signal;
+  std::string found = c.found;
+  for (auto [key, dir] :
+       {std::pair<std::string, std::string>{"@path", other_.path()}, {"@share", share_.path()}}) {
+    if (found.rfind(key, 0) == 0) found = dir + found.substr(key.size());
+  }
+  EXPECT_EQ("1 " + c.mark + " " + found, nvtest::read_file(cwd_.file(".state")).value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Places,
+    testing::Values(
+        PlaceCase{"FifoPassedOver", AtName::kFifo, FileIn::kPath, "PATHDIR", "@path/norva.eer"},
+        PlaceCase{"DirectoryPassedOver", AtName::kDirectory, FileIn::kPath, "PATHDIR",
+                  "@path/norva.eer"},
+        PlaceCase{"DevicePassedOver", AtName::kDevice, FileIn::kPath, "PATHDIR", "@path/norva.eer"},
+        PlaceCase{"UpperCaseNameAfterAFifo", AtName::kFifoAndUpperCase, FileIn::kPath, "CWD",
+                  "NORVA.EER"},
+        PlaceCase{"PathBeforeShareDirectory", AtName::kNothing, FileIn::kPathAndShare, "PATHDIR",
+                  "@path/norva.eer"},
+        PlaceCase{"ShareDirectoryLast", AtName::kFifo, FileIn::kShare, "SHARE",
+                  "@share/norva.eer"}),
+    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// The running program's own directory.
+std::string program_directory() {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+// The test program sits beside the built error file, as the built pairtab does.
+TEST_F(ErrorFileLookup, FoundBesideTheProgramAfterThePath) {
+  unsetenv("PATH");
+  nv::nv_error_file_beside_program = 1;
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
+  EXPECT_EQ(program_directory() + "/norva.eer", std::string(nv::fcb_name(nv::nv_private_fcb())));
+  EXPECT_STREQ("Error occurred at line ", nv::nv_aux_text(nv::kAuxAtLine));
+}
 
 TEST_F(ErrorFileLookup, PathValueOver255CharactersIsNotSearched) {
   nvtest::write_file(other_.file("norva.eer"), marked_file("PATHDIR"));
@@ -176,6 +287,30 @@ TEST_P(Fallbacks, ReplaceTheMessage) {
   });
   EXPECT_EQ(4, result.exit_code);
   EXPECT_BYTES_EQ(c.expected + kPause, result.out);
+  // Only a missing file gets the note on standard error.
+  EXPECT_EQ(c.file.empty(), !result.err.empty()) << result.err;
+}
+
+// Without the file the console keeps its fixed line, and standard error gets one line naming
+// every place looked in, in order, and how to install the file.
+TEST(MissingErrorFile, NoteNamesEveryPlaceOnStandardError) {
+  nvtest::TempDir dir, on_path;
+  auto result = errtest::run_child(dir.path(), "/nonexistent::" + on_path.path() + "/", [] {
+    nv::nv_trace = 1;
+    nv::nv_error_file_share_dir = "/share/nv";
+    nv_emit_error(93);
+  });
+  char cwd[4096];
+  ASSERT_NE(nullptr, realpath(dir.path().c_str(), cwd));
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + "94.\r\n" + kPause, result.out);
+  EXPECT_BYTES_EQ(
+      "The error messages need the file norva.eer; it was looked for in the current "
+      "directory (" +
+          std::string(cwd) + "), /nonexistent, " + on_path.path() +
+          "/, /share/nv. Install it by copying norva.eer (or "
+          "NORVA.EER) into one of these directories.\n",
+      result.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,6 +361,7 @@ class MessageText : public ErrorFileLookup {
     records[60] = {"ABCDEFGHIJKLMNO%more"};
     records[61] = {"%starts with a percent"};
     records[93] = {"EOF here"};
+    records[92] = {"EOR here"};
     nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(records));
   }
   std::string text_of(std::int32_t status, int length) {
@@ -242,8 +378,18 @@ TEST_F(MessageText, FillsTheBufferUpToTheFirstPercent) {
   EXPECT_EQ("%starts with a percent  ", text_of(61, 24));
   EXPECT_EQ("EOF here  ", text_of(-1, 10));
   EXPECT_EQ("EOF here  ", text_of(0x4800 | 93, 10));
+  EXPECT_EQ("EOR here  ", text_of(-2, 10));
+  EXPECT_EQ("EOF here  ", text_of(-3, 10));
   EXPECT_EQ(nullptr, nv::nv_curfcb);
   EXPECT_EQ(nv::kEerNotLookedUp, nv::nv_error_file_state);
+}
+
+// Success and a status without an error number have no text: record 0 is the header.
+TEST_F(MessageText, NoErrorNumberGivesABlankBuffer) {
+  nvtest::ScopedChdir in(cwd_.path());
+  EXPECT_EQ("            ", text_of(0, 12));
+  EXPECT_EQ("            ", text_of(0x4800, 12));
+  EXPECT_EQ("EOF here", text_of(93, 8));  // the file is still read for the next request
 }
 
 TEST_F(MessageText, WithoutErrorFileTheBufferIsBlank) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "errors/errors.h"
 #include "runtime.h"
 #include "support.h"
 
@@ -43,23 +44,32 @@ std::string eer_image(const std::map<int, Record>& records, int count, const std
   return image;
 }
 
+void search_legacy_places_only() {
+  nv::nv_error_file_beside_program = 0;
+  nv::nv_error_file_share_dir = nullptr;
+}
+
 ChildResult run_child(const std::string& dir, const std::optional<std::string>& path,
                       const std::function<void()>& body) {
   ChildResult result;
   std::string out_path = dir + "/.child_out";
+  std::string err_path = dir + "/.child_err";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0) _exit(121);
+    if (out < 0 || err < 0 || in < 0) _exit(121);
     dup2(out, 1);
+    dup2(err, 2);
     dup2(in, 0);
     if (path)
       setenv("PATH", path->c_str(), 1);
     else
       unsetenv("PATH");
     nvtest::start_runtime();
+    search_legacy_places_only();
     body();
     _exit(99);
   }
@@ -68,6 +78,7 @@ ChildResult run_child(const std::string& dir, const std::optional<std::string>& 
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = nvtest::read_file(out_path).value_or("");
+  result.err = nvtest::read_file(err_path).value_or("");
   return result;
 }
 

@@ -37,11 +37,16 @@ struct ChildResult {
   int exit_code = -1;  // -1: the child did not exit normally (a signal)
   int signal = 0;
   std::string out;
+  std::string err;
 };
 
+// The test programs sit beside the built error file, and an installed one may exist: cases
+// that need no file found search only the current directory and the PATH.
+void search_legacy_places_only();
+
 // Runs body in a child process inside dir (start-up state, descriptor 0 from /dev/null,
-// descriptor 1 into a file, PATH as given or removed). When body returns, the child exits
-// with code 99.
+// descriptors 1 and 2 into files, PATH as given or removed, the error file searched for in the
+// current directory and on the PATH only). When body returns, the child exits with code 99.
 ChildResult run_child(const std::string& dir, const std::optional<std::string>& path,
                       const std::function<void()>& body);
 

@@ -131,4 +131,43 @@ TEST(RepositoryErrorFile, HasAMessageForEveryRaisedError) {
   EXPECT_NE(std::string::npos, m111.find("CR LF")) << m111;
 }
 
+// Each situation that raises a number is one its text describes: the text names it.
+struct Situation {
+  int error;
+  const char* raised_by;
+  const char* named_as;
+};
+
+TEST(RepositoryErrorFile, TextsCoverEverySituationOfTheirNumber) {
+  std::string image = nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
+  ASSERT_EQ(269u * 152u, image.size());
+  const Situation situations[] = {
+      {92, "a READ past the end of its record", "READ"},
+      {92, "a WRITE past the end of its record, (A5000)", "WRITE"},
+      {93, "a READ after the last record", "record to read"},
+      {93, "an internal WRITE past its last record, (256/)", "internal file"},
+      {108, "F, E, D or G with more decimal places than the width", "decimal places"},
+      {108, "I, B, O or Z w.m with m above w, and (I0)", "minimum digits"},
+      {116, "REC= on a sequential unit", "REC="},
+      {116, "direct access on a device", "device"},
+      {116, "a backslash on an internal or direct-access unit", "\\ on an internal"},
+      {125, "a repeat count of 0", "zero"},
+      {125, "a repeat count beyond 32 bits", "too large"},
+      {136, "a path not found or access denied", "access is denied"},
+      {136, "standard input closed", "standard handle"},
+      {173, "an integer out of range", "integer"},
+      {173, "B, O or Z input into a REAL with digits beyond its size", "B, O or Z"},
+  };
+  for (const Situation& c : situations) {
+    std::string text = record(image, c.error).substr(0, 147);
+    text = text.substr(0, text.find('\0'));
+    EXPECT_NE(std::string::npos, text.find(c.named_as))
+        << c.error << " is raised by " << c.raised_by << ": " << text;
+  }
+  // A hint belongs only where it is true of every case: "2x" in a CR LF file is no line-end
+  // problem.
+  std::string m111 = record(image, 111);
+  EXPECT_EQ(std::string::npos, m111.find("LF-only")) << m111;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The error report: its parts, the line breaking, the 256-character cut, the escapes and the
 // statuses that reach it. Every report ends the process, so each case runs in a child.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -197,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(70, 'x') + " " + std::string(8, 'y') + " " + std::string(20, 'z'),
                   std::string(70, 'x') + " " + std::string(8, 'y') + "\r\n " +
                       std::string(20, 'z') + ".\r\n"},
+        // A text of exactly the width is broken: its full stop would make a line of 80.
+        BreakCase{"Exactly79BeforeTheFullStop", std::string(70, 'x') + " " + std::string(8, 'y'),
+                  std::string(70, 'x') + "\r\n " + std::string(8, 'y') + ".\r\n"},
         BreakCase{"ShortLineUnbroken", "short words only", "short words only.\r\n"}),
     [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
@@ -217,6 +221,125 @@ TEST(LineBreaking, LineEndsInsideTextsDoNotRestartTheCount) {
 
 // A long name: the line is broken at its only usable places, and the report is cut at 256
 // characters. A line whose only blank is its first character is broken at the width.
+// A caller's write routine that traps, as a unit's routines may.
+std::int32_t trapping_write(std::int32_t, const void*, std::int32_t) {
+  nv_refbnda(7, "sub.f90");
+  return 0;
+}
+
+// The report closes every unit first; the routine's trap then arrives inside the report, which
+// ends the process with what it has made so far instead of starting again.
+TEST(ReportReentry, FailureWhileReportingEndsTheProcess) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    const char status[] = "3RDPARTY";
+    if (nv_open(4, "cb", 2, status, 8, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
+                nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) != 0)
+      _exit(10);
+    nv_set_io_callback(4, nullptr, trapping_write);
+    nv_ontzf(4, nullptr, 0, nullptr, 0, 0);
+    nv_otchr("abc", 3, 1);
+    if (nv_otdnf() != 0) _exit(11);
+    nv_refbnda(15, kSource);
+  });
+  EXPECT_EQ(0, result.signal);
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ("", result.out);
+}
+
+}  // namespace
+
+// The program routine the failures below are raised from, named in the trace-back as
+// pairtab's own main program is.
+volatile std::int32_t g_own_status;
+volatile std::int32_t g_own_line;
+extern "C" __attribute__((noinline)) void nv_main(void) {
+  nv::nv_stackbottom =
+      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) + 2 * sizeof(void*);
+  nv_intrin_stat(g_own_line, kSource);
+  nv_ioerr(g_own_status);
+  _exit(98);
+}
+
+namespace {
+
+// A failure pairtab can report: its status as the run-time raises it.
+struct OwnFailure {
+  const char* name;
+  std::int32_t status;
+};
+
+// Cases are named in test listings by their name only.
+void PrintTo(const OwnFailure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OwnFailures : public testing::TestWithParam<OwnFailure> {};
+
+// With every part its status names at its longest (a file name of 40 characters, record and
+// position of 10 digits), the report of our error file fits in 256 characters with the
+// trace-back whole.
+TEST_P(OwnFailures, ReportFitsWithTheTraceBackWhole) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"),
+                     nvtest::read_file(nvtest::bin_path("norva.eer")).value_or(""));
+  static std::int32_t status;
+  status = GetParam().status;
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    nv_newmodule(nullptr, reinterpret_cast<const void*>(&nv_main));
+    nv::Fcb* f = errtest::make_fcb(3, std::string(36, 'n') + ".dat");
+    f->record_number = 2147483647;
+    nv::nv_err_fcb = f;
+    nv::nv_err_position = 2147483647;
+    g_own_line = 28;
+    g_own_status = status;
+    nv_main();
+  });
+  EXPECT_EQ(4, result.exit_code) << "signal " << result.signal;
+  const std::string pause = kPause;
+  ASSERT_GE(result.out.size(), pause.size());
+  std::string report = result.out.substr(0, result.out.size() - pause.size());
+  const std::string trace = "\r\nIn routine _nv_main.\r\n";
+  EXPECT_LE(report.size(), 256u);
+  ASSERT_GE(report.size(), trace.size()) << nvtest::escape(report);
+  EXPECT_BYTES_EQ(trace, report.substr(report.size() - trace.size()));
+  EXPECT_EQ(std::string::npos, report.find("Run-time error")) << nvtest::escape(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnFailures,
+    testing::Values(OwnFailure{"StackOverflow", 1}, OwnFailure{"Subscript", 15},
+                    OwnFailure{"WorkArea", 16}, OwnFailure{"UnitMemory", 79},
+                    OwnFailure{"EndOfRecord", -2}, OwnFailure{"EndOfFile", -1},
+                    OwnFailure{"NoSeparator", 0x586f}, OwnFailure{"NotANumber", 0x5870},
+                    OwnFailure{"SeekFailed", 0x4079}, OwnFailure{"CloseFailed", 0x407a},
+                    OwnFailure{"ReadFailed", 0x487b}, OwnFailure{"CutFailed", 94},
+                    OwnFailure{"WriteFailed", 0x487c}, OwnFailure{"BadRepeat", 0x587d},
+                    OwnFailure{"DeleteFailed", 0x4082}, OwnFailure{"CannotOpen", 0x4088},
+                    OwnFailure{"NoHandles", 141}, OwnFailure{"Exists", 0x4095},
+                    OwnFailure{"Sharing", 0x409f}, OwnFailure{"NotAllocated", 166},
+                    OwnFailure{"AllocateFailed", 167}, OwnFailure{"NoStorage", 168},
+                    OwnFailure{"OutOfRange", 0x40ad}, OwnFailure{"Shape", 209}),
+    [](const testing::TestParamInfo<OwnFailure>& info) { return std::string(info.param.name); });
+
+// While a host's shutdown runs, the exit returns, and so does the report: a later failure is
+// reported again rather than taken for one inside the report.
+TEST(ReportReentry, ReportAfterAReturnedExitIsMadeAgain) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 0;
+    nv_atexit_f_shutdown();
+    nv_io_emit_err(15);
+    nv_io_emit_err(-1);
+  });
+  EXPECT_EQ(99, result.exit_code) << "signal " << result.signal;
+  EXPECT_BYTES_EQ("SUB.\r\nEOF.\r\n", result.out);
+}
+
 TEST(MessageBuffer, ReportIsCutAt256Characters) {
   nvtest::TempDir dir;
   auto records = errtest::plain_aux();

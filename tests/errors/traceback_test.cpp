@@ -154,10 +154,11 @@ TEST_P(HostileStack, EndsTheWalkWithoutFault) {
         nv::nv_error_ebp = nullptr;
         nv::nv_error_eip = reinterpret_cast<const void*>(std::uintptr_t{0x1234});
         break;
-      case 6:  // the frame lies right at the stack bottom: no room for its return address
+      case 6:  // the frame lies right at the stack bottom: no room for its return address,
+               // which would otherwise name a routine
         nv::nv_stackbottom = at(1);
         frames[0] = 0;
-        frames[1] = 0x10;
+        frames[1] = reinterpret_cast<std::uintptr_t>(pt_return_site());
         break;
     }
     nv_trace_back();

@@ -26,8 +26,8 @@ constexpr Message kMessages[] = {
     {124, 0x487c,
      "The file cannot be written (is the disk full?), or ACTION= does not allow writing"},
     {136, 0x4088,
-     "The file cannot be opened: the path is not found, access is denied, or the disk is "
-     "write-protected"},
+     "The file cannot be opened (the path is not found, access is denied, or the system "
+     "refused it), or a standard handle is closed"},
     {168, 168, "Not enough memory to allocate the array"},
 };
 

@@ -12,6 +12,7 @@ namespace faults {
 namespace {
 
 const std::string kCannotOpen = "Cannot open error file \"NORVA.EER\", error # 125";
+const std::string kNoteLead = "The error messages need the file norva.eer; it was looked for in ";
 
 TEST(FaultsDuringTheReport, EachCallOfTheReportFailsInTurn) {
   Reference ref;
@@ -50,6 +51,7 @@ TEST(FaultsDuringTheReport, EachCallOfTheReportFailsInTurn) {
     if (earlier < 3 || !later) chosen.push_back(c);
   }
   bool report_written = false, error_file_opened = false;
+  std::uint32_t first_error_file_open = 0;
   int runs = 0;
   for (const Call& c : chosen) {
     std::string fault = primary + "," + c.kind + ":" + std::to_string(c.n);
@@ -79,15 +81,26 @@ TEST(FaultsDuringTheReport, EachCallOfTheReportFailsInTurn) {
       EXPECT_BYTES_EQ(kPause, out.substr(out.size() - kPause.size()));
     }
     if (c.kind == "open" && !error_file_opened) {
-      // The error file in the working directory cannot be opened, and the PATH has none.
-      std::string report = joined(out.substr(console.size()));
-      EXPECT_EQ(report.substr(0, kCannotOpen.size()), kCannotOpen) << nvtest::escape(report);
+      // The error file in the working directory cannot be opened, and the PATH has none: the
+      // one beside the program gives the same report.
+      EXPECT_BYTES_EQ(reported.result.out, out);
       error_file_opened = true;
+      first_error_file_open = c.n;
     }
   }
   EXPECT_TRUE(report_written);
   EXPECT_TRUE(error_file_opened);
   EXPECT_GT(runs, 10);
+
+  // No error file can be opened anywhere: the console gets the fixed line, standard error
+  // one line of our own.
+  FaultRun none = run_faulted({example_input(), ref.old_output,
+                               primary + ",open:" + std::to_string(first_error_file_open) + "+"});
+  EXPECT_EQ(none.result.exit_code, 4);
+  std::string report = joined(none.result.out.substr(before.console.size()));
+  EXPECT_EQ(report.substr(0, kCannotOpen.size()), kCannotOpen) << nvtest::escape(report);
+  EXPECT_EQ(none.stray_err.rfind(kNoteLead, 0), 0u) << none.stray_err;
+  EXPECT_EQ(none.stray_err.find('\n'), none.stray_err.size() - 1) << none.stray_err;
 }
 
 }  // namespace
