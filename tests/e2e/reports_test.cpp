@@ -180,9 +180,9 @@ TEST(Reports, TooManyDigitsNameTheirRecordAndColumn) {
   const std::string digits31 = "1234567890123456789012345678901";
   for (const std::string eol : {"\r\n", "\r"}) {
     SCOPED_TRACE(eol == "\r" ? "CR" : "CR LF");
-    nvtest::TempDir dir, elsewhere;
+    Dirs dirs;
     Report c{"", "2" + eol + digits31 + eol, ErrorFile::kHere, ""};
-    auto r = run_case(c, dir, elsewhere);
+    auto r = run_case(c, dirs);
     EXPECT_EQ(r.exit_code, 4);
     std::string flat = r.out;
     for (std::size_t at; (at = flat.find("\r\n")) != std::string::npos;) flat.erase(at, 2);
