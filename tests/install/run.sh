@@ -67,7 +67,8 @@ $(od -c "$dir/files/$f" | head -20)"
 # The error file's installed place is compiled into the run-time: the build is configured for
 # the prefix it is installed into.
 rm -rf "$prefix" "$work/run"
-if [ ! -f "$work/build/build.ninja" ] && [ ! -f "$work/build/Makefile" ]; then
+if { [ ! -f "$work/build/build.ninja" ] && [ ! -f "$work/build/Makefile" ]; } ||
+  ! grep -qx "CMAKE_INSTALL_PREFIX:PATH=$prefix" "$work/build/CMakeCache.txt"; then
   step "$work/configure.log" cmake --fresh -S "$src" -B "$work/build" $gen \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX="$prefix"
 fi
@@ -121,8 +122,11 @@ if grep -q NV_INSTALL_DATADIR "$src"/runtime/errors/*.cpp; then
   (cd "$dir" && PATH=$run_path "$prefix/bin/pairtab" </dev/null >"$dir/console" 2>&1)
   code=$?
   [ "$code" = 4 ] || fail "installed pairtab: exit code $code, expected 4"
-  grep -q "End of file reached while reading" "$dir/console" ||
+  # The report opens with the text of message 93 (its first words: a long text is broken).
+  text=$(sed -n 's/^93 .*"\(.*\)"$/\1/p' "$src/errors/norva.eer.txt" | cut -c1-20)
+  if [ -z "$text" ] || [ "$(head -c ${#text} "$dir/console")" != "$text" ]; then
     fail "installed pairtab did not find its error file: $(head -c 300 "$dir/console")"
+  fi
   echo "checked: installed pairtab finds its error file"
 else
   echo "skipped: the run-time does not search its install directory for the error file"
