@@ -81,8 +81,9 @@ void nv_set_iostat(std::int32_t status) {
 
 void nv_unit_check(std::int32_t unit) {
   if (unit >= 0 && unit <= kUnitMax) return;
-  std::int16_t low = static_cast<std::int16_t>(unit);
-  if (low == kUnitStdout || low == kUnitStdin) return;
+  // The console codes as the run-time passes them, all 32 bits: lookups compare only the
+  // low 16, so a larger number with the same low bits would reach the console unit.
+  if (unit == kUnitStdout || unit == kUnitStdin) return;
   nv_set_iostat(kStatusBadUnit);
 }
 

@@ -46,12 +46,23 @@ TEST(UnitTable, UnitNumberBounds) {
     std::int32_t unit;
     std::int32_t status;
   };
-  const Case cases[] =
-      {
-          {0, 0},           {32767, 0},         {-32762, 0},   {-32763, 0},
-          {32768, 114},     {-1, 114},          {-32768, 114}, {-32764, 114},
-          {65536 + 5, 114}, {65536 - 32762, 0},  // low 16 bits are the output console code
-      };
+  const Case cases[] = {
+      {0, 0},
+      {32767, 0},
+      {-32762, 0},
+      {-32763, 0},
+      {32768, 114},
+      {-1, 114},
+      {-32768, 114},
+      {-32764, 114},
+      {65536 + 5, 114},
+      // Numbers whose low 16 bits are a console code or a user unit are no such unit.
+      {65536 - 32762, 114},
+      {98310, 114},
+      {65536 - 32763, 114},
+      {-65536 + 3, 114},
+      {-65536 - 32762, 114},
+  };
   for (const Case& c : cases) {
     nv_iostat = 0;
     nv_unit_check(c.unit);
