@@ -213,7 +213,30 @@ std::int32_t nv_cmp_name(NameDesc* name) {
     --name->length;
   }
   const Fcb* f = nv_curfcb;
-  return nv_strcmpr(name->text, name->length, fcb_name(f), f->name_length);
+  // The name as nv_set_name would store it, and the stored one as it stands (a device's
+  // colon may have been cut).
+  const char* first = name->text;
+  const char* last = name->text + name->length;
+  while (first < last && is_space(*first)) ++first;
+  while (last > first && (is_space(last[-1]) || last[-1] == '\0')) --last;
+  std::int32_t length = static_cast<std::int32_t>(last - first);
+  const char* stored = fcb_name(f);
+  std::int32_t stored_length =
+      static_cast<std::int32_t>(strnlen(stored, static_cast<std::size_t>(f->name_length)));
+  // Devices are named without regard to case; files compare as the file system compares
+  // them, exactly: "DATA.TXT" is not "data.txt".
+  std::string_view device, stored_device;
+  if (nv_device_word(first, length, &device) &&
+      nv_device_word(stored, stored_length, &stored_device)) {
+    return nv_is_keyword(device, stored_device.data(),
+                         static_cast<std::int32_t>(stored_device.size()))
+               ? 1
+               : 0;
+  }
+  return length == stored_length &&
+                 std::memcmp(first, stored, static_cast<std::size_t>(length)) == 0
+             ? 1
+             : 0;
 }
 
 std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const char* text,

@@ -277,6 +277,8 @@ void nv_open_setup_unit();
 void nv_open_check_new_file();
 // Sets the status the device-name rule gives the current fcb, without touching its name.
 void nv_check_device_conflict();
+// Whether a name is one of the device names ("lpt1:", "C:CON"); *word is the device's word.
+bool nv_device_word(const char* name, std::int32_t length, std::string_view* word);
 bool nv_open_status_is_scratch();
 
 // ---- Buffers and records (2.4) -----------------------------------------------------------
