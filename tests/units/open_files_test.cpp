@@ -110,6 +110,14 @@ TEST_F(OpenFiles, FailedScratchOpenInALongTmpPathRemovesItsFile) {
   OpenRequest req;
   req.access = "DIRECT";  // without RECL=: refused once the scratch file exists
   EXPECT_EQ(0x4060, open_with(req));
+  // The report names the unit through the tagged block in the table, not the freed one.
+  const nv::Fcb* tagged = nullptr;
+  for (const nv::Fcb* f = nv::nv_fcb_list; f != nullptr; f = f->next) {
+    if (f == nv::nv_err_fcb) tagged = f;
+  }
+  ASSERT_NE(nullptr, tagged);
+  EXPECT_EQ(nv::kUnitTagged, tagged->unit);
+  EXPECT_EQ(3, tagged->line_width);
   EXPECT_FALSE(connected(3));
   EXPECT_TRUE(std::filesystem::is_empty(deep));
 }
