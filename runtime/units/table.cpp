@@ -79,12 +79,14 @@ void nv_set_iostat(std::int32_t status) {
   if (nv_iostat == 0) nv_iostat = status;
 }
 
-void nv_unit_check(std::int32_t unit) {
-  if (unit >= 0 && unit <= kUnitMax) return;
+bool nv_unit_number_valid(std::int32_t unit) {
   // The console codes as the run-time passes them, all 32 bits: lookups compare only the
-  // low 16, so a larger number with the same low bits would reach the console unit.
-  if (unit == kUnitStdout || unit == kUnitStdin) return;
-  nv_set_iostat(kStatusBadUnit);
+  // low 16, so a larger number with the same low bits would reach another unit.
+  return (unit >= 0 && unit <= kUnitMax) || unit == kUnitStdout || unit == kUnitStdin;
+}
+
+void nv_unit_check(std::int32_t unit) {
+  if (!nv_unit_number_valid(unit)) nv_set_iostat(kStatusBadUnit);
 }
 
 Fcb* fcb_of_unit(std::int32_t unit) {

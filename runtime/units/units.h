@@ -166,6 +166,8 @@ extern NameDesc nv__prompt;
 // ---- Unit table (2.1) --------------------------------------------------------------------
 void nv_set_iostat(std::int32_t status);  // stores only while the status word is 0
 void nv_unit_check(std::int32_t unit);
+// A user unit (0..32767) or a console code; what nv_unit_check lets through.
+bool nv_unit_number_valid(std::int32_t unit);
 Fcb* nv_fndunit(std::int32_t unit);
 Fcb* nv_fndname(NameDesc* name);
 Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity);
