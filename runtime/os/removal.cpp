@@ -106,7 +106,8 @@ bool nv_replace_aside() {
     std::strcpy(g_aside.name, name);
     g_aside.pending = move_aside(name);
   }
-  if (!g_aside.pending) ::unlink(name);  // no room for a second name: deleted as before
+  // No second name to be had: deleted as before (where a move is refused, so is this).
+  if (!g_aside.pending) ::unlink(name);
   return false;
 }
 

@@ -116,8 +116,9 @@ void open_new_connection(Fcb* f) {
     g_made_file = replace_old_file(f);
   } else if (f->name_length == 0) {
     g_made_file = nv_iostat == 0;  // the run-time's own scratch file
-  } else if (f->scratch_flag != 0) {
-    g_made_file = nv_iostat == 0 && !os_name_exists(fcb_name(f));
+  } else if (f->scratch_flag != 0 && nv_iostat == 0) {
+    nvcheck_device_names();  // the name as it will be opened
+    g_made_file = !os_name_exists(fcb_name(nv_curfcb));
   }
   nvsure_the_file(open_choice());
   nv_open_setup_unit();
