@@ -235,10 +235,8 @@ std::int32_t nv_cmp_name(NameDesc* name) {
                ? 1
                : 0;
   }
-  return length == stored_length &&
-                 std::memcmp(first, stored, static_cast<std::size_t>(length)) == 0
-             ? 1
-             : 0;
+  if (length != stored_length) return 0;
+  return length <= 0 || std::memcmp(first, stored, static_cast<std::size_t>(length)) == 0 ? 1 : 0;
 }
 
 std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const char* text,
