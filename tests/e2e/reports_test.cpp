@@ -233,4 +233,51 @@ INSTANTIATE_TEST_SUITE_P(
                    kTrace}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A write-protected trial_out.dat in a directory the user may write: the read-only file is
+// not replaced but refused as access denied, and keeps its bytes.
+TEST(OutputFile, ReadOnlyOutputIsRefusedAtLine25) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("trial_in.dat"), "1\r\n2\r\n");
+  nvtest::write_file(dir.file("trial_out.dat"), "old\r\n");
+  nvtest::write_file(dir.file("norva.eer"), our_error_file());
+  chmod(dir.file("trial_in.dat").c_str(), 0666);
+  chmod(dir.file("trial_out.dat").c_str(), 0444);
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.unprivileged = true;
+  options.env["PATH"] = "/nonexistent";
+  auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_BYTES_EQ("\r\nn=           1\r\n           1    2.00000000000000     \r\n" + kCannotOpen +
+                      "trial_out.dat, UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
+                      kTrace + kPause,
+                  r.out);
+  EXPECT_EQ(nvtest::read_file(dir.file("trial_out.dat")).value_or(""), "old\r\n");
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.file("trial_out.dat").c_str(), &st));
+  EXPECT_EQ(0444u, st.st_mode & 0777);
+}
+
+// "pairtab > trial_out.dat": the file the shell holds as standard output is in use, so the
+// REPLACE fails with the sharing status; the echo and the report stay in the file.
+TEST(OutputFile, OutputThatIsStandardOutputIsInUseAtLine25) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("trial_in.dat"), "1\r\n2\r\n");
+  nvtest::write_file(dir.file("trial_out.dat"), "old\r\n");
+  nvtest::write_file(dir.file("norva.eer"), our_error_file());
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.file("trial_out.dat");
+  options.env["PATH"] = "/nonexistent";
+  auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_BYTES_EQ(
+      "\r\nn=           1\r\n           1    2.00000000000000     \r\n"
+      "The file is in use by another program, FILE=trial_out.dat, UNIT=2.\r\n"
+      "Error occurred at line 25 of pairtab.f90" +
+          kTrace + kPause,
+      nvtest::read_file(dir.file("trial_out.dat")).value_or("<missing>"));
+}
+
 }  // namespace

@@ -48,6 +48,7 @@ struct RunOptions {
   std::optional<std::string> stdin_bytes;                 // fed through a pipe
   std::string stdin_path = "/dev/null";                   // used when stdin_bytes is empty
   bool close_stdin = false;                               // start with descriptor 0 closed
+  std::string stdout_path;  // when set, standard output is this file (as "> file" opens it)
   std::map<std::string, std::optional<std::string>> env;  // nullopt: remove the variable
   bool unprivileged = false;                              // run as user nobody (65534)
   int timeout_seconds = 60;
