@@ -249,7 +249,7 @@ TEST(OutputFile, ReadOnlyOutputIsRefusedAtLine25) {
   auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_BYTES_EQ("\r\nn=           1\r\n           1    2.00000000000000     \r\n" + kCannotOpen +
-                      "trial_out.dat, UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
+                      "trial_out.dat,\r\n UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
                       kTrace + kPause,
                   r.out);
   EXPECT_EQ(nvtest::read_file(dir.file("trial_out.dat")).value_or(""), "old\r\n");
