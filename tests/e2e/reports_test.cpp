@@ -10,7 +10,11 @@
 namespace {
 
 const std::string kPause = "\nProgram completed\nPress Enter to Continue.";
-const std::string kTrace = "\r\nIn routine _nv_main.\r\n";
+// The trace-back names the main program; a build through a compiler bridge names it by its
+// source name.
+const std::string kMain = nvtest::main_routine_name();
+const std::string kTrace = "\r\nIn routine " + kMain + ".\r\n";
+constexpr std::size_t kReportRoom = 256;  // the report buffer keeps this many characters
 
 std::string our_error_file() {
   return nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
@@ -51,7 +55,7 @@ nvtest::RunResult run_case(const Report& c, const nvtest::TempDir& dir,
   nvtest::RunOptions options;
   options.cwd = dir.path();
   options.env["PATH"] = path;
-  return nvtest::run({nvtest::bin_path("pairtab")}, options);
+  return nvtest::run({nvtest::program_under_test()}, options);
 }
 
 class Reports : public ::testing::TestWithParam<Report> {};
@@ -87,22 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
                    kTrace},
         Report{"count_followed_by_a_letter", std::string("3a\r\n"), ErrorFile::kHere,
                // 256 characters in all: the report is cut inside the trace-back.
-               "A value must be followed by a blank, comma, slash or end of line; lines end\r\n"
-               " with CR LF (a file with LF-only line ends reads as one long line),\r\n"
-               " FILE=trial_in.dat, UNIT=3 RECORD=1, position 2.\r\n"
-               "Error occurred at line 10 of pairtab.f90\r\nIn routine _nv_mai"},
+               ("A value must be followed by a blank, comma, slash or end of line; lines end\r\n"
+                " with CR LF (a file with LF-only line ends reads as one long line),\r\n"
+                " FILE=trial_in.dat, UNIT=3 RECORD=1, position 2.\r\n"
+                "Error occurred at line 10 of pairtab.f90" +
+                kTrace)
+                   .substr(0, kReportRoom)},
         Report{"missing_input_file_reads_as_empty", std::nullopt, ErrorFile::kHere,
                "End of file reached while reading, FILE=trial_in.dat, UNIT=3 RECORD=1, position\r\n"
                " 0.\r\nError occurred at line 10 of pairtab.f90" +
                    kTrace},
-        Report{"no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
-               kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
+        Report{
+            "no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
+            kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n" + kMain + ".\r\n"},
         Report{"no_error_file_subscript", std::string("0\r\n"), ErrorFile::kNone,
-               "\r\nn=           0\r\nCannot open error file \"NORVA.EER\", error # 16\r\n"
-               "_nv_main.\r\n"},
-        Report{"header_in_other_letter_case", std::string("3\r\n1\r\n"),
-               ErrorFile::kOtherCaseHeader,
-               kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
+               "\r\nn=           0\r\nCannot open error file \"NORVA.EER\", error # 16\r\n" +
+                   kMain + ".\r\n"},
+        Report{
+            "header_in_other_letter_case", std::string("3\r\n1\r\n"), ErrorFile::kOtherCaseHeader,
+            kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n" + kMain + ".\r\n"},
         Report{"error_file_one_record_short", std::string("3\r\n1\r\n"), ErrorFile::kShort,
                // The texts read before the missing one stay: the trace-back's lead-in is there.
                kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94" + kTrace}),
@@ -128,7 +135,7 @@ TEST_P(DeniedReports, NameTheFileTheUnitAndTheLine) {
   options.cwd = dir.path();
   options.unprivileged = true;
   options.env["PATH"] = "/nonexistent";
-  auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  auto r = nvtest::run({nvtest::program_under_test()}, options);
   chmod(dir.path().c_str(), 0777);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_BYTES_EQ(GetParam().expected + kPause, r.out);
