@@ -88,18 +88,15 @@ bool contiguous(const Array& a, std::int64_t element, std::int64_t* count) {
 void start_transfer(Dt* dt, Direction direction) {
   Common& c = dt->common;
   Position at = where(c);
-  const char* statement = direction == Direction::kRead ? "READ" : "WRITE or PRINT";
   if (c.flags & (kDtNamelistName | kDtNamelistRead)) refuse(at, "namelist input and output");
   if (c.flags & kDtIolength) refuse(at, "INQUIRE(IOLENGTH=)");
   if (c.flags >= kDtFirstOther) {
-    refuse(at, direction == Direction::kRead
-                   ? "a specifier of this READ (DECIMAL=, BLANK=, PAD=, POS=, ID=, ...)"
-                   : "a specifier of this WRITE (DECIMAL=, DELIM=, SIGN=, POS=, ID=, ...)");
+    refuse(at, direction == Direction::kRead ? "a READ specifier (DECIMAL=, BLANK=, POS=, ...)"
+                                             : "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)");
   }
   if ((c.flags & (kDtList | kDtFormat)) == 0) {
     refuse(at, direction == Direction::kRead ? "an unformatted READ" : "an unformatted WRITE");
   }
-  (void)statement;
   Transfer* t = new (dt->private_area) Transfer;
   t->direction = direction;
   t->where = at;
@@ -351,11 +348,10 @@ void _gfortran_transfer_complex128_write(Dt* dt, const void*, int) {
 void _gfortran_transfer_derived(Dt* dt, void*, void*) {
   refuse(where(dt->common), "derived-type input and output (DT editing)");
 }
-void _gfortran_st_set_nml_var(Dt* dt, void*, char*, int, CharLen, std::uint64_t) {
+void _gfortran_st_set_nml_var(Dt* dt, void*, char*, int, CharLen, DType) {
   refuse(where(dt->common), "namelist input and output");
 }
-void _gfortran_st_set_nml_dtio_var(Dt* dt, void*, char*, int, CharLen, std::uint64_t, void*,
-                                   void*) {
+void _gfortran_st_set_nml_dtio_var(Dt* dt, void*, char*, int, CharLen, DType, void*, void*) {
   refuse(where(dt->common), "namelist input and output");
 }
 void _gfortran_st_iolength(Dt* dt) {

@@ -162,6 +162,8 @@ void begin(Transfer& t) {
 
 namespace {
 
+[[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind);
+
 std::int32_t read_items(ItemType type, std::int32_t kind, void* p, std::int64_t length,
                         std::int32_t n, const Position& where) {
   switch (type) {
@@ -204,7 +206,7 @@ std::int32_t read_items(ItemType type, std::int32_t kind, void* p, std::int64_t 
       if (length > INT32_MAX) break;
       return nv_inchr(static_cast<char*>(p), static_cast<std::int32_t>(length), n);
   }
-  refuse(where, "an item of this type and kind");
+  refuse_item(where, type, kind);
 }
 
 std::int32_t write_items(ItemType type, std::int32_t kind, const void* p, std::int64_t length,
@@ -247,7 +249,31 @@ std::int32_t write_items(ItemType type, std::int32_t kind, const void* p, std::i
       if (length > INT32_MAX) break;
       return nv_otchr(static_cast<const char*>(p), static_cast<std::int32_t>(length), n);
   }
-  refuse(where, "an item of this type and kind");
+  refuse_item(where, type, kind);
+}
+
+// "a REAL(10) item": the item a refusal names.
+[[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind) {
+  static constexpr const char* kNames[] = {"INTEGER", "REAL", "COMPLEX", "LOGICAL", "CHARACTER"};
+  static char what[48];
+  char digits[12];
+  std::int32_t n = 0;
+  auto v = static_cast<std::uint32_t>(kind);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  std::size_t at = 0;
+  auto put = [&](const char* s) {
+    while (*s != '\0' && at + 1 < sizeof what) what[at++] = *s++;
+  };
+  put("a ");
+  put(kNames[static_cast<int>(type)]);
+  put("(");
+  while (n > 0 && at + 1 < sizeof what) what[at++] = digits[--n];
+  put(") item");
+  what[at] = '\0';
+  refuse(where, what);
 }
 
 std::int64_t element_size(ItemType type, std::int32_t kind, std::int64_t length) {

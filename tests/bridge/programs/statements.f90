@@ -1,0 +1,53 @@
+! One case per run, chosen by the number on standard input: the error branches and status
+! specifiers as the bridge maps them onto the run-time's statement calls.
+program statements
+  implicit none
+  integer :: k, n, total, v, ios
+  integer(8) :: got
+  character(len=40) :: msg
+  character(len=5) :: word
+  read(*,*) k
+  select case (k)
+  case (1)
+    ! END=: every value of the file, then the branch.
+    open(3, file='values.dat', status='OLD')
+    n = 0
+    total = 0
+    do
+      read(3, *, end=20) v
+      n = n + 1
+      total = total + v
+    end do
+20  close(3)
+    write(*,*) 'count=', n, ' sum=', total
+  case (2)
+    ! ERR= with IOSTAT= and IOMSG=: the status and the run-time's message text.
+    open(3, file='values.dat', status='OLD')
+    msg = 'unchanged'
+    read(3, *, err=30, iostat=ios, iomsg=msg) v
+    write(*,*) 'no error'
+30  write(*,*) ios
+    write(*,'(1X,A)') trim(msg)
+  case (3)
+    ! EOR= with ADVANCE='NO' and SIZE=: a record shorter than the field.
+    open(3, file='values.dat', status='OLD')
+    word = '#####'
+    read(3, '(A5)', advance='NO', size=got, eor=40) word
+    write(*,*) 'no end of record'
+40  write(*,*) 'size=', int(got), ' word=', word
+  case (4)
+    ! IOSTAT= alone on an OPEN that fails: no report, the status is the program's.
+    open(3, file='missing.dat', status='OLD', iostat=ios)
+    write(*,*) 'open ios=', ios
+  case (5)
+    ! An end of file with no specifier: the run-time's report names the line.
+    open(3, file='values.dat', status='OLD')
+    do
+      read(3, *) v
+    end do
+  case (6)
+    stop 'stopped'
+  case (7)
+    error stop 7
+  end select
+end program statements
