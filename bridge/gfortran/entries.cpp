@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "items.h"
 #include "layout.h"
 #include "names.h"
 #include "nvrt.h"
@@ -133,8 +134,12 @@ void finish_transfer(Dt* dt) {
   set_outcome(dt->common, o);
 }
 
-void scalar(Dt* dt, ItemType type, int kind, void* p, CharLen length = 0) {
-  item(transfer_of(dt), type, kind, p, static_cast<std::int64_t>(length), 1);
+void scalar_in(Dt* dt, ItemType type, int kind, void* p, CharLen length = 0) {
+  read_one(transfer_of(dt), type, kind, p, static_cast<std::int64_t>(length));
+}
+
+void scalar_out(Dt* dt, ItemType type, int kind, const void* p, CharLen length = 0) {
+  write_one(transfer_of(dt), type, kind, p, static_cast<std::int64_t>(length));
 }
 
 ItemType item_type(std::int8_t code, const Position& at) {
@@ -290,34 +295,34 @@ void _gfortran_st_write_done(Dt* dt) {
 }
 
 void _gfortran_transfer_integer(Dt* dt, void* p, int kind) {
-  scalar(dt, ItemType::kInteger, kind, p);
+  scalar_in(dt, ItemType::kInteger, kind, p);
 }
 void _gfortran_transfer_integer_write(Dt* dt, const void* p, int kind) {
-  scalar(dt, ItemType::kInteger, kind, const_cast<void*>(p));
+  scalar_out(dt, ItemType::kInteger, kind, p);
 }
 void _gfortran_transfer_real(Dt* dt, void* p, int kind) {
-  scalar(dt, ItemType::kReal, kind, p);
+  scalar_in(dt, ItemType::kReal, kind, p);
 }
 void _gfortran_transfer_real_write(Dt* dt, const void* p, int kind) {
-  scalar(dt, ItemType::kReal, kind, const_cast<void*>(p));
+  scalar_out(dt, ItemType::kReal, kind, p);
 }
 void _gfortran_transfer_complex(Dt* dt, void* p, int kind) {
-  scalar(dt, ItemType::kComplex, kind, p);
+  scalar_in(dt, ItemType::kComplex, kind, p);
 }
 void _gfortran_transfer_complex_write(Dt* dt, const void* p, int kind) {
-  scalar(dt, ItemType::kComplex, kind, const_cast<void*>(p));
+  scalar_out(dt, ItemType::kComplex, kind, p);
 }
 void _gfortran_transfer_logical(Dt* dt, void* p, int kind) {
-  scalar(dt, ItemType::kLogical, kind, p);
+  scalar_in(dt, ItemType::kLogical, kind, p);
 }
 void _gfortran_transfer_logical_write(Dt* dt, const void* p, int kind) {
-  scalar(dt, ItemType::kLogical, kind, const_cast<void*>(p));
+  scalar_out(dt, ItemType::kLogical, kind, p);
 }
 void _gfortran_transfer_character(Dt* dt, void* p, CharLen length) {
-  scalar(dt, ItemType::kCharacter, 1, p, length);
+  scalar_in(dt, ItemType::kCharacter, 1, p, length);
 }
 void _gfortran_transfer_character_write(Dt* dt, const void* p, CharLen length) {
-  scalar(dt, ItemType::kCharacter, 1, const_cast<void*>(p), length);
+  scalar_out(dt, ItemType::kCharacter, 1, p, length);
 }
 void _gfortran_transfer_array(Dt* dt, Array* a, int kind, CharLen charlen) {
   array(dt, a, kind, charlen);

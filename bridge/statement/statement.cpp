@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "encoder.h"
+#include "items.h"
 #include "nv_status.h"
 #include "nvrt.h"
 
@@ -160,100 +161,10 @@ void begin(Transfer& t) {
   }
 }
 
-namespace {
-
-[[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind);
-
-std::int32_t read_items(ItemType type, std::int32_t kind, void* p, std::int64_t length,
-                        std::int32_t n, const Position& where) {
-  switch (type) {
-    case ItemType::kInteger:
-      switch (kind) {
-        case 1:
-          return nv_inint1(static_cast<std::int8_t*>(p), n);
-        case 2:
-          return nv_inint2(static_cast<std::int16_t*>(p), n);
-        case 4:
-          return nv_inint4(static_cast<std::int32_t*>(p), n);
-        case 8:
-          return nv_inint8(static_cast<std::int64_t*>(p), n);
-      }
-      break;
-    case ItemType::kReal:
-      if (kind == 4) return nv_inrel4(static_cast<float*>(p), n);
-      if (kind == 8) return nv_inrel8(static_cast<double*>(p), n);
-      break;
-    case ItemType::kComplex:
-      if (kind == 4) return nv_incmx8(static_cast<float*>(p), n);
-      if (kind == 8) return nv_incmx16(static_cast<double*>(p), n);
-      break;
-    case ItemType::kLogical:
-      if (kind == 1) return nv_inlog1(static_cast<std::uint8_t*>(p), n);
-      if (kind == 4) return nv_inlog4(static_cast<std::int32_t*>(p), n);
-      if (kind == 2) {
-        // No two-byte entry: each element goes through a four-byte one.
-        auto* q = static_cast<std::int16_t*>(p);
-        for (std::int32_t i = 0; i < n; ++i) {
-          std::int32_t v = q[i];
-          std::int32_t s = nv_inlog4(&v, 1);
-          if (s != 0) return s;
-          q[i] = static_cast<std::int16_t>(v);
-        }
-        return 0;
-      }
-      break;
-    case ItemType::kCharacter:
-      if (length > INT32_MAX) break;
-      return nv_inchr(static_cast<char*>(p), static_cast<std::int32_t>(length), n);
-  }
-  refuse_item(where, type, kind);
-}
-
-std::int32_t write_items(ItemType type, std::int32_t kind, const void* p, std::int64_t length,
-                         std::int32_t n, const Position& where) {
-  switch (type) {
-    case ItemType::kInteger:
-      switch (kind) {
-        case 1:
-          return nv_otint1(static_cast<const std::int8_t*>(p), n);
-        case 2:
-          return nv_otint2(static_cast<const std::int16_t*>(p), n);
-        case 4:
-          return nv_otint4(static_cast<const std::int32_t*>(p), n);
-        case 8:
-          return nv_otint8(static_cast<const std::int64_t*>(p), n);
-      }
-      break;
-    case ItemType::kReal:
-      if (kind == 4) return nv_otrel4(static_cast<const float*>(p), n);
-      if (kind == 8) return nv_otrel8(static_cast<const double*>(p), n);
-      break;
-    case ItemType::kComplex:
-      if (kind == 4) return nv_otcmx8(static_cast<const float*>(p), n);
-      if (kind == 8) return nv_otcmx16(static_cast<const double*>(p), n);
-      break;
-    case ItemType::kLogical:
-      if (kind == 1) return nv_otlog1(static_cast<const std::uint8_t*>(p), n);
-      if (kind == 4) return nv_otlog4(static_cast<const std::int32_t*>(p), n);
-      if (kind == 2) {
-        const auto* q = static_cast<const std::int16_t*>(p);
-        for (std::int32_t i = 0; i < n; ++i) {
-          std::int32_t v = q[i];
-          std::int32_t s = nv_otlog4(&v, 1);
-          if (s != 0) return s;
-        }
-        return 0;
-      }
-      break;
-    case ItemType::kCharacter:
-      if (length > INT32_MAX) break;
-      return nv_otchr(static_cast<const char*>(p), static_cast<std::int32_t>(length), n);
-  }
-  refuse_item(where, type, kind);
-}
+namespace {}  // namespace
 
 // "a REAL(10) item": the item a refusal names.
-[[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind) {
+void refuse_item(const Position& where, ItemType type, std::int32_t kind) {
   static constexpr const char* kNames[] = {"INTEGER", "REAL", "COMPLEX", "LOGICAL", "CHARACTER"};
   static char what[48];
   char digits[12];
@@ -275,6 +186,8 @@ std::int32_t write_items(ItemType type, std::int32_t kind, const void* p, std::i
   what[at] = '\0';
   refuse(where, what);
 }
+
+namespace {
 
 std::int64_t element_size(ItemType type, std::int32_t kind, std::int64_t length) {
   if (type == ItemType::kCharacter) return length;

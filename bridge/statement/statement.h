@@ -92,6 +92,8 @@ Outcome end(Transfer& t);
 [[noreturn]] void stop(const char* code, std::int64_t length, bool error);
 // A statement or item outside what the bridge maps: a report naming it and its line, exit 4.
 [[noreturn]] void refuse(const Position& where, const char* what);
+// An item of a type and kind the run-time has no item call for.
+[[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind);
 // Failures found by the compiled code's own checks.
 [[noreturn]] void subscript_error(const Position& where);
 [[noreturn]] void substring_error(const Position& where);
