@@ -18,6 +18,7 @@ void put(char* shown, std::int32_t size, std::string_view a, std::string_view b 
   std::size_t n = 0;
   for (std::string_view part : {a, b, c}) {
     std::size_t k = part.size() < room - n ? part.size() : room - n;
+    if (k == 0) continue;  // an absent part has no address to copy from
     std::memcpy(shown + n, part.data(), k);
     n += k;
   }

@@ -65,7 +65,9 @@ const nvfmt::Encoded& encoded(Text format) {
   return *c.last;
 }
 
-void register_position(const Position& where) {
+// Inlined at every optimisation level: the position records its caller's frame for the
+// trace-back, which must be the frame of the routine that goes on to report.
+[[gnu::always_inline]] inline void register_position(const Position& where) {
   nv_intrin_stat(where.line, where.file);
 }
 
