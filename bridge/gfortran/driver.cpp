@@ -41,6 +41,7 @@ constexpr std::string_view kGuardedPrefixes[] = {
     "_gfortran_os_error", "_gfortran_generate_error", "_gfortran_flush",
     "_gfortran_fget",     "_gfortran_fput",           "_gfortran_fseek",
     "_gfortran_ftell",    "_gfortran_ttynam",         "_gfortran_isatty",
+    "_gfortran_exit_i",
 };
 
 std::vector<std::string> split(const char* list) {

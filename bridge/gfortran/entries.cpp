@@ -429,6 +429,15 @@ void _gfortran_error_stop_numeric(int code, bool quiet) {
   stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), true);
 }
 
+// The EXIT intrinsic: its code must survive the main program's end, which is hooked to the
+// process's exit.
+void _gfortran_exit_i4(const std::int32_t* code) {
+  exit_program(code != nullptr ? *code : 0);
+}
+void _gfortran_exit_i8(const std::int64_t* code) {
+  exit_program(code != nullptr ? static_cast<std::int32_t>(*code) : 0);
+}
+
 // ---- Failures found by the compiled code's checks -------------------------------------------
 void _gfortran_runtime_error_at(const char* position, const char* message, ...) {
   Position at = parse_position(position);

@@ -243,6 +243,13 @@ void end_of_program() {
   __builtin_unreachable();
 }
 
+void exit_program(std::int32_t code) {
+  nv_clear_intrin_stat();
+  nv_ioerr(nv_stop1(kEmpty, 0));
+  nv_exitdos(code);
+  __builtin_unreachable();
+}
+
 void stop(const char* code, std::int64_t length, bool error) {
   nv_clear_intrin_stat();
   nv_ioerr(nv_stop1(code != nullptr ? code : kEmpty, length32(length)));

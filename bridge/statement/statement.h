@@ -88,6 +88,8 @@ Outcome end(Transfer& t);
 // ---- Ends, refusals, failures of compiled code --------------------------------------------
 // The main program's end: every unit closed, the pause, exit code 0.
 [[noreturn]] void end_of_program();
+// The EXIT intrinsic: as the main program's end, with the program's exit code.
+[[noreturn]] void exit_program(std::int32_t code);
 // STOP or ERROR STOP with the code's text (none: length 0).
 [[noreturn]] void stop(const char* code, std::int64_t length, bool error);
 // A statement or item outside what the bridge maps: a report naming it and its line, exit 4.

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   4},
         // The stop code's text after a line end; the stop code never changes the exit code.
         Statement{"stop_with_text", "6", "", "\r\nstopped", 0},
-        Statement{"error_stop_with_number", "7", "", "\r\n7", 4}),
+        Statement{"error_stop_with_number", "7", "", "\r\n7", 4},
+        Statement{"exit_intrinsic_keeps_its_code", "8", "", "\r\nexiting\r\n", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Statements outside the subset -------------------------------------------------------

@@ -49,5 +49,9 @@ program statements
     stop 'stopped'
   case (7)
     error stop 7
+  case (8)
+    ! The EXIT intrinsic's code is the process's, after the units are closed and the pause.
+    write(*,*) 'exiting'
+    call exit(3)
   end select
 end program statements
