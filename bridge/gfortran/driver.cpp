@@ -23,7 +23,12 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kGfortran = NV_GFORTRAN;
+// The gfortran found when the bridge was built; NVGFORTRAN_FC names another, which must be a
+// gfortran whose parameter blocks the bridge knows.
+const char* const kGfortran = [] {
+  const char* fc = std::getenv("NVGFORTRAN_FC");
+  return fc != nullptr && *fc != '\0' ? fc : NV_GFORTRAN;
+}();
 constexpr std::string_view kKnownMajor = "12";
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
 constexpr const char* kInstalledLibraries[] = {"libnvgfortran_bridge.a", "libnvrt.a",

@@ -1,6 +1,8 @@
 // Programs compiled by gfortran and linked through nvgfortran: the parameter blocks as the
 // bridge reads them, the error branches and status specifiers, the refused statements, the
 // trace-back's names, and the driver's link-time check.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,6 +201,24 @@ TEST(Driver, NamesTheProgramAndPassesSpacedArgumentsIntact) {
   r.result = nvtest::run({dir.file("a b;$(touch x)")}, run_options);
   EXPECT_EQ(r.result.exit_code, 0);
   EXPECT_BYTES_EQ("\r\nhi\r\n" + kPause, r.result.out);
+}
+
+TEST(Driver, RefusesAGfortranOfAnotherVersion) {
+  nvtest::TempDir dir;
+  // A stand-in compiler that reports version 13 and would leave a mark if it compiled.
+  nvtest::write_file(dir.file("gfortran"),
+                     "#!/bin/sh\n[ \"$1\" = -dumpversion ] && { echo 13.2.0; exit 0; }\n"
+                     "touch compiled\n");
+  chmod(dir.file("gfortran").c_str(), 0755);
+  nvtest::write_file(dir.file("prog.f90"), "program p\nend program p\n");
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.env["NVGFORTRAN_FC"] = dir.file("gfortran");
+  auto r = nvtest::run({nvtest::bin_path("nvgfortran"), "prog.f90", "-o", "prog"}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("gfortran 13.2.0"), std::string::npos) << r.err;
+  EXPECT_FALSE(nvtest::file_exists(dir.file("compiled")));
+  EXPECT_FALSE(nvtest::file_exists(dir.file("prog")));
 }
 
 TEST(Driver, CompileOnlyLeavesAnObject) {
