@@ -449,7 +449,11 @@ void _gfortran_runtime_error_at(const char* position, const char* message, ...) 
   other_failure(at);
 }
 
-void _gfortran_runtime_error(const char*, ...) {
+void _gfortran_runtime_error(const char* message, ...) {
+  // An ALLOCATE whose size overflows: the run-time refuses such a size as memory it lacks.
+  if (message != nullptr && std::strstr(message, "amount of memory to allocate") != nullptr) {
+    allocation_error(Position{});
+  }
   other_failure(Position{});
 }
 

@@ -94,13 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
         Statement{"iostat_alone_on_open", "4", "", "\r\nopen ios=       16534\r\n", 0},
         Statement{"end_of_file_without_specifier_is_reported", "5", "1\r\n",
                   "End of file reached while reading, FILE=values.dat, UNIT=3 RECORD=2, "
-                  "position\r\n 0.\r\nError occurred at line 46 of statements.f90\r\n"
+                  "position\r\n 0.\r\nError occurred at line 47 of statements.f90\r\n"
                   "In routine statements.\r\n",
                   4},
         // The stop code's text after a line end; the stop code never changes the exit code.
         Statement{"stop_with_text", "6", "", "\r\nstopped", 0},
         Statement{"error_stop_with_number", "7", "", "\r\n7", 4},
-        Statement{"exit_intrinsic_keeps_its_code", "8", "", "\r\nexiting\r\n", 3}),
+        Statement{"exit_intrinsic_keeps_its_code", "8", "", "\r\nexiting\r\n", 3},
+        // gfortran names no line for the size check: the report has none, and without a line
+        // the message takes no full stop before the trace-back.
+        Statement{"allocate_size_overflow", "9", "",
+                  "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4},
+        // For a failed allocation gfortran names the line after the statement ("around").
+        Statement{"allocate_without_memory", "10", "",
+                  "Not enough memory to allocate the array.\r\nError occurred at line 62 of "
+                  "statements.f90\r\nIn routine statements.\r\n",
+                  4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Statements outside the subset -------------------------------------------------------

@@ -3,7 +3,8 @@
 program statements
   implicit none
   integer :: k, n, total, v, ios
-  integer(8) :: got
+  integer(8) :: got, huge_count
+  real(8), allocatable :: big(:)
   character(len=40) :: msg
   character(len=5) :: word
   read(*,*) k
@@ -53,5 +54,11 @@ program statements
     ! The EXIT intrinsic's code is the process's, after the units are closed and the pause.
     write(*,*) 'exiting'
     call exit(3)
+  case (9, 10)
+    ! An ALLOCATE whose byte size overflows (9) or that no memory can hold (10): the
+    ! run-time's allocation error.
+    huge_count = huge(0_8) / (k - 8) / 2
+    allocate(big(huge_count))
+    write(*,*) size(big)
   end select
 end program statements
