@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         Statement{"iostat_alone_on_open", "4", "", "\r\nopen ios=       16534\r\n", 0},
         Statement{"end_of_file_without_specifier_is_reported", "5", "1\r\n",
                   "End of file reached while reading, FILE=values.dat, UNIT=3 RECORD=2, "
-                  "position\r\n 0.\r\nError occurred at line 47 of statements.f90\r\n"
+                  "position\r\n 0.\r\nError occurred at line 48 of statements.f90\r\n"
                   "In routine statements.\r\n",
                   4},
         // The stop code's text after a line end; the stop code never changes the exit code.
@@ -107,9 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4},
         // For a failed allocation gfortran names the line after the statement ("around").
         Statement{"allocate_without_memory", "10", "",
-                  "Not enough memory to allocate the array.\r\nError occurred at line 62 of "
+                  "Not enough memory to allocate the array.\r\nError occurred at line 63 of "
                   "statements.f90\r\nIn routine statements.\r\n",
-                  4}),
+                  4},
+        Statement{"format_variable_changing_its_text", "11", "", "\r\n  1\r\n    2\r\n  3\r\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Statements outside the subset -------------------------------------------------------

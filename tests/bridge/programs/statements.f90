@@ -7,6 +7,7 @@ program statements
   real(8), allocatable :: big(:)
   character(len=40) :: msg
   character(len=5) :: word
+  character(len=12) :: form
   read(*,*) k
   select case (k)
   case (1)
@@ -60,5 +61,13 @@ program statements
     huge_count = huge(0_8) / (k - 8) / 2
     allocate(big(huge_count))
     write(*,*) size(big)
+  case (11)
+    ! One format variable, two texts in turn, each blank-padded: each statement uses its own.
+    form = '(1X, I3)'
+    write(*, form) 1
+    form = '(1X, I5)'
+    write(*, form) 2
+    form = '(1X, I3)'
+    write(*, form) 3
   end select
 end program statements
