@@ -61,10 +61,43 @@ constexpr Refusal kOpenRefusals[] = {
     {kOpenShare, "the SHARE= specifier of OPEN"},
 };
 
-Transfer& transfer_of(Dt* dt) {
-  return *std::launder(reinterpret_cast<Transfer*>(dt->private_area));
+// The statement's state in the block's private room: the layer's record, and for an internal
+// file that is an array section with gaps, the records gathered into one run.
+struct Statement {
+  Transfer t;
+  const Array* section = nullptr;
+  char* gathered = nullptr;
+};
+static_assert(sizeof(Statement) <= kDtPrivateSize && alignof(Statement) <= 8);
+
+Statement& statement_of(Dt* dt) {
+  return *std::launder(reinterpret_cast<Statement*>(dt->private_area));
 }
-static_assert(sizeof(Transfer) <= kDtPrivateSize && alignof(Transfer) <= 8);
+
+Transfer& transfer_of(Dt* dt) {
+  return statement_of(dt).t;
+}
+
+// Each element of a descriptor in array element order.
+template <typename Visit>
+void for_each_element(const Array& a, std::int64_t element, Visit visit) {
+  std::int64_t span = a.span > 0 ? a.span : element;
+  int rank = a.dtype.rank;
+  std::int64_t extent[15];
+  std::int64_t index[15] = {};
+  for (int d = 0; d < rank; ++d) {
+    extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
+    if (extent[d] <= 0) return;
+  }
+  for (;;) {
+    char* p = a.data;
+    for (int d = 0; d < rank; ++d) p += index[d] * a.dim[d].stride * span;
+    visit(p);
+    int d = 0;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
 
 // An internal file that is a character array: its records one after another, as the
 // run-time's internal files are.
@@ -72,18 +105,19 @@ bool contiguous(const Array& a, std::int64_t element, std::int64_t* count) {
   std::int64_t expected = 1;
   std::int64_t n = 1;
   std::int64_t span = a.span > 0 ? a.span : static_cast<std::int64_t>(a.dtype.elem_len);
+  bool together = true;
   for (int d = 0; d < a.dtype.rank; ++d) {
     std::int64_t extent = a.dim[d].ubound - a.dim[d].lbound + 1;
     if (extent <= 0) {
       *count = 0;
       return true;
     }
-    if (extent > 1 && a.dim[d].stride * span != expected * element) return false;
+    if (extent > 1 && a.dim[d].stride * span != expected * element) together = false;
     expected *= extent;
     n *= extent;
   }
   *count = n;
-  return true;
+  return together;
 }
 
 void start_transfer(Dt* dt, Direction direction) {
@@ -98,7 +132,8 @@ void start_transfer(Dt* dt, Direction direction) {
   if ((c.flags & (kDtList | kDtFormat)) == 0) {
     refuse(at, direction == Direction::kRead ? "an unformatted READ" : "an unformatted WRITE");
   }
-  Transfer* t = new (dt->private_area) Transfer;
+  Statement* st = new (dt->private_area) Statement;
+  Transfer* t = &st->t;
   t->direction = direction;
   t->where = at;
   t->handlers = handlers(c);
@@ -117,9 +152,21 @@ void start_transfer(Dt* dt, Direction direction) {
     t->internal_record_length = static_cast<std::int64_t>(dt->internal_unit_len);
     t->internal_records = 1;
     if (dt->internal_unit_desc != nullptr) {
+      const Array& a = *dt->internal_unit_desc;
+      std::int64_t length = t->internal_record_length;
       std::int64_t count = 0;
-      if (!contiguous(*dt->internal_unit_desc, t->internal_record_length, &count)) {
-        refuse(at, "an internal file that is an array section with gaps");
+      if (!contiguous(a, length, &count)) {
+        // The records gathered into one run for the statement, and written back after it.
+        auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * length)));
+        if (run == nullptr) allocation_error(at);
+        char* q = run;
+        for_each_element(a, length, [&](const char* p) {
+          std::memcpy(q, p, static_cast<std::size_t>(length));
+          q += length;
+        });
+        st->section = &a;
+        st->gathered = run;
+        t->internal_data = run;
       }
       t->internal_records = count;
     }
@@ -128,9 +175,20 @@ void start_transfer(Dt* dt, Direction direction) {
 }
 
 void finish_transfer(Dt* dt) {
-  Transfer& t = transfer_of(dt);
-  Outcome o = end(t);
-  t.~Transfer();
+  Statement& st = statement_of(dt);
+  Outcome o = end(st.t);
+  if (st.gathered != nullptr) {
+    if (st.t.direction == Direction::kWrite) {
+      std::int64_t length = st.t.internal_record_length;
+      const char* q = st.gathered;
+      for_each_element(*st.section, length, [&](char* p) {
+        std::memcpy(p, q, static_cast<std::size_t>(length));
+        q += length;
+      });
+    }
+    std::free(st.gathered);
+  }
+  st.~Statement();
   set_outcome(dt->common, o);
 }
 

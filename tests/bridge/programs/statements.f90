@@ -8,6 +8,7 @@ program statements
   character(len=40) :: msg
   character(len=5) :: word
   character(len=12) :: form
+  character(len=4) :: grid(6)
   read(*,*) k
   select case (k)
   case (1)
@@ -69,5 +70,12 @@ program statements
     write(*, form) 2
     form = '(1X, I3)'
     write(*, form) 3
+  case (12)
+    ! Internal files that are array sections with gaps, written and read back.
+    grid = '....'
+    write(grid(1:6:2), '(I4)') 1, 2, 3
+    write(*, '(1X, 6A)') grid
+    read(grid(5:1:-2), '(I4)') n, total, v
+    write(*, '(1X, 3I2)') n, total, v
   end select
 end program statements
