@@ -269,6 +269,22 @@ void nv_newmodule(const void* module, const void* code_start);
 // Appends the chain of calling routines to the report and writes it out.
 void nv_trace_back(void);
 
+// ---- Programs whose process entry is another compiler's ----------------------------------
+// Start-up as the process entry makes it (standard option array, command tail, console,
+// the executable registered for the trace-back), without calling nv_main. stack_top lies
+// above every frame of the program's routines (the initial argv does).
+void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top);
+// How the trace-back shows another compiler's routines. The namer gets a symbol's name and
+// writes the name to show (NUL-terminated, at most size bytes with the NUL).
+enum : std::int32_t {
+  kNvRoutineDefault = 0,  // the run-time's own rules
+  kNvRoutineShown = 1,    // shown as written
+  kNvRoutineMain = 2,     // shown as written; the main program: the walk ends there
+  kNvRoutineHidden = 3,   // left out
+};
+typedef std::int32_t (*nv_routine_namer_t)(const char* symbol, char* shown, std::int32_t size);
+void nv_set_routine_namer(nv_routine_namer_t namer);
+
 }  // extern "C"
 
 #endif

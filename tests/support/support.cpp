@@ -210,4 +210,14 @@ std::string source_path(const std::string& relative) {
   return std::string(NV_SOURCE_DIR) + "/" + relative;
 }
 
+std::string program_under_test() {
+  const char* p = std::getenv("NV_E2E_PROGRAM");
+  return p != nullptr && *p != '\0' ? std::string(p) : bin_path("pairtab");
+}
+
+std::string main_routine_name() {
+  const char* p = std::getenv("NV_E2E_MAIN_ROUTINE");
+  return p != nullptr && *p != '\0' ? std::string(p) : "_nv_main";
+}
+
 }  // namespace nvtest

@@ -70,6 +70,12 @@ int run_unprivileged(const std::function<int()>& fn);
 std::string bin_path(const std::string& name);
 std::string source_path(const std::string& relative);
 
+// The program the end-to-end cases run: build/bin/pairtab, or the one NV_E2E_PROGRAM names
+// (the same source built another way), whose trace-back names its main program
+// NV_E2E_MAIN_ROUTINE.
+std::string program_under_test();
+std::string main_routine_name();
+
 }  // namespace nvtest
 
 #define EXPECT_BYTES_EQ(expected, actual) \
