@@ -107,7 +107,8 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The libraries beside an installed driver (bin/../lib), else those of the build tree.
+// The libraries of an installed driver (the prefix's library directory), else those of the
+// build tree.
 std::vector<std::string> libraries() {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -115,7 +116,7 @@ std::vector<std::string> libraries() {
     self[n] = '\0';
     std::string dir(self);
     dir = dir.substr(0, dir.rfind('/'));
-    std::string lib = dir.substr(0, dir.rfind('/')) + "/lib/";
+    std::string lib = dir.substr(0, dir.rfind('/')) + "/" + NV_INSTALL_LIBDIR + "/";
     std::vector<std::string> out;
     for (const char* name : kInstalledLibraries) out.push_back(lib + name);
     bool all = true;

@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The run-time's status for a missing OLD file, 0x4096, and no report.
         Statement{"iostat_alone_on_open", "4", "", "\r\nopen ios=       16534\r\n", 0},
         Statement{"end_of_file_without_specifier_is_reported", "5", "1\r\n",
-                  "End of file reached while reading, FILE=values.dat, UNIT=3 RECORD=2, "
-                  "position\r\n 0.\r\nError occurred at line 49 of statements.f90\r\n"
+                  "End of file: no further record to read, or no room left in an internal file,\r\n"
+                  " FILE=values.dat, UNIT=3 RECORD=2, position 0.\r\n"
+                  "Error occurred at line 49 of statements.f90\r\n"
                   "In routine statements.\r\n",
                   4},
         // The stop code's text after a line end; the stop code never changes the exit code.
