@@ -114,6 +114,17 @@ if [ -n "$first" ]; then
   check_run "$first (pkg-config)" "$work/examples/$first-pc" "$dir/expected"
 fi
 
+# The installed gfortran driver, where the bridge is built: a program of examples/bridge/
+# through it, linked with the installed libraries.
+if [ -x "$prefix/bin/nvgfortran" ]; then
+  [ -f "$libdir/libnvgfortran_bridge.a" ] || fail "not installed: $libdir/libnvgfortran_bridge.a"
+  mkdir -p "$work/examples"
+  step "$work/nvgfortran.log" "$prefix/bin/nvgfortran" -o "$work/examples/bridge-tables" \
+    "$src/examples/bridge/tables/tables.f90"
+  check_run "tables (installed nvgfortran)" "$work/examples/bridge-tables" \
+    "$src/examples/bridge/tables/expected"
+fi
+
 # An installed program in an empty directory: trial_in.dat is created empty, and the end of
 # file is reported with the text of the installed error file. Checked where the run-time
 # searches its install directory (the marker: its source uses NV_INSTALL_DATADIR).
