@@ -12,7 +12,7 @@ status=0
 # libFuzzer may end without the exit hooks that remove a target's scratch directory.
 scratch="$build/fuzz-tmp"
 rm -rf "$scratch" && mkdir -p "$scratch"
-for target in list_input format_io error_file decimal_input; do
+for target in list_input format_io error_file decimal_input extended; do
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
   mkdir -p "$corpus" "$findings"

@@ -221,11 +221,11 @@ constexpr std::uint64_t shift_round(std::uint64_t v, std::int32_t shift) {
 // exponent field's carry on rounding up is the addition's own.
 constexpr std::uint64_t narrow(SoftExtended x, std::int32_t fraction, std::int32_t bias,
                                std::int32_t max_field) {
+  if (is_unsupported(x)) x = default_nan();
   const std::int32_t sign_place = fraction + std::popcount(static_cast<std::uint32_t>(max_field));
   const std::uint64_t sign = negative(x) ? std::uint64_t{1} << sign_place : 0;
   const std::uint64_t inf_bits = static_cast<std::uint64_t>(max_field) << fraction;
   const std::int32_t drop = kSigBits - 1 - fraction;
-  if (is_unsupported(x)) x = default_nan();
   if (field(x) == kMaxField) {
     if (x.sig == kIntBit) return sign | inf_bits;
     return sign | inf_bits | (((x.sig | kQuietBit) & ~kIntBit) >> drop);

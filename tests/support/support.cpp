@@ -123,10 +123,22 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     if (options.unprivileged) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
+    std::vector<std::string> words;
+#ifdef NV_TEST_EMULATOR
+    {
+      std::istringstream emulator(NV_TEST_EMULATOR);
+      for (std::string w; emulator >> w;) words.push_back(w);
+    }
+#endif
+    words.insert(words.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : words) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+#ifdef NV_TEST_EMULATOR
+    execvp(args[0], args.data());
+#else
     execv(args[0], args.data());
+#endif
     _exit(127);
   }
   close(out_pipe[1]);
