@@ -3,7 +3,8 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
+.PHONY: all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean \
+        build-soft test-soft test-aarch64
 
 all: build
 
@@ -48,6 +49,21 @@ test-asan: build-asan
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 300
 
+# The whole suite with extended precision computed by the software model, as on hosts without
+# the x87 format.
+build-soft:
+	@test -f build-soft/CMakeCache.txt || $(CMAKE) -S . -B build-soft $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DNV_SOFT_EXTENDED=ON
+	$(CMAKE) --build build-soft -j $(JOBS)
+
+test-soft: build-soft
+	ctest --test-dir build-soft --output-on-failure -j $(JOBS) --timeout 120
+
+# A cross build for aarch64 Linux run under qemu-aarch64 (installed when missing): the whole
+# suite, then pairtab's console and file bytes against the native build's on 10^5 values.
+test-aarch64:
+	tools/cross/test-aarch64.sh $(JOBS)
+
 # The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then a few seconds of each fuzz target.
 test: test-release test-asan fuzz-smoke
@@ -72,4 +88,4 @@ fuzz-smoke: build-fuzz
 	fuzz/run.sh build-fuzz $(FUZZ_SMOKE_SECONDS)
 
 clean:
-	rm -rf build build-train build-asan build-fuzz
+	rm -rf build build-train build-asan build-fuzz build-soft build-aarch64 build-native
