@@ -4,7 +4,7 @@ CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean \
-        build-soft test-soft test-aarch64
+        build-soft test-soft test-aarch64 bench-soft
 
 all: build
 
@@ -58,6 +58,14 @@ build-soft:
 
 test-soft: build-soft
 	ctest --test-dir build-soft --output-on-failure -j $(JOBS) --timeout 120
+
+# The software model's cost: its REAL*8 read and write benchmarks against a plain hardware build's.
+bench-soft: build-soft
+	@test -f build-native/CMakeCache.txt || $(CMAKE) -S . -B build-native $(GEN) \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	$(CMAKE) --build build-native -j $(JOBS) --target benchmarks
+	$(CMAKE) --build build-soft -j $(JOBS) --target benchmarks
+	bench/soft_extended.sh build-native build-soft
 
 # A cross build for aarch64 Linux run under qemu-aarch64 (installed when missing): the whole
 # suite, then pairtab's console and file bytes against the native build's on 10^5 values.

@@ -104,11 +104,11 @@ constexpr bool is_zero(SoftExtended x) {
 constexpr bool is_inf(SoftExtended x) {
   return field(x) == kMaxField && x.sig == kIntBit;
 }
-// NaNs, and the encodings the x87 rejects as invalid operands (a nonzero exponent without the
-// integer bit: unnormals, pseudo-infinities and pseudo-NaNs).
 constexpr bool is_nan(SoftExtended x) {
   return field(x) == kMaxField && x.sig != kIntBit;
 }
+// The encodings the x87 rejects as invalid operands: a nonzero exponent without the integer
+// bit (unnormals, pseudo-infinities and pseudo-NaNs).
 constexpr bool is_unsupported(SoftExtended x) {
   return field(x) != 0 && (x.sig & kIntBit) == 0;
 }

@@ -225,6 +225,26 @@ TEST(SoftExtended, WorkedComparisons) {
   EXPECT_FALSE(ext(1, kOne) == ext(1, kOne));  // unnormals are unordered
 }
 
+// Identities that hold exactly in the format, on every host: the edge operands in pairs.
+TEST(SoftExtended, IdentitiesOnEdgeOperands) {
+  const std::vector<SoftExtended> v = edge_operands();
+  const SoftExtended one = 1.0;
+  for (SoftExtended a : v) {
+    if (nv::soft_ext::unordered(a)) continue;
+    EXPECT_PRED2(same, a * one, nv::soft_ext::canonical(a)) << show(a);
+    if (!nv::soft_ext::is_zero(a) && !nv::soft_ext::is_inf(a)) {
+      EXPECT_PRED2(same, a / a, one) << show(a);
+    }
+    for (SoftExtended b : v) {
+      if (nv::soft_ext::unordered(b)) continue;
+      EXPECT_PRED2(same, a + b, b + a) << show(a) << " " << show(b);
+      EXPECT_PRED2(same, a * b, b * a) << show(a) << " " << show(b);
+      EXPECT_PRED2(same, a - b, a + -b) << show(a) << " " << show(b);
+      EXPECT_EQ(a < b, b > a) << show(a) << " " << show(b);
+    }
+  }
+}
+
 // The bytes of a long double and of the model hold the same fields on x87 hosts.
 #if __LDBL_MANT_DIG__ == 64
 long double hard(SoftExtended x) {
