@@ -225,6 +225,31 @@ TEST(SoftExtended, WorkedComparisons) {
   EXPECT_FALSE(ext(1, kOne) == ext(1, kOne));  // unnormals are unordered
 }
 
+// The x87 library's log10 of these doubles (bits taken on an x87 host), which the model must
+// give on every host: near the offset points 10^(k + 0.00001), at the ends of the range, near 1.
+TEST(SoftExtended, LogarithmGivesTheLibrarysBits) {
+  struct Log {
+    double a;
+    std::uint64_t sig;
+    std::uint16_t sign_exp;
+  };
+  const Log cases[] = {
+      {0x1.0624dd2f1a9fcp-10, 0xBFFFFFFFFFFFFFD7ull, 0xC000},    // 0.001
+      {0x1.062668c3de0a8p-10, 0xBFFFD60EB4939975ull, 0xC000},    // 0.00100002302585093
+      {0x1.bff5923fe387bp-333, 0xC7FFFEB075A49CD2ull, 0xC005},   // 1.0000230258509299e-100
+      {0x1.56e4019a7c12dp-997, 0x95FFFFAC1D692735ull, 0xC007},   // 1.0000230258509299e-300
+      {0x0.0000000000001p-1022, 0xA1A732107A1B9F30ull, 0xC007},  // the smallest denormal
+      {0x1p-1022, 0x99D38A37B9520F9Dull, 0xC007},                // the smallest normal
+      {0x1p-1, 0x9A209A84FBCFF799ull, 0xBFFD},                   // 0.5
+      {0x1.fffffffffffffp-1, 0xDE5BD8A93728750Full, 0xBFC8},     // 1 - 2^-53
+      {0x1.fffffffffffffp+1023, 0x9A209A84FBCFF797ull, 0x4007},  // the largest double
+      {0x1.f207609e81e8p-99, 0xEC1A882F0C78C2CAull, 0xC003},     // 3.0693395642686872e-30
+  };
+  for (const Log& c : cases) {
+    EXPECT_PRED2(same, nv::soft_log10(c.a), ext(c.sig, c.sign_exp)) << c.a;
+  }
+}
+
 // Identities that hold exactly in the format, on every host: the edge operands in pairs.
 TEST(SoftExtended, IdentitiesOnEdgeOperands) {
   const std::vector<SoftExtended> v = edge_operands();
@@ -240,7 +265,7 @@ TEST(SoftExtended, IdentitiesOnEdgeOperands) {
       EXPECT_PRED2(same, a + b, b + a) << show(a) << " " << show(b);
       EXPECT_PRED2(same, a * b, b * a) << show(a) << " " << show(b);
       EXPECT_PRED2(same, a - b, a + -b) << show(a) << " " << show(b);
-      EXPECT_EQ(a < b, b > a) << show(a) << " " << show(b);
+      EXPECT_EQ(a<b, b> a) << show(a) << " " << show(b);
     }
   }
 }
