@@ -73,8 +73,8 @@ test-aarch64:
 	tools/cross/test-aarch64.sh $(JOBS)
 
 # The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a few seconds of each fuzz target.
-test: test-release test-asan fuzz-smoke
+# then with extended precision in software, then a few seconds of each fuzz target.
+test: test-release test-asan test-soft fuzz-smoke
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target benchmarks
