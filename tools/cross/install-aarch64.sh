@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what the aarch64 cross build and its runs under user-mode emulation need:
-# the cross compiler, the target's C library and qemu-aarch64. Quiet when all is present.
+# the cross compiler, the target's C library, qemu-aarch64 and the GoogleTest sources to build
+# for the target. Quiet when all is present.
 set -eu
-packages="g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user"
+packages="g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
