@@ -11,9 +11,9 @@ median() {  # program filter: the median real time in ns
     --benchmark_format=csv 2>/dev/null | awk -F, '/_median"/ {print $3}'
 }
 status=0
-for spec in bench_input:BM_ListReadReal8 bench_output:BM_Real8Item bench_output:BM_Real8Statement; do
-  prog=${spec%%:*}
-  name=${spec#*:}
+for entry in bench_input:BM_ListReadReal8 bench_output:BM_Real8Item bench_output:BM_Real8Statement; do
+  prog=${entry%%:*}
+  name=${entry#*:}
   h=$(median "$hard/bin/$prog" "$name")
   s=$(median "$soft/bin/$prog" "$name")
   awk -v n="$name" -v h="$h" -v s="$s" -v t="$target" 'BEGIN {

@@ -41,7 +41,7 @@ bool os_write(Handle h, const void* data, std::uint32_t count, std::uint32_t* do
   int fd = os_fd_of(h);
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(data);
-  // The whole count goes out, as one call on the original does; pipes may take it in parts.
+  // The whole count goes out, as one call on the 32-bit platform does; pipes may take it in parts.
   while (*done < want) {
     ssize_t n = ::write(fd, p + *done, want - *done);
     if (n < 0 && errno == EINTR) continue;

@@ -21,11 +21,11 @@ void set_first(std::int32_t* status, std::int32_t value) {
   if (*status == kStatusOk) *status = value;
 }
 
-// The heap refuses what the original asked for (size + its 4-byte tag) exactly as before;
+// The heap refuses what the 32-bit layout asked for (size + its 4-byte tag) exactly as before;
 // only then is the wider tag's request made.
 char* obtain(std::int32_t size, bool zero_fill) {
-  std::uint32_t original = static_cast<std::uint32_t>(size) + kOriginalTagSize;
-  if (original >= kHeapRequestLimit) return nullptr;
+  std::uint32_t request32 = static_cast<std::uint32_t>(size) + kTagSize32;
+  if (request32 >= kHeapRequestLimit) return nullptr;
   std::uint32_t request = static_cast<std::uint32_t>(size) + kTagSize;
   void* block = zero_fill ? nv_calloc(static_cast<std::int32_t>(request), 1) : nv_malloc(request);
   return static_cast<char*>(block);

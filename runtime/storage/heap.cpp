@@ -8,7 +8,7 @@
 namespace nv {
 namespace {
 
-// Links are 32-bit offsets from the heap range's base, as the original's 32-bit addresses.
+// Links are 32-bit offsets from the heap range's base, as the 32-bit layout's addresses.
 struct BlockHeader {
   std::uint32_t next;
   std::uint32_t prev;

@@ -35,11 +35,11 @@ constexpr std::uint32_t kTagShared = 0xFEFEFEFCu;
 
 // ---- Array storage -----------------------------------------------------------------------
 // The ownership tag in front of the elements may hold a descriptor's address, so on this
-// platform it is pointer-sized (the original's was 4 bytes): a block is the byte size plus
+// platform it is pointer-sized (the 32-bit layout's was 4 bytes): a block is the byte size plus
 // kTagSize, `_DATA` is the block + kTagSize, and kTagShared is stored zero-extended.
-// The original asked the heap for size + kOriginalTagSize; that request's limit still holds.
+// The 32-bit layout asked the heap for size + kTagSize32; that request's limit still holds.
 constexpr std::uint32_t kTagSize = sizeof(std::uintptr_t);
-constexpr std::uint32_t kOriginalTagSize = 4;
+constexpr std::uint32_t kTagSize32 = 4;
 constexpr std::int32_t kKindOwned = 1;  // the storage belongs to the allocating descriptor
 constexpr std::int32_t kMaxRank = 7;
 constexpr std::intptr_t kDataZeroSizeValue = -2;  // allocated with zero size: no storage

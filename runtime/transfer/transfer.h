@@ -123,7 +123,7 @@ extern char* nv_repeat_pointer;
 extern std::int32_t nvrep_char_alloc;  // capacity; 0 when none is allocated
 extern std::int32_t nv_repeat_length;
 
-// ---- Statement control (3.1) -------------------------------------------------------------
+// ---- Statement control -------------------------------------------------------------------
 // The next character of the record; CR, record ends, refills and failures take the
 // out-of-line path, so the common byte costs no call.
 std::int32_t nv_get_fmt_byte_slow();
@@ -195,7 +195,7 @@ struct InternalFile {
 };
 void nv_init_internal(const InternalFile* file, EditFmt* state);
 
-// ---- Format interpreter (3.2) ------------------------------------------------------------
+// ---- Format interpreter ------------------------------------------------------------------
 // Starts the interpreter on a statement's encoded format.
 void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len);
 void nv_fmt_list_process(EditFmt* state);
@@ -206,7 +206,7 @@ void nv_fmt_position(std::int32_t target);
 // Exponent digits of a descriptor that gives no exponent width.
 constexpr std::int16_t kDefaultExponentDigits = 2;
 
-// ---- List-directed input and input conversion (3.3, 3.4) ---------------------------------
+// ---- List-directed input and input conversion --------------------------------------------
 struct DecScan {
   std::int16_t consumed;
   std::int16_t stored;
@@ -290,7 +290,7 @@ struct InputFamily {
 std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t length,
                            std::int32_t count, std::int32_t parts, std::int32_t element_size);
 
-// ---- List-directed output and output conversion (3.5, 3.6) -------------------------------
+// ---- List-directed output and output conversion ------------------------------------------
 std::int32_t nv_margin_check(std::int32_t width);
 void nv_a_fmt_output(const char* text, std::int32_t length);
 void nv_output_fill(std::uint8_t c, std::int32_t count);

@@ -164,7 +164,7 @@ struct NameDesc {
 };
 extern NameDesc nv__prompt;
 
-// ---- Unit table (2.1) --------------------------------------------------------------------
+// ---- Unit table --------------------------------------------------------------------------
 void nv_set_iostat(std::int32_t status);  // stores only while the status word is 0
 void nv_unit_check(std::int32_t unit);
 // A user unit (0..32767) or a console code; what nv_unit_check lets through.
@@ -193,7 +193,7 @@ std::uint32_t fcb_name_room(const Fcb* f);
 // The fcb of a unit (16-bit compare), without touching the current fcb or the status.
 Fcb* fcb_of_unit(std::int32_t unit);
 
-// ---- OPEN and CLOSE (2.2, 2.3) -----------------------------------------------------------
+// ---- OPEN and CLOSE ----------------------------------------------------------------------
 void nvcheck_device_names();
 void nv_7_close();
 std::int32_t nv_conflsh();
@@ -284,7 +284,7 @@ void nv_check_device_conflict();
 bool nv_device_word(const char* name, std::int32_t length, std::string_view* word);
 bool nv_open_status_is_scratch();
 
-// ---- Buffers and records (2.4) -----------------------------------------------------------
+// ---- Buffers and records -----------------------------------------------------------------
 void nv_alloc_buffer();
 std::int32_t nv_get_byte();
 void nv_put_byte(std::uint8_t b);
