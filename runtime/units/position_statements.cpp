@@ -40,7 +40,14 @@ std::int32_t data_start(const Fcb* f) {
 // The window is left empty with its base at the position the next byte had.
 void write_out_window(Fcb* f) {
   if (f->mode != kModeWrite) return;
-  if (f->cc_flag != 0 && (f->device_flags & kDeviceTidewell) == 0) nv_end_last_line(f);
+  if (f->cc_flag != 0 && (f->device_flags & kDeviceTidewell) == 0) {
+    nv_end_last_line(f);
+  } else if (f->nonadvance_flag != 0) {
+    // A record a non-advancing WRITE left open is ended before the unit moves.
+    f->buffer_pos = f->buffer_end;
+    nv_put_byte(kCR);
+    nv_put_byte(kLF);
+  }
   if (nv_iostat != 0) return;
   std::int32_t at = add32(f->buffer_base, f->buffer_pos);
   nv_write_buffer();

@@ -240,6 +240,22 @@ TEST_F(Positioning, EndfileAfterWritingKeepsWhatWasWritten) {
   EXPECT_EQ("", contents("f"));
 }
 
+// A record that a non-advancing WRITE left open is ended before the unit moves.
+TEST_F(Positioning, OpenRecordIsEndedBeforePositioning) {
+  std::int32_t (*const statements[])(std::int32_t) = {nv_rewind, nv_backspace, nv_endfile};
+  for (auto statement : statements) {
+    write_file(path("f"), "");
+    ASSERT_EQ(0, open_file("f"));
+    ASSERT_EQ(0, write_record(kUnit, "one"));
+    ASSERT_EQ(0, nv_ontzfa(kUnit, 0, "NO", 2, fmt_data(), fmt_size(), nullptr, 0, 0));
+    ASSERT_EQ(0, nv_otchr("ab", 2, 1));
+    ASSERT_EQ(0, nv_otdnf());
+    EXPECT_EQ(0, statement(kUnit));
+    EXPECT_EQ(0, close_with(kUnit));
+    EXPECT_EQ("one\r\nab\r\n", contents("f"));
+  }
+}
+
 TEST_F(Positioning, FlushMakesTheBytesVisibleToAnotherReader) {
   ASSERT_EQ(0, open_file("f"));
   ASSERT_EQ(0, write_record(kUnit, "one"));
