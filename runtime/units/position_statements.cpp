@@ -161,14 +161,28 @@ void backspace(Fcb* f) {
     nv_set_iostat(kStatusPositionNotAllowed);
     return;
   }
+  // The records are found by reading them back.
+  if (f->action_flags != 0 && (f->action_flags & kActionRead) == 0) {
+    nv_set_iostat(kStatusReadFailed);
+    return;
+  }
   write_out_window(f);
   if (nv_iostat != 0) return;
   f->mode = kModeRead;
   // After the end of file the step back goes only before it: the records stay as they are.
   bool at_end = after_end_of_file(f);
+  std::uint8_t eof_state = f->eof_state;
+  std::int32_t from = here(f);
   f->eof_state = 0;
   if (!at_end) step_back_one_record(f);
-  if (nv_iostat != 0) return;
+  if (nv_iostat != 0) {
+    // A step back that failed leaves the unit where it was: a WRITE then cuts nothing off.
+    f->buffer_base = from;
+    f->buffer_pos = 0;
+    f->buffer_end = 0;
+    f->eof_state = eof_state;
+    return;
+  }
   if (f->record_number > 0) f->record_number = add32(f->record_number, -1);
   between_records(f);
 }

@@ -13,6 +13,7 @@ constexpr std::int32_t kUnit = 3;
 constexpr std::int32_t kNotAllowed = 0x4075;
 constexpr std::int32_t kWriteAtEof = 0x59;
 constexpr std::int32_t kCannotWrite = 0x487c;
+constexpr std::int32_t kCannotRead = 0x487b;
 constexpr std::int32_t kBadUnit = 114;
 
 class Positioning : public UnitsFixture {
@@ -254,6 +255,34 @@ TEST_F(Positioning, OpenRecordIsEndedBeforePositioning) {
     EXPECT_EQ(0, close_with(kUnit));
     EXPECT_EQ("one\r\nab\r\n", contents("f"));
   }
+}
+
+// The step back needs an earlier window, and reading it fails: the unit stays where it was,
+// so the next WRITE goes after the records instead of cutting them.
+TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
+  write_file(path("f"), "one\r\ntwo\r\n");
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "f";
+  r.buffer = 8;
+  ASSERT_EQ(0, open_with(r));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  nv::os_fail_nth(nv::Fault::kRead, 1);
+  EXPECT_EQ(kCannotRead, nv_backspace(kUnit));
+  nv::os_fail_nth(nv::Fault::kRead, 0);
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nnew\r\n", contents("f"));
+}
+
+TEST_F(Positioning, BackspaceOnAWriteOnlyUnitIsRefusedAndMovesNothing) {
+  ASSERT_EQ(0, open_file("f", "WRITE"));
+  for (const char* t : {"one", "two"}) ASSERT_EQ(0, write_record(kUnit, t));
+  EXPECT_EQ(kCannotRead, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "three"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
 }
 
 TEST_F(Positioning, FlushMakesTheBytesVisibleToAnotherReader) {
