@@ -3,9 +3,17 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
+.PHONY: all train build build-program run test test-release test-asan test-install build-asan bench \
+        fuzz fuzz-smoke build-fuzz clean
 
 all: build
+
+# $(call configure,DIR,ARGS): configures DIR unless it holds a generated build system. A cache
+# without build.ninja or Makefile is a configure that stopped half-way: it starts afresh.
+define configure
+	@if [ ! -f $(1)/build.ninja ] && [ ! -f $(1)/Makefile ]; then \
+	  $(CMAKE) --fresh -S . -B $(1) $(GEN) $(2) || exit 1; fi
+endef
 
 # The release build optimises the run-time with a profile of the program's own job: the
 # instrumented build in build-train/ runs pairtab once on a generated input (another seed than
@@ -15,8 +23,8 @@ TRAIN_VALUES ?= 20000
 TRAIN_SEED   ?= 0x7261696E
 
 train:
-	@test -f build-train/CMakeCache.txt || $(CMAKE) -S . -B build-train $(GEN) \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNV_PROFILE=generate -DNV_PROFILE_DIR=$(PROFILE_DIR)
+	$(call configure,build-train,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DNV_PROFILE=generate -DNV_PROFILE_DIR=$(PROFILE_DIR))
 	$(CMAKE) --build build-train -j $(JOBS) --target pairtab gen_trial_input
 	@if [ ! -f build-train/profile.stamp ] || [ build-train/bin/pairtab -nt build-train/profile.stamp ]; then \
 	  echo "training the run-time's profile ($(TRAIN_VALUES) values)"; \
@@ -25,20 +33,28 @@ train:
 	  (cd build-train/run && ../bin/pairtab </dev/null >/dev/null) && \
 	  test -n "$$(ls $(PROFILE_DIR))" && touch build-train/profile.stamp; fi
 
+# The release build: first configured for the program alone (no test suites, no GoogleTest);
+# `make build` and `make test` turn the test suites on.
+RELEASE_ARGS := -DCMAKE_BUILD_TYPE=Release -DNV_PROFILE=use -DNV_PROFILE_DIR=$(PROFILE_DIR)
+
+build-program: train
+	$(call configure,build,$(RELEASE_ARGS) -DBUILD_TESTING=OFF)
+	$(CMAKE) --build build -j $(JOBS) --target pairtab
+
 build: train
-	@test -f build/CMakeCache.txt || $(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DNV_PROFILE=use -DNV_PROFILE_DIR=$(PROFILE_DIR)
+	$(call configure,build,$(RELEASE_ARGS) -DBUILD_TESTING=ON)
+	@grep -q '^BUILD_TESTING:BOOL=ON' build/CMakeCache.txt || $(CMAKE) -S . -B build -DBUILD_TESTING=ON
 	$(CMAKE) --build build -j $(JOBS)
 
 # Runs the program on the bundled example in build/demo/; it waits for Enter.
-run: build
+run: build-program
 	@rm -rf build/demo && mkdir -p build/demo
 	@cp examples/trial_in.dat build/demo/
 	@cp build/bin/norva.eer build/demo/ 2>/dev/null || true
 	cd build/demo && ../bin/pairtab
 
 build-asan:
-	@test -f build-asan/CMakeCache.txt || $(CMAKE) -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNV_SANITIZE=ON
+	$(call configure,build-asan,-DCMAKE_BUILD_TYPE=Debug -DNV_SANITIZE=ON)
 	$(CMAKE) --build build-asan -j $(JOBS)
 
 test-release: build
@@ -48,9 +64,14 @@ test-asan: build-asan
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 300
 
+# Installs a build into a prefix of its own under build-install/, then builds and runs each
+# example against it, and a program that adds this project as a subdirectory.
+test-install:
+	tests/install/run.sh build-install $(JOBS)
+
 # The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a few seconds of each fuzz target.
-test: test-release test-asan fuzz-smoke
+# the installed package, then a few seconds of each fuzz target.
+test: test-release test-asan test-install fuzz-smoke
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target benchmarks
@@ -60,9 +81,13 @@ bench: build
 # Fuzz targets: a clang build of the targets alone (libFuzzer, ASan, UBSan).
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
+FUZZER_LIB = $$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-$$(uname -m).a
 build-fuzz:
-	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ $(CMAKE) -S . -B build-fuzz $(GEN) \
-	  -DCMAKE_BUILD_TYPE=Release -DNV_FUZZ=ON -DBUILD_TESTING=OFF
+	@if ! command -v clang++ >/dev/null 2>&1 || [ ! -f "$(FUZZER_LIB)" ]; then \
+	  echo "The fuzz targets need clang++ and libFuzzer: apt-get install clang-14 libclang-rt-14-dev"; \
+	  exit 1; fi
+	$(call configure,build-fuzz,-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DNV_FUZZ=ON \
+	  -DBUILD_TESTING=OFF)
 	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 fuzz: build-fuzz
@@ -72,4 +97,4 @@ fuzz-smoke: build-fuzz
 	fuzz/run.sh build-fuzz $(FUZZ_SMOKE_SECONDS)
 
 clean:
-	rm -rf build build-train build-asan build-fuzz
+	rm -rf build build-train build-asan build-fuzz build-install

@@ -19,6 +19,7 @@ T_NULL_VS_GFORTRAN=3.5   # the same, stdout to /dev/null: at least
 T_VS_FLOOR=1.3           # pairtab's time / the floor program's: at most
 T_RSS_PER_VALUE=16       # bytes per value beyond 4 MiB: at most
 T_INSTR_PER_VALUE=5000   # user-space instructions per value, N = 10^5: at most
+T_BRIDGE_VS_PAIRTAB=1.15 # pairtab.f90 through nvgfortran / build/bin/pairtab: at most
 
 need_pkg() {  # command or file, Debian package
   if [ -e "$1" ] || command -v "$1" >/dev/null 2>&1; then return 0; fi
@@ -43,6 +44,11 @@ PROGRAMS=("pairtab:$BIN/pairtab")
 if need_pkg gfortran gfortran; then
   gfortran -O2 -o "$WORK/pairtab_gfortran" app/pairtab.f90
   PROGRAMS+=("gfortran:$WORK/pairtab_gfortran")
+fi
+# The same source through the gfortran bridge, with the legacy's subscript checks.
+if [ -x "$BIN/nvgfortran" ]; then
+  "$BIN/nvgfortran" -O2 -fcheck=bounds -o "$WORK/pairtab_bridge" app/pairtab.f90 &&
+    PROGRAMS+=("bridge:$WORK/pairtab_bridge")
 fi
 if command -v flang-new-19 >/dev/null 2>&1; then
   flang-new-19 -O2 -o "$WORK/pairtab_flang" app/pairtab.f90 && PROGRAMS+=("flang:$WORK/pairtab_flang")
@@ -79,7 +85,8 @@ verdict() {
     ok = (how == "at-least") ? (v >= t) : (v <= t); print ok ? "ok" : "MISSED"}'
 }
 
-echo "programs: pairtab; gfortran, the same source by gfortran -O2; floor, fast_float and"
+echo "programs: pairtab; gfortran, the same source by gfortran -O2; bridge, the same source by"
+echo "nvgfortran -O2 -fcheck=bounds on this run-time; floor, fast_float and"
 echo "double-conversion with the same write pattern; writes, the bare system calls alone."
 for n in $SIZES; do
   dir=$WORK/n$n
@@ -128,6 +135,10 @@ for n in $SIZES; do
       else
         printf "  gfortran / pairtab  %6sx   target >= %sx   %s\n" "$r" "$want" "$(verdict "$r" "$want" at-least)"
       fi
+    fi
+    if [ -n "${medians[bridge]:-}" ]; then
+      r=$(awk -v a="${medians[bridge]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
+      printf "  bridge / pairtab    %6sx   target <= %sx   %s\n" "$r" "$T_BRIDGE_VS_PAIRTAB" "$(verdict "$r" "$T_BRIDGE_VS_PAIRTAB" at-most)"
     fi
     if [ -n "${medians[floor]:-}" ] && [ $sink != shm ]; then
       r=$(awk -v a="$base" -v b="${medians[floor]}" 'BEGIN{printf "%.2f", a/b}')

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every fuzz target of a fuzz build for a number of seconds each; fails on any finding.
+# Runs every fuzz target of a fuzz build for a number of seconds, side by side; fails on any
+# finding.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS
 # Each target grows its working corpus in BUILD_DIR/fuzz-corpus/<target>, starting from the
 # seeds and saved findings in fuzz/; a finding is written to BUILD_DIR/fuzz-findings/.
@@ -8,26 +9,36 @@ set -u
 build=$(cd "$1" && pwd)
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
+targets="list_input format_io error_file decimal_input"
 status=0
 # libFuzzer may end without the exit hooks that remove a target's scratch directory.
 scratch="$build/fuzz-tmp"
 rm -rf "$scratch" && mkdir -p "$scratch"
-for target in list_input format_io error_file decimal_input; do
+echo "== fuzzing $targets: ${seconds}s"
+pids=""
+for target in $targets; do
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
-  mkdir -p "$corpus" "$findings"
-  echo "== fuzz_$target: ${seconds}s"
-  if ! TMPDIR="$scratch" "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=4096 \
-      -print_final_stats=0 -artifact_prefix="$findings/" \
-      "$corpus" "$here/corpus/$target" "$here/regressions/$target" \
-      >"$build/fuzz-$target.log" 2>&1; then
-    echo "fuzz_$target found a failure (log: $build/fuzz-$target.log, input in $findings/):"
+  mkdir -p "$corpus" "$findings" "$scratch/$target"
+  TMPDIR="$scratch/$target" "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=4096 \
+    -print_final_stats=0 -artifact_prefix="$findings/" \
+    "$corpus" "$here/corpus/$target" "$here/regressions/$target" \
+    >"$build/fuzz-$target.log" 2>&1 &
+  pids="$pids $!"
+done
+# The results in the targets' order, each as its run ended.
+set -- $pids
+for target in $targets; do
+  if ! wait "$1"; then
+    echo "fuzz_$target found a failure (log: $build/fuzz-$target.log," \
+      "input in $build/fuzz-findings/$target/):"
     grep -E 'fuzz check failed|ERROR:|runtime error|SUMMARY' "$build/fuzz-$target.log" | head -5
     status=1
   else
-    tail -1 "$build/fuzz-$target.log"
+    echo "fuzz_$target: $(tail -1 "$build/fuzz-$target.log")"
   fi
+  shift
 done
 rm -rf "$scratch"
 exit $status

@@ -9,5 +9,5 @@ set(NVFUZZ_BODY_SOURCES
     ${NVFUZZ_DIR}/targets/error_file.cpp
     ${NVFUZZ_DIR}/targets/decimal_input.cpp)
 set(NVFUZZ_INCLUDE_DIRS ${NVFUZZ_DIR}/support ${NVFUZZ_DIR}/targets
-    ${CMAKE_SOURCE_DIR}/tests/support)
+    ${PROJECT_SOURCE_DIR}/tests/support)
 set(NVFUZZ_TARGET_NAMES list_input format_io error_file decimal_input)

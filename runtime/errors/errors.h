@@ -171,6 +171,9 @@ struct SymbolFile {
   std::uint64_t strtab_size;
 };
 // Opens the file (named in the private block, already current) and finds its symbol table.
+// Whether local function symbols name routines too: set while a host compiler's namer is in
+// place, whose main program and optimised routines have only local symbols.
+extern bool nv_symbols_with_local;
 bool nv_symbols_open(const char* path, SymbolFile* out);
 // The public code symbol at value (exact) or the nearest below it within [lo, hi); the name
 // goes to name (kSymbolNameSize + 1 bytes) with a leading underscore. 0 none, 1 near, 2 exact.

@@ -9,6 +9,8 @@
 #include "units/units.h"
 
 namespace nv {
+
+bool nv_symbols_with_local;
 namespace {
 
 std::uint8_t g_buffer[kRecordSize];
@@ -49,7 +51,8 @@ bool read_at(std::uint64_t offset, void* out, std::size_t n) {
 bool is_public_code_symbol(const Elf64_Sym& s) {
   unsigned bind = ELF64_ST_BIND(s.st_info);
   unsigned type = ELF64_ST_TYPE(s.st_info);
-  if (bind != STB_GLOBAL && bind != STB_WEAK) return false;
+  bool local = nv_symbols_with_local && bind == STB_LOCAL && type == STT_FUNC;
+  if (bind != STB_GLOBAL && bind != STB_WEAK && !local) return false;
   if (type != STT_FUNC && type != STT_NOTYPE) return false;
   return s.st_name != 0 && s.st_shndx != SHN_UNDEF && s.st_shndx < SHN_LORESERVE;
 }

@@ -154,6 +154,8 @@ bool hidden(const char* name) {
          std::strncmp(name, kRuntimeNamespace, sizeof kRuntimeNamespace - 1) == 0;
 }
 
+nv_routine_namer_t g_namer;
+
 enum class Step { kGoOn, kEnd };
 
 // One frame's line; kEnd when the walk stops after it.
@@ -169,16 +171,25 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
     return Step::kEnd;
   }
   if (a <= nv_codestart + kMinimumOffset || a > nv_codeend) return Step::kGoOn;
-  nv_line_append_c(kLineEnd);
   char name[kSymbolNameSize + 1];
   std::int32_t match =
       nv_symbols_find(file, a - seg.bias, seg.start - seg.bias, seg.end - seg.bias, name);
+  // A host compiler's namer may leave a routine out entirely, its line end with it.
+  std::int32_t kind = kNvRoutineDefault;
+  if (match != 0 && g_namer != nullptr) {
+    char shown[kSymbolNameSize + 1];
+    kind = g_namer(name + 1, shown, sizeof shown);  // without the leading underscore
+    shown[kSymbolNameSize] = '\0';
+    if (kind == kNvRoutineShown || kind == kNvRoutineMain) std::memcpy(name, shown, sizeof shown);
+  }
+  if (kind == kNvRoutineHidden) return Step::kGoOn;
+  nv_line_append_c(kLineEnd);
   if (match == 0) {
     append_map_hint(a, seg);
     return Step::kEnd;
   }
-  bool is_main = equals_main(name);
-  if (is_main || !hidden(name)) {
+  bool is_main = kind == kNvRoutineMain || (kind == kNvRoutineDefault && equals_main(name));
+  if (is_main || kind == kNvRoutineShown || !hidden(name)) {
     nv_line_append_c(nv_aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
     *first_line = false;
     if (match == 1) nv_line_append_c(nv_aux_text(kAuxNear));
@@ -211,6 +222,11 @@ void nv_newmodule(const void* module, const void* code_start) {
   nv_module_handles[nv_module_count] = module;
   nv_module_code_starts[nv_module_count] = reinterpret_cast<std::uintptr_t>(code_start);
   ++nv_module_count;
+}
+
+void nv_set_routine_namer(nv_routine_namer_t namer) {
+  nv::g_namer = namer;
+  nv::nv_symbols_with_local = namer != nullptr;
 }
 
 __attribute__((noinline)) void nv_trace_back(void) {

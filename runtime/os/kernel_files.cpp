@@ -212,13 +212,9 @@ bool os_set_end_of_file(Handle h) {
 bool os_delete_file(const char* name) {
   if (os_fault_hit(Fault::kDelete)) return false;
   if (name == nullptr || name[0] == '\0') return false;
-  // No opener ever shares deletion: a file someone holds open stays.
-  int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd >= 0) {
-    bool held = os_share_held(fd);
-    ::close(fd);
-    if (held) return false;
-  }
+  // No opener ever shares deletion: a file someone holds open stays, and so does a
+  // read-only file or a device.
+  if (os_removal_refused(name) != 0) return false;
   return ::unlink(name) == 0;
 }
 

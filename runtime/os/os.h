@@ -107,6 +107,12 @@ void nv_chopfil(std::int32_t length);
 void nv_create_scratch_file(std::int32_t ignored);
 std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
 Handle nv_maketempfile(const char* directory);
+// STATUS= "REPLACE": moves the current fcb's file aside until nv_replace_finish says whether
+// the OPEN succeeded (the new file stays) or failed (the old one comes back). A read-only
+// file gives status 0x4088 and one held by another opener 0x409f, and both stay. True when
+// no file had the name, so the OPEN creates it.
+bool nv_replace_aside();
+void nv_replace_finish(bool opened);
 std::int32_t nv_ensure_console_open();
 const char* nv_getenv(const char* name);  // null when the value does not fit
 
@@ -134,6 +140,12 @@ std::uint32_t os_file_size(Handle h);                                           
 std::int64_t os_file_length(Handle h);  // the whole size; -1 when it cannot be had
 bool os_set_end_of_file(Handle h);
 bool os_delete_file(const char* name);
+// Why a name may not be removed, 0 when it may: kErrorAccessDenied for a device or a file
+// without write permission for the user (the read-only attribute), kErrorWriteProtect on a
+// read-only file system, kErrorSharingViolation for a file another opener holds or that is
+// one of the process's standard handles.
+std::uint32_t os_removal_refused(const char* name);
+bool os_name_exists(const char* name);
 bool os_close(Handle h);
 // GetEnvironmentVariableA: the value's length, 0 when absent, the needed size when too small.
 // Names are looked up ignoring letter case.

@@ -49,7 +49,7 @@ std::int32_t nv_set_unbuffered(std::int32_t unit) {
 }
 
 void nv_set_io_callback(std::int32_t unit, nv_read_proc_t read_proc, nv_write_proc_t write_proc) {
-  Fcb* f = fcb_of_unit(unit);
+  Fcb* f = nv_unit_number_valid(unit) ? fcb_of_unit(unit) : nullptr;
   if (f == nullptr) return;
   f->device_flags = static_cast<std::uint8_t>(f->device_flags | kDeviceCallback);
   f->read_proc = read_proc;

@@ -86,13 +86,20 @@ void open_third_party(Fcb* f) {
   nv_alloc_buffer();
 }
 
-// STATUS= "REPLACE" removes the old file only when nothing else stands in the OPEN's way,
-// so a rejected specifier leaves the user's file as it was.
-void replace_old_file(Fcb* f) {
+// The OPEN in progress made its file itself: a failure may remove it again. A file that
+// was there before the OPEN is never removed by its failure.
+bool g_made_file = false;
+
+// STATUS= "REPLACE": a rejected specifier is found before the old file is touched, and the
+// old file is only moved aside until the OPEN has succeeded, so a refused OPEN leaves it
+// as it was. True when no file had the name.
+bool replace_old_file(Fcb* f) {
   nv_open_blank();
   nv_open_carriage();
   nv_open_check_new_file();
-  if (nv_iostat == 0 && f->name_length != 0) nv__unlink();
+  if (nv_iostat != 0 || f->name_length == 0) return false;
+  nvcheck_device_names();  // the name as it will be opened ("LPT1:" is "LPT1")
+  return nv_replace_aside();
 }
 
 void open_new_connection(Fcb* f) {
@@ -105,7 +112,14 @@ void open_new_connection(Fcb* f) {
     open_third_party(f);
     return;
   }
-  if (nv_open_flags.replace != 0) replace_old_file(f);
+  if (nv_open_flags.replace != 0) {
+    g_made_file = replace_old_file(f);
+  } else if (f->name_length == 0) {
+    g_made_file = nv_iostat == 0;  // the run-time's own scratch file
+  } else if (f->scratch_flag != 0 && nv_iostat == 0) {
+    nvcheck_device_names();  // the name as it will be opened
+    g_made_file = !os_name_exists(fcb_name(nv_curfcb));
+  }
   nvsure_the_file(open_choice());
   nv_open_setup_unit();
 }
@@ -120,10 +134,11 @@ void reopen_recl(Fcb* f) {
   }
 }
 
-// A failed OPEN closes what it opened and leaves the fcb tagged for the report.
-void fail_connection(Fcb* f) {
-  // Nothing was opened under this name: a scratch mark must not delete someone's file.
-  if (f->handle == kNoHandle) f->scratch_flag = 0;
+// A failed OPEN closes what it opened and leaves the fcb tagged for the report. It removes
+// only a file it made itself: a scratch mark never deletes a file that was there before.
+void fail_connection() {
+  Fcb* f = nv_curfcb;  // the scratch file's name may have moved the fcb
+  f->scratch_flag = g_made_file && f->handle != kNoHandle ? 1 : 0;
   nv_7_close();
   nv_err_fcb = f;
   nv_tag_fcb();
@@ -134,15 +149,19 @@ void open_unit(Fcb* old) {
   connect(old);
   Fcb* f = nv_curfcb;
   if (f == nullptr || f->unit == kUnitTagged) return;
+  g_made_file = false;
   nv_open_form();
   nv_open_access();
   if (nv_open_flags.reopen == 0) open_new_connection(f);
+  f = nv_curfcb;
   if (nv_open_flags.reopen != 0) reopen_recl(f);
   nv_open_blank();
   nv_open_carriage();
   nv_open_pad();
   nv_open_delim();
-  if (nv_iostat != 0) fail_connection(f);
+  if (nv_iostat != 0) fail_connection();
+  // The old file of a REPLACE goes now, or comes back over what the failed OPEN made.
+  nv_replace_finish(nv_iostat == 0);
 }
 
 }  // namespace

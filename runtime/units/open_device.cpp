@@ -19,9 +19,7 @@ struct NameRest {
   bool colon;
 };
 
-NameRest name_rest(Fcb* f) {
-  char* name = fcb_name(f);
-  std::int32_t length = static_cast<std::int32_t>(std::strlen(name));
+NameRest name_rest(char* name, std::int32_t length) {
   if (length >= 2 && name[1] == ':') {
     name += 2;
     length -= 2;
@@ -29,6 +27,11 @@ NameRest name_rest(Fcb* f) {
   bool colon = length > 0 && name[length - 1] == ':';
   if (colon) --length;
   return {name, length, colon};
+}
+
+NameRest name_rest(Fcb* f) {
+  char* name = fcb_name(f);
+  return name_rest(name, static_cast<std::int32_t>(std::strlen(name)));
 }
 
 bool is_device(const NameRest& rest) {
@@ -53,11 +56,19 @@ void nvcheck_device_names() {
   Fcb* f = nv_curfcb;
   if (f == nullptr) return;
   NameRest rest = name_rest(f);
+  // Only a device's colon is syntax: "notes:" is a file of its own, not "notes".
+  if (!is_device(rest)) return;
   // The colon goes; name_length keeps counting it.
   if (rest.colon) rest.text[rest.length] = '\0';
-  if (!is_device(rest)) return;
   f->cc_flag = 1;
   refuse_device_kind(f);
+}
+
+bool nv_device_word(const char* name, std::int32_t length, std::string_view* word) {
+  NameRest rest = name_rest(const_cast<char*>(name), length);
+  if (!is_device(rest)) return false;
+  *word = std::string_view(rest.text, static_cast<std::size_t>(rest.length));
+  return true;
 }
 
 void nv_check_device_conflict() {

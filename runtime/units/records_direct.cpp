@@ -60,13 +60,15 @@ void move_window(std::int64_t offset, char direction) {
   }
   f->buffer_pos = static_cast<std::uint16_t>(offset - base);
   if (direction == kModeWrite) {
+    // The record written starts as blanks (formatted) or zeros, whatever it held before:
+    // shorter data leaves nothing of an older record behind. A gap between the valid bytes
+    // and the record is filled the same way.
     std::int32_t end = f->buffer_pos + f->record_length;
-    if (f->buffer_end < end) {
-      std::uint8_t fill = f->unformatted_flag ? kFillUnformatted : kFillFormatted;
-      std::memset(f->buffer + f->buffer_end, fill, static_cast<std::size_t>(end - f->buffer_end));
-      f->buffer_end = static_cast<std::uint16_t>(end);
-      f->dirty_flag = 1;
-    }
+    std::int32_t from = f->buffer_end < f->buffer_pos ? f->buffer_end : f->buffer_pos;
+    std::uint8_t fill = f->unformatted_flag ? kFillUnformatted : kFillFormatted;
+    std::memset(f->buffer + from, fill, static_cast<std::size_t>(end - from));
+    if (f->buffer_end < end) f->buffer_end = static_cast<std::uint16_t>(end);
+    f->dirty_flag = 1;
   }
 }
 

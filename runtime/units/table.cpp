@@ -79,11 +79,14 @@ void nv_set_iostat(std::int32_t status) {
   if (nv_iostat == 0) nv_iostat = status;
 }
 
+bool nv_unit_number_valid(std::int32_t unit) {
+  // The console codes as the run-time passes them, all 32 bits: lookups compare only the
+  // low 16, so a larger number with the same low bits would reach another unit.
+  return (unit >= 0 && unit <= kUnitMax) || unit == kUnitStdout || unit == kUnitStdin;
+}
+
 void nv_unit_check(std::int32_t unit) {
-  if (unit >= 0 && unit <= kUnitMax) return;
-  std::int16_t low = static_cast<std::int16_t>(unit);
-  if (low == kUnitStdout || low == kUnitStdin) return;
-  nv_set_iostat(kStatusBadUnit);
+  if (!nv_unit_number_valid(unit)) nv_set_iostat(kStatusBadUnit);
 }
 
 Fcb* fcb_of_unit(std::int32_t unit) {
@@ -217,7 +220,28 @@ std::int32_t nv_cmp_name(NameDesc* name) {
     --name->length;
   }
   const Fcb* f = nv_curfcb;
-  return nv_strcmpr(name->text, name->length, fcb_name(f), f->name_length);
+  // The name as nv_set_name would store it, and the stored one as it stands (a device's
+  // colon may have been cut).
+  const char* first = name->text;
+  const char* last = name->text + name->length;
+  while (first < last && is_space(*first)) ++first;
+  while (last > first && (is_space(last[-1]) || last[-1] == '\0')) --last;
+  std::int32_t length = static_cast<std::int32_t>(last - first);
+  const char* stored = fcb_name(f);
+  std::int32_t stored_length =
+      static_cast<std::int32_t>(strnlen(stored, static_cast<std::size_t>(f->name_length)));
+  // Devices are named without regard to case; files compare as the file system compares
+  // them, exactly: "DATA.TXT" is not "data.txt".
+  std::string_view device, stored_device;
+  if (nv_device_word(first, length, &device) &&
+      nv_device_word(stored, stored_length, &stored_device)) {
+    return nv_is_keyword(device, stored_device.data(),
+                         static_cast<std::int32_t>(stored_device.size()))
+               ? 1
+               : 0;
+  }
+  if (length != stored_length) return 0;
+  return length <= 0 || std::memcmp(first, stored, static_cast<std::size_t>(length)) == 0 ? 1 : 0;
 }
 
 std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const char* text,

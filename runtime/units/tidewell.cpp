@@ -6,6 +6,10 @@ namespace nv {
 namespace {
 
 Fcb* tidewell_fcb(std::int32_t unit, std::int32_t name_len, std::int32_t* result) {
+  if (!nv_unit_number_valid(unit)) {
+    *result = kStatusBadUnit;
+    return nullptr;
+  }
   if (unit == kUnitStdout) {
     nv_fndunit(kUnitStdout);
     nv_ensure_tty(kUnitStdout);
@@ -68,7 +72,8 @@ extern "C" std::int32_t nv_tidewell_close(std::int32_t unit) {
   using namespace nv;
   nv_iostat = 0;
   std::int32_t result = -1;
-  if (Fcb* f = nv_fndunit(unit)) {
+  Fcb* f = nv_unit_number_valid(unit) ? nv_fndunit(unit) : nullptr;
+  if (f != nullptr) {
     f->device_flags &= static_cast<std::uint8_t>(~kDeviceTidewell);
     nv_release_fcb();
     result = 0;

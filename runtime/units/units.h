@@ -169,6 +169,8 @@ extern NameDesc nv__prompt;
 // ---- Unit table (2.1) --------------------------------------------------------------------
 void nv_set_iostat(std::int32_t status);  // stores only while the status word is 0
 void nv_unit_check(std::int32_t unit);
+// A user unit (0..32767) or a console code; what nv_unit_check lets through.
+bool nv_unit_number_valid(std::int32_t unit);
 Fcb* nv_fndunit(std::int32_t unit);
 Fcb* nv_fndname(NameDesc* name);
 Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity);
@@ -282,6 +284,8 @@ void nv_open_setup_unit();
 void nv_open_check_new_file();
 // Sets the status the device-name rule gives the current fcb, without touching its name.
 void nv_check_device_conflict();
+// Whether a name is one of the device names ("lpt1:", "C:CON"); *word is the device's word.
+bool nv_device_word(const char* name, std::int32_t length, std::string_view* word);
 bool nv_open_status_is_scratch();
 
 // ---- Buffers and records (2.4) -----------------------------------------------------------

@@ -32,7 +32,7 @@ Outcome run_pairtab(const std::optional<std::string>& input,
   options.cwd = dir.path();
   options.env["PATH"] = "/nonexistent";
   Outcome r;
-  r.result = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  r.result = nvtest::run({nvtest::program_under_test()}, options);
   r.out_file = nvtest::read_file(dir.file("trial_out.dat"));
   r.in_file = nvtest::read_file(dir.file("trial_in.dat"));
   return r;
@@ -178,7 +178,7 @@ TEST(Fails, UnwritableOutputFileStopsAfterTheEcho) {
   nvtest::RunOptions options;
   options.cwd = dir.path();
   options.unprivileged = true;
-  auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  auto r = nvtest::run({nvtest::program_under_test()}, options);
   chmod(dir.path().c_str(), 0777);
   EXPECT_EQ(r.exit_code, 4);
   std::string echo = console({"n=           1", "           1    2.00000000000000     "}) + "\r\n";

@@ -11,7 +11,11 @@
 namespace {
 
 const std::string kPause = "\nProgram completed\nPress Enter to Continue.";
-const std::string kTrace = "\r\nIn routine _nv_main.\r\n";
+// The trace-back names the main program; a build through a compiler bridge names it by its
+// source name.
+const std::string kMain = nvtest::main_routine_name();
+const std::string kTrace = "\r\nIn routine " + kMain + ".\r\n";
+constexpr std::size_t kReportRoom = 256;  // the report buffer keeps this many characters
 
 std::string our_error_file() {
   return nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
@@ -50,9 +54,9 @@ nvtest::RunResult run_case(const Report& c, const Dirs& dirs) {
   std::string path = "/nonexistent";
   std::string program = dirs.program.file("pairtab");
   if (c.error_file == ErrorFile::kBesideBuiltProgram) {
-    program = nvtest::bin_path("pairtab");
+    program = nvtest::program_under_test();
   } else {
-    nvtest::write_file(program, nvtest::read_file(nvtest::bin_path("pairtab")).value_or(""));
+    nvtest::write_file(program, nvtest::read_file(nvtest::program_under_test()).value_or(""));
     chmod(program.c_str(), 0755);
   }
   switch (c.error_file) {
@@ -152,14 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
                " FILE=trial_in.dat, UNIT=3 RECORD=1, position 0.\r\nError occurred at line 10 of "
                "pairtab.f90" +
                    kTrace},
-        Report{"no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
-               kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
+        Report{
+            "no_error_file", std::string("3\r\n1\r\n"), ErrorFile::kNone,
+            kEchoThree + "Cannot open error file \"NORVA.EER\", error # 94\r\n" + kMain + ".\r\n"},
         Report{"no_error_file_subscript", std::string("0\r\n"), ErrorFile::kNone,
-               "\r\nn=           0\r\nCannot open error file \"NORVA.EER\", error # 16\r\n"
-               "_nv_main.\r\n"},
+               "\r\nn=           0\r\nCannot open error file \"NORVA.EER\", error # 16\r\n" +
+                   kMain + ".\r\n"},
         Report{"header_in_other_letter_case", std::string("3\r\n1\r\n"),
                ErrorFile::kOtherCaseHeader,
-               kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n_nv_main.\r\n"},
+               kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n" + kMain + ".\r\n"},
         Report{"error_file_in_upper_case_here", std::string("3\r\n1\r\n"),
                ErrorFile::kUpperCaseHere, kEchoThree + kEofAt15},
         Report{"fifo_of_that_name_passed_over", std::string("3\r\n1\r\n"),
@@ -210,7 +215,7 @@ TEST_P(DeniedReports, NameTheFileTheUnitAndTheLine) {
   options.cwd = dir.path();
   options.unprivileged = true;
   options.env["PATH"] = "/nonexistent";
-  auto r = nvtest::run({nvtest::bin_path("pairtab")}, options);
+  auto r = nvtest::run({nvtest::program_under_test()}, options);
   chmod(dir.path().c_str(), 0777);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_BYTES_EQ(GetParam().expected + kPause, r.out);
@@ -232,5 +237,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "trial_out.dat,\r\n UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
                    kTrace}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A write-protected trial_out.dat in a directory the user may write: the read-only file is
+// not replaced but refused as access denied, and keeps its bytes.
+TEST(OutputFile, ReadOnlyOutputIsRefusedAtLine25) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("trial_in.dat"), "1\r\n2\r\n");
+  nvtest::write_file(dir.file("trial_out.dat"), "old\r\n");
+  nvtest::write_file(dir.file("norva.eer"), our_error_file());
+  chmod(dir.file("trial_in.dat").c_str(), 0666);
+  chmod(dir.file("trial_out.dat").c_str(), 0444);
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.unprivileged = true;
+  options.env["PATH"] = "/nonexistent";
+  auto r = nvtest::run({nvtest::program_under_test()}, options);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_BYTES_EQ("\r\nn=           1\r\n           1    2.00000000000000     \r\n" + kCannotOpen +
+                      "trial_out.dat,\r\n UNIT=2.\r\nError occurred at line 25 of pairtab.f90" +
+                      kTrace + kPause,
+                  r.out);
+  EXPECT_EQ(nvtest::read_file(dir.file("trial_out.dat")).value_or(""), "old\r\n");
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.file("trial_out.dat").c_str(), &st));
+  EXPECT_EQ(0444u, st.st_mode & 0777);
+}
+
+// "pairtab > trial_out.dat": the file the shell holds as standard output is in use, so the
+// REPLACE fails with the sharing status; the echo and the report stay in the file.
+TEST(OutputFile, OutputThatIsStandardOutputIsInUseAtLine25) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("trial_in.dat"), "1\r\n2\r\n");
+  nvtest::write_file(dir.file("trial_out.dat"), "old\r\n");
+  nvtest::write_file(dir.file("norva.eer"), our_error_file());
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.stdout_path = dir.file("trial_out.dat");
+  options.env["PATH"] = "/nonexistent";
+  auto r = nvtest::run({nvtest::program_under_test()}, options);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_BYTES_EQ(
+      "\r\nn=           1\r\n           1    2.00000000000000     \r\n"
+      "The file is in use by another program, FILE=trial_out.dat, UNIT=2.\r\n"
+      "Error occurred at line 25 of pairtab.f90" +
+          kTrace + kPause,
+      nvtest::read_file(dir.file("trial_out.dat")).value_or("<missing>"));
+}
 
 }  // namespace

@@ -36,7 +36,7 @@ Ran run_pairtab(Stdout how) {
     EXPECT_EQ(0, pipe(ends));
     close(ends[0]);  // gone before the first write: no race with the program
   }
-  std::string program = nvtest::bin_path("pairtab");
+  std::string program = nvtest::program_under_test();
   pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);

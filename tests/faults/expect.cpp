@@ -183,17 +183,17 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
   bool console_write = write_call && c.unit == kConsoleUnit;
   bool crlf = console_write ? c.line != 0 : console_unit_wrote;
   e.console = clean.console.substr(0, console_bytes) + (crlf ? "\r\n" : "");
-  // REPLACE deletes the old file before the open creates the new one.
-  std::size_t delete_at = calls.size(), open_at = calls.size();
+  // REPLACE keeps the old file until its OPEN has succeeded: a failure up to the OPEN's
+  // last call on the file leaves the old file as it was.
+  std::int32_t open_line = -1;
+  std::size_t replaced_at = 0;
   for (std::size_t j = 0; j < calls.size(); ++j) {
     if (calls[j].name != kOutputName) continue;
-    if (calls[j].kind == "delete") delete_at = j;
-    if (calls[j].kind == "open") open_at = j;
+    if (calls[j].kind == "open") open_line = calls[j].line;
+    if (calls[j].line == open_line) replaced_at = j;
   }
-  if (index < delete_at)
+  if (open_line < 0 || index <= replaced_at)
     e.trial_out = ref.old_output;
-  else if (index <= open_at)
-    e.trial_out = std::nullopt;
   else
     e.trial_out = clean.trial_out.value_or("").substr(0, file_bytes);
   return e;

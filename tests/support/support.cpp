@@ -111,7 +111,14 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
       dup2(fd, 0);
       close(fd);
     }
-    dup2(out_pipe[1], 1);
+    if (options.stdout_path.empty()) {
+      dup2(out_pipe[1], 1);
+    } else {
+      int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) _exit(127);
+      dup2(fd, 1);
+      close(fd);
+    }
     dup2(err_pipe[1], 2);
     for (int fd = 3; fd < 256; ++fd) close(fd);
     for (const auto& [name, value] : options.env) {
@@ -201,6 +208,16 @@ std::string bin_path(const std::string& name) {
 
 std::string source_path(const std::string& relative) {
   return std::string(NV_SOURCE_DIR) + "/" + relative;
+}
+
+std::string program_under_test() {
+  const char* p = std::getenv("NV_E2E_PROGRAM");
+  return p != nullptr && *p != '\0' ? std::string(p) : bin_path("pairtab");
+}
+
+std::string main_routine_name() {
+  const char* p = std::getenv("NV_E2E_MAIN_ROUTINE");
+  return p != nullptr && *p != '\0' ? std::string(p) : "_nv_main";
 }
 
 }  // namespace nvtest

@@ -48,6 +48,7 @@ struct RunOptions {
   std::optional<std::string> stdin_bytes;                 // fed through a pipe
   std::string stdin_path = "/dev/null";                   // used when stdin_bytes is empty
   bool close_stdin = false;                               // start with descriptor 0 closed
+  std::string stdout_path;  // when set, standard output is this file (as "> file" opens it)
   std::map<std::string, std::optional<std::string>> env;  // nullopt: remove the variable
   bool unprivileged = false;                              // run as user nobody (65534)
   int timeout_seconds = 60;
@@ -68,6 +69,12 @@ int run_unprivileged(const std::function<int()>& fn);
 // Paths of the build's programs and data.
 std::string bin_path(const std::string& name);
 std::string source_path(const std::string& relative);
+
+// The program the end-to-end cases run: build/bin/pairtab, or the one NV_E2E_PROGRAM names
+// (the same source built another way), whose trace-back names its main program
+// NV_E2E_MAIN_ROUTINE.
+std::string program_under_test();
+std::string main_routine_name();
 
 }  // namespace nvtest
 

@@ -235,6 +235,9 @@ TEST_F(BufferFile, CallerSuppliedRoutines) {
   EXPECT_EQ(f->device_flags & kDeviceCallback, kDeviceCallback);
   nv_set_io_callback(99, line_read, record_write);  // not connected: nothing happens
   EXPECT_EQ(fcb_of_unit(99), nullptr);
+  Fcb* other = unitfix::connect_file(5, path() + ".other");
+  nv_set_io_callback(65536 + 5, line_read, record_write);  // no unit, though its low bits are 5
+  EXPECT_EQ(other->device_flags & kDeviceCallback, 0);
   auto r = unitfix::read_record(4);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.text, "42");

@@ -24,7 +24,8 @@ TEST_F(OpenDevice, DeviceNamesByTheirRules) {
       {"C:AUX:", "", "", 0, 1, "C:AUX"},
       {"com2:", "", "", 0, 1, "com2"},
       {"LPT3", "", "", 0, 1, "LPT3"},
-      {"LPT4:", "", "", 0, 0, "LPT4"},  // not a device, but the colon goes all the same
+      {"LPT4:", "", "", 0, 0, "LPT4:"},  // not a device: the colon is part of the name
+      {"notes:", "", "", 0, 0, "notes:"},
       {"LPT1X", "", "", 0, 0, "LPT1X"},
       {"CO", "", "", 0, 0, "CO"},
       {"LPT1:", "UNFORMATTED", "", 0x4085, 0, nullptr},
@@ -59,6 +60,31 @@ TEST_F(OpenDevice, CarriageControlListOverridesTheDevice) {
   ASSERT_EQ(0, open_with(req));
   EXPECT_EQ(0, fcb_of(3).cc_flag);
   EXPECT_TRUE(file_exists(path("LPT1")));
+}
+
+// On Linux "notes:" is a file of its own: writing to it or deleting it leaves "notes" alone.
+TEST_F(OpenDevice, ColonAfterAFileNameIsPartOfTheName) {
+  struct Case {
+    const char* label;
+    const char* close_status;
+    const char* colon_file;  // what "notes:" holds afterwards
+  };
+  const Case cases[] = {
+      {"kept", "", "new\r\n"},
+      {"deleted", "DELETE", "<missing>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file(path("notes"), "unrelated\r\n");
+    OpenRequest req;
+    req.file = "notes:";
+    req.status = "REPLACE";
+    ASSERT_EQ(0, open_with(req));
+    ASSERT_EQ(0, put_bytes(3, "new\r\n"));
+    ASSERT_EQ(0, close_with(3, c.close_status));
+    EXPECT_BYTES_EQ("unrelated\r\n", contents("notes"));
+    EXPECT_BYTES_EQ(c.colon_file, contents("notes:"));
+  }
 }
 
 // A character device gets the small buffer.

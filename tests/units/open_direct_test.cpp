@@ -152,6 +152,52 @@ TEST_F(OpenDirect, HeaderlessRoundTrip) {
   EXPECT_EQ(0, close_with(3));
 }
 
+// A record written again with shorter data is blanks (formatted) or zeros after it, whatever
+// the record held and wherever the window stood: in the window still being written, loaded
+// by a read, or not loaded since the file was opened again.
+TEST_F(OpenDirect, ShorterRewriteClearsTheRestOfTheRecord) {
+  enum class Before { kWritten, kRead, kReopened };
+  struct Case {
+    const char* label;
+    std::int32_t recl;
+    const char* form;
+    Before before;
+  };
+  const Case cases[] = {
+      {"RECL 10 rewritten at once", 10, "FORMATTED", Before::kWritten},
+      {"RECL 10 after a read", 10, "FORMATTED", Before::kRead},
+      {"RECL 10 reopened", 10, "FORMATTED", Before::kReopened},
+      {"RECL 300 rewritten at once", 300, "FORMATTED", Before::kWritten},
+      {"RECL 300 after a read", 300, "FORMATTED", Before::kRead},
+      {"RECL 300 reopened", 300, "FORMATTED", Before::kReopened},
+      {"unformatted RECL 10 after a read", 10, "UNFORMATTED", Before::kRead},
+      {"unformatted RECL 300 reopened", 300, "UNFORMATTED", Before::kReopened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::remove(path("r.dat").c_str());
+    const char fill = std::string(c.form) == "FORMATTED" ? ' ' : '\0';
+    const std::string old_record(static_cast<std::size_t>(c.recl), '1');
+    const std::string rewritten = "xy" + std::string(static_cast<std::size_t>(c.recl) - 2, fill);
+    ASSERT_EQ(0, open_with(direct("r.dat", c.recl, c.form)));
+    ASSERT_EQ(0, put_record(3, 1, old_record));
+    ASSERT_EQ(0, put_record(3, 2, old_record));
+    if (c.before == Before::kReopened) {
+      ASSERT_EQ(0, close_with(3));
+      ASSERT_EQ(0, open_with(direct("r.dat", c.recl, c.form)));
+    } else if (c.before == Before::kRead) {
+      EXPECT_BYTES_EQ(old_record, get_record(3, 2, c.recl));
+    }
+    ASSERT_EQ(0, put_record(3, 2, "xy"));
+    EXPECT_BYTES_EQ(rewritten, get_record(3, 2, c.recl));
+    EXPECT_BYTES_EQ(old_record, get_record(3, 1, c.recl));  // its neighbour is untouched
+    ASSERT_EQ(0, close_with(3));
+    std::string file = contents("r.dat");
+    ASSERT_EQ(static_cast<std::size_t>(3 * c.recl), file.size());
+    EXPECT_BYTES_EQ(old_record + rewritten, file.substr(static_cast<std::size_t>(c.recl)));
+  }
+}
+
 // A buffer-size argument below one record still gives a window of a whole record.
 TEST_F(OpenDirect, BufferSmallerThanARecord) {
   OpenRequest req = direct("s.dat", 100, "FORMATTED");

@@ -61,15 +61,65 @@ TEST_F(OpenFiles, NamedScratchFileGoesAtClose) {
   EXPECT_FALSE(file_exists(path("work.tmp")));
 }
 
-// A scratch OPEN that fails before its file is opened must not delete a file of that name.
+// A scratch OPEN that fails, before or after its file is opened, must not delete a file of
+// that name; a file it made itself goes again.
 TEST_F(OpenFiles, FailedScratchOpenKeepsAnExistingFile) {
-  write_file(path("precious.txt"), "mine");
+  struct Case {
+    const char* label;
+    void (*set)(OpenRequest&);
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"ACTION word, before the open", [](OpenRequest& s) { s.action = "READ,SOMETIMES"; }, 0x409a},
+      // Text is no unformatted marker and no direct header of that length: refused after the
+      // open.
+      {"unformatted", [](OpenRequest& s) { s.form = "UNFORMATTED"; }, 0x4086},
+      {"direct",
+       [](OpenRequest& s) {
+         s.access = "DIRECT";
+         s.recl = 10;
+       },
+       0x4097},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file(path("precious.txt"), "mine\r\n");
+    OpenRequest req;
+    req.file = "precious.txt";
+    req.status = "SCRATCH";
+    c.set(req);
+    EXPECT_EQ(c.status, open_with(req));
+    EXPECT_FALSE(connected(3));
+    EXPECT_BYTES_EQ("mine\r\n", contents("precious.txt"));
+  }
+  OpenRequest fresh;
+  fresh.file = "fresh.tmp";
+  fresh.status = "SCRATCH";
+  fresh.form = "UNFORMATTED";
+  fresh.recl = 4;  // refused once the new file has its marker
+  EXPECT_EQ(0x4060, open_with(fresh));
+  EXPECT_FALSE(file_exists(path("fresh.tmp")));
+}
+
+// A scratch path longer than the fcb's first name room moves the fcb; a failure after that
+// must close and remove the file through the moved block.
+TEST_F(OpenFiles, FailedScratchOpenInALongTmpPathRemovesItsFile) {
+  std::string deep = tmp_ + "/" + std::string(80, 'd');
+  ASSERT_EQ(0, ::mkdir(deep.c_str(), 0777));
+  ::setenv("TMP", deep.c_str(), 1);
   OpenRequest req;
-  req.file = "precious.txt";
-  req.status = "SCRATCH";
-  req.action = "READ,SOMETIMES";
-  EXPECT_EQ(0x409a, open_with(req));
-  EXPECT_BYTES_EQ("mine", contents("precious.txt"));
+  req.access = "DIRECT";  // without RECL=: refused once the scratch file exists
+  EXPECT_EQ(0x4060, open_with(req));
+  // The report names the unit through the tagged block in the table, not the freed one.
+  const nv::Fcb* tagged = nullptr;
+  for (const nv::Fcb* f = nv::nv_fcb_list; f != nullptr; f = f->next) {
+    if (f == nv::nv_err_fcb) tagged = f;
+  }
+  ASSERT_NE(nullptr, tagged);
+  EXPECT_EQ(nv::kUnitTagged, tagged->unit);
+  EXPECT_EQ(3, tagged->line_width);
+  EXPECT_FALSE(connected(3));
+  EXPECT_TRUE(std::filesystem::is_empty(deep));
 }
 
 TEST_F(OpenFiles, BufferSizeArgument) {

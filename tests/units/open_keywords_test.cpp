@@ -296,7 +296,8 @@ TEST_F(OpenSpecifiers, ConsoleCodesSetTheConsoleUnits) {
 }
 
 TEST_F(OpenSpecifiers, UnitNumberOutsideTheRange) {
-  for (std::int32_t unit : {-1, 32768, -32768}) {
+  // 98310 and 98309 share their low 16 bits with the console codes, 65539 with unit 3.
+  for (std::int32_t unit : {-1, 32768, -32768, 98310, 98309, 65539}) {
     SCOPED_TRACE(unit);
     OpenRequest req;
     req.unit = unit;

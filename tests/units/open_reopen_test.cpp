@@ -14,8 +14,8 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
   ASSERT_EQ(0, put_bytes(3, "abc\r\n"));
   nv::Fcb before = fcb_of(3);
 
-  // Names compare as keywords do: letter case and blanks around them do not matter.
-  for (const char* name : {"log.txt", "  LOG.TXT  "}) {
+  // Blanks around the name do not matter.
+  for (const char* name : {"log.txt", "  log.txt  "}) {
     SCOPED_TRACE(name);
     OpenRequest again;
     again.file = name;
@@ -32,6 +32,37 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
   ASSERT_EQ(0, put_bytes(3, "def\r\n"));
   ASSERT_EQ(0, close_with(3));
   EXPECT_BYTES_EQ("abc\r\ndef\r\n", contents("log.txt"));
+}
+
+// File names compare as the file system compares them: a name in other letters is another
+// file. Device names are the same device in any letters.
+TEST_F(OpenReopen, LetterCaseTellsFilesApartButNotDevices) {
+  OpenRequest lower;
+  lower.file = "data.txt";
+  ASSERT_EQ(0, open_with(lower));
+  ASSERT_EQ(0, put_bytes(3, "lower\r\n"));
+  OpenRequest upper;
+  upper.file = "DATA.TXT";
+  ASSERT_EQ(0, open_with(upper));
+  EXPECT_EQ("DATA.TXT", name_of(3));
+  ASSERT_EQ(0, put_bytes(3, "upper\r\n"));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("lower\r\n", contents("data.txt"));
+  EXPECT_BYTES_EQ("upper\r\n", contents("DATA.TXT"));
+
+  OpenRequest device;
+  device.file = "lpt1";
+  ASSERT_EQ(0, open_with(device));
+  nv::Fcb before = fcb_of(3);
+  for (const char* name : {"LPT1", "Lpt1:"}) {
+    SCOPED_TRACE(name);
+    OpenRequest again;
+    again.file = name;
+    EXPECT_EQ(0, open_with(again));
+    EXPECT_EQ(before.handle, fcb_of(3).handle);
+    EXPECT_EQ("lpt1", name_of(3));
+  }
+  ASSERT_EQ(0, close_with(3));
 }
 
 TEST_F(OpenReopen, ReopenIgnoresStatusAndAction) {

@@ -13,6 +13,26 @@ std::int32_t tidewell_open(std::int32_t unit, const std::string& name, std::int3
   return nv_tidewell_open(unit, name.data(), static_cast<std::int32_t>(name.size()), choice, width);
 }
 
+// A number beyond 16 bits is no unit, whatever its low bits: neither the console unit nor
+// unit 7 is touched.
+TEST_F(OpenTidewell, UnitNumberOutsideTheRange) {
+  ASSERT_EQ(0, tidewell_open(7, "WINDOW", 0, 60));
+  ASSERT_EQ(0, nv_tidewell_close(7));
+  OpenRequest console;
+  console.unit = nv::kUnitStdout;
+  ASSERT_EQ(0, open_with(console));  // the console unit exists
+  for (std::int32_t unit : {65536 + 7, 65536 + nv::kUnitStdout, -1, 32768}) {
+    SCOPED_TRACE(unit);
+    EXPECT_EQ(114, tidewell_open(unit, "OTHER", 1, 40));
+    EXPECT_EQ(-1, nv_tidewell_close(unit));
+  }
+  EXPECT_EQ(nv::kDeviceChar, fcb_of(nv::kUnitStdout).device_flags);
+  EXPECT_EQ("STDOUT", name_of(nv::kUnitStdout));
+  EXPECT_EQ(nv::kDeviceChar, fcb_of(7).device_flags);
+  EXPECT_EQ("WINDOW", name_of(7));
+  EXPECT_EQ(60, fcb_of(7).line_width);
+}
+
 TEST_F(OpenTidewell, NewUnitBecomesAConsoleDevice) {
   struct Case {
     std::int32_t choice;

@@ -46,12 +46,23 @@ TEST(UnitTable, UnitNumberBounds) {
     std::int32_t unit;
     std::int32_t status;
   };
-  const Case cases[] =
-      {
-          {0, 0},           {32767, 0},         {-32762, 0},   {-32763, 0},
-          {32768, 114},     {-1, 114},          {-32768, 114}, {-32764, 114},
-          {65536 + 5, 114}, {65536 - 32762, 0},  // low 16 bits are the output console code
-      };
+  const Case cases[] = {
+      {0, 0},
+      {32767, 0},
+      {-32762, 0},
+      {-32763, 0},
+      {32768, 114},
+      {-1, 114},
+      {-32768, 114},
+      {-32764, 114},
+      {65536 + 5, 114},
+      // Numbers whose low 16 bits are a console code or a user unit are no such unit.
+      {65536 - 32762, 114},
+      {98310, 114},
+      {65536 - 32763, 114},
+      {-65536 + 3, 114},
+      {-65536 - 32762, 114},
+  };
   for (const Case& c : cases) {
     nv_iostat = 0;
     nv_unit_check(c.unit);
@@ -166,17 +177,36 @@ TEST(UnitTable, LongNameMovesTheFcbAndKeepsItsFields) {
   EXPECT_EQ(nv_fndunit(9), moved);
 }
 
-TEST(UnitTable, FndnameComparesTrimmedNamesIgnoringCase) {
-  nv_alocfcb(2, 0);
+TEST(UnitTable, FndnameComparesTrimmedNamesExactly) {
+  Fcb* out = nv_alocfcb(2, 0);
   nv_set_name({"trial_out.dat", 13});
   Fcb* in = nv_alocfcb(3, 0);
   nv_set_name({"trial_in.dat", 12});
+  Fcb* printer = nv_alocfcb(4, 0);
+  nv_set_name({"lpt1:", 5});
   nv_curfcb = nullptr;
-  NameDesc name{"  TRIAL_IN.DAT  ", 16};
+  NameDesc name{"  trial_in.dat  ", 16};
   EXPECT_EQ(nv_fndname(&name), in);
   EXPECT_EQ(name.length, 14);  // the leading blanks were skipped in place
-  NameDesc missing{"trial", 5};
-  EXPECT_EQ(nv_fndname(&missing), nullptr);
+  struct Case {
+    const char* name;
+    Fcb* found;
+  };
+  const Case cases[] = {
+      {"trial_out.dat\t", out},
+      {"TRIAL_IN.DAT", nullptr},  // another file on a file system that
+                                  // tells case apart
+      {"trial_in.daT", nullptr},
+      {"trial", nullptr},
+      {"trial_in.dat.", nullptr},
+      {"LPT1:", printer},  // devices in any letters
+      {"Lpt1", printer},
+      {"LPT2:", nullptr},
+  };
+  for (const Case& c : cases) {
+    NameDesc d{c.name, static_cast<std::int32_t>(std::strlen(c.name))};
+    EXPECT_EQ(nv_fndname(&d), c.found) << c.name;
+  }
 }
 
 TEST(UnitTable, KeywordComparison) {

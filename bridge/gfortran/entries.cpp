@@ -1,0 +1,522 @@
+// The entry points gfortran 12's compiled code calls for its I/O, start, stop and run-time
+// checks, each translated into the statement layer. Entries of statements the run-time has
+// no counterpart for are defined too, so that using one gives a report naming it and its line
+// rather than gfortran's own I/O.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "items.h"
+#include "layout.h"
+#include "names.h"
+#include "nvrt.h"
+#include "statement.h"
+
+// The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
+namespace nvbridge::gf {
+namespace {
+
+Position where(const Common& c) {
+  return Position{c.line, source_name(c.filename)};
+}
+
+Handlers handlers(const Common& c) {
+  Handlers h;
+  h.err = (c.flags & kHasErr) != 0;
+  h.end = (c.flags & kHasEnd) != 0;
+  h.eor = (c.flags & kHasEor) != 0;
+  if (c.flags & kHasIostat) h.iostat = c.iostat;
+  if (c.flags & kHasIomsg) {
+    h.iomsg = c.iomsg;
+    h.iomsg_length = static_cast<std::int64_t>(c.iomsg_len);
+  }
+  return h;
+}
+
+void set_outcome(Common& c, Outcome o) {
+  c.flags = (c.flags & ~kReturnMask) | static_cast<std::uint32_t>(o);
+}
+
+Text text(const char* p, CharLen n) {
+  return Text{p, static_cast<std::int64_t>(n)};
+}
+
+Text text_if(std::uint32_t flags, std::uint32_t bit, const char* p, CharLen n) {
+  return (flags & bit) != 0 ? text(p, n) : Text{};
+}
+
+struct Refusal {
+  std::uint32_t bit;
+  const char* what;
+};
+
+constexpr Refusal kOpenRefusals[] = {
+    {kOpenConvert, "the CONVERT= specifier of OPEN"},
+    {kOpenDecimal, "the DECIMAL= specifier of OPEN"},
+    {kOpenEncoding, "the ENCODING= specifier of OPEN"},
+    {kOpenRound, "the ROUND= specifier of OPEN"},
+    {kOpenSign, "the SIGN= specifier of OPEN"},
+    {kOpenAsynchronous, "the ASYNCHRONOUS= specifier of OPEN"},
+    {kOpenNewunit, "the NEWUNIT= specifier of OPEN"},
+    {kOpenShare, "the SHARE= specifier of OPEN"},
+};
+
+// The statement's state in the block's private room: the layer's record, and for an internal
+// file that is an array section with gaps, the records gathered into one run.
+struct Statement {
+  Transfer t;
+  const Array* section = nullptr;
+  char* gathered = nullptr;
+};
+static_assert(sizeof(Statement) <= kDtPrivateSize && alignof(Statement) <= 8);
+
+Statement& statement_of(Dt* dt) {
+  return *std::launder(reinterpret_cast<Statement*>(dt->private_area));
+}
+
+Transfer& transfer_of(Dt* dt) {
+  return statement_of(dt).t;
+}
+
+// Each element of a descriptor in array element order.
+template <typename Visit>
+void for_each_element(const Array& a, std::int64_t element, Visit visit) {
+  std::int64_t span = a.span > 0 ? a.span : element;
+  int rank = a.dtype.rank;
+  std::int64_t extent[15];
+  std::int64_t index[15] = {};
+  for (int d = 0; d < rank; ++d) {
+    extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
+    if (extent[d] <= 0) return;
+  }
+  for (;;) {
+    char* p = a.data;
+    for (int d = 0; d < rank; ++d) p += index[d] * a.dim[d].stride * span;
+    visit(p);
+    int d = 0;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+// An internal file that is a character array: its records one after another, as the
+// run-time's internal files are.
+bool contiguous(const Array& a, std::int64_t element, std::int64_t* count) {
+  std::int64_t expected = 1;
+  std::int64_t n = 1;
+  std::int64_t span = a.span > 0 ? a.span : static_cast<std::int64_t>(a.dtype.elem_len);
+  bool together = true;
+  for (int d = 0; d < a.dtype.rank; ++d) {
+    std::int64_t extent = a.dim[d].ubound - a.dim[d].lbound + 1;
+    if (extent <= 0) {
+      *count = 0;
+      return true;
+    }
+    if (extent > 1 && a.dim[d].stride * span != expected * element) together = false;
+    expected *= extent;
+    n *= extent;
+  }
+  *count = n;
+  return together;
+}
+
+void start_transfer(Dt* dt, Direction direction) {
+  Common& c = dt->common;
+  Position at = where(c);
+  if (c.flags & (kDtNamelistName | kDtNamelistRead)) refuse(at, "namelist input and output");
+  if (c.flags & kDtIolength) refuse(at, "INQUIRE(IOLENGTH=)");
+  if (c.flags >= kDtFirstOther) {
+    refuse(at, direction == Direction::kRead ? "a READ specifier (DECIMAL=, BLANK=, POS=, ...)"
+                                             : "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)");
+  }
+  if ((c.flags & (kDtList | kDtFormat)) == 0) {
+    refuse(at, direction == Direction::kRead ? "an unformatted READ" : "an unformatted WRITE");
+  }
+  Statement* st = new (dt->private_area) Statement;
+  Transfer* t = &st->t;
+  t->direction = direction;
+  t->where = at;
+  t->handlers = handlers(c);
+  t->unit = c.unit;
+  t->list_directed = (c.flags & kDtList) != 0;
+  if (c.flags & kDtFormat) t->format = text(dt->format, dt->format_len);
+  if (c.flags & kDtRec) {
+    t->has_rec = true;
+    t->rec = dt->rec;
+  }
+  if (c.flags & kDtAdvance) t->advance = text(dt->advance, dt->advance_len);
+  if (c.flags & kDtSize) t->size = dt->size;
+  if (c.flags & kDtInternal) {
+    t->internal = true;
+    t->internal_data = dt->internal_unit;
+    t->internal_record_length = static_cast<std::int64_t>(dt->internal_unit_len);
+    t->internal_records = 1;
+    if (dt->internal_unit_desc != nullptr) {
+      const Array& a = *dt->internal_unit_desc;
+      std::int64_t length = t->internal_record_length;
+      std::int64_t count = 0;
+      if (!contiguous(a, length, &count)) {
+        // The records gathered into one run for the statement, and written back after it.
+        auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * length)));
+        if (run == nullptr) allocation_error(at);
+        char* q = run;
+        for_each_element(a, length, [&](const char* p) {
+          std::memcpy(q, p, static_cast<std::size_t>(length));
+          q += length;
+        });
+        st->section = &a;
+        st->gathered = run;
+        t->internal_data = run;
+      }
+      t->internal_records = count;
+    }
+  }
+  begin(*t);
+}
+
+void finish_transfer(Dt* dt) {
+  Statement& st = statement_of(dt);
+  Outcome o = end(st.t);
+  if (st.gathered != nullptr) {
+    if (st.t.direction == Direction::kWrite) {
+      std::int64_t length = st.t.internal_record_length;
+      const char* q = st.gathered;
+      for_each_element(*st.section, length, [&](char* p) {
+        std::memcpy(p, q, static_cast<std::size_t>(length));
+        q += length;
+      });
+    }
+    std::free(st.gathered);
+  }
+  st.~Statement();
+  set_outcome(dt->common, o);
+}
+
+void scalar_in(Dt* dt, ItemType type, int kind, void* p, CharLen length = 0) {
+  read_one(transfer_of(dt), type, kind, p, static_cast<std::int64_t>(length));
+}
+
+void scalar_out(Dt* dt, ItemType type, int kind, const void* p, CharLen length = 0) {
+  write_one(transfer_of(dt), type, kind, p, static_cast<std::int64_t>(length));
+}
+
+ItemType item_type(std::int8_t code, const Position& at) {
+  switch (code) {
+    case kTypeInteger:
+      return ItemType::kInteger;
+    case kTypeLogical:
+      return ItemType::kLogical;
+    case kTypeReal:
+      return ItemType::kReal;
+    case kTypeComplex:
+      return ItemType::kComplex;
+    case kTypeCharacter:
+      return ItemType::kCharacter;
+  }
+  refuse(at, "an array item of this type");
+}
+
+// Each element in array element order; runs of adjacent elements go in one item call.
+void array(Dt* dt, Array* a, int kind, CharLen charlen) {
+  Transfer& t = transfer_of(dt);
+  ItemType type = item_type(a->dtype.type, t.where);
+  if (type == ItemType::kCharacter && kind != 1) refuse(t.where, "wide characters");
+  std::int64_t element = type == ItemType::kCharacter ? static_cast<std::int64_t>(charlen)
+                         : type == ItemType::kComplex ? 2 * std::int64_t{kind}
+                                                      : kind;
+  std::int64_t span = a->span > 0 ? a->span : static_cast<std::int64_t>(a->dtype.elem_len);
+  int rank = a->dtype.rank;
+  if (rank <= 0) {
+    item(t, type, kind, a->data, static_cast<std::int64_t>(charlen), 1);
+    return;
+  }
+  std::int64_t extent[15];
+  std::int64_t stride[15];  // bytes
+  for (int d = 0; d < rank; ++d) {
+    extent[d] = a->dim[d].ubound - a->dim[d].lbound + 1;
+    if (extent[d] <= 0) return;
+    stride[d] = a->dim[d].stride * span;
+  }
+  bool run = stride[0] == element;
+  std::int64_t index[15] = {};
+  for (;;) {
+    char* p = a->data;
+    for (int d = 1; d < rank; ++d) p += index[d] * stride[d];
+    if (run) {
+      item(t, type, kind, p, static_cast<std::int64_t>(charlen), extent[0]);
+    } else {
+      for (std::int64_t i = 0; i < extent[0]; ++i) {
+        item(t, type, kind, p + i * stride[0], static_cast<std::int64_t>(charlen), 1);
+      }
+    }
+    if (t.items_stopped) return;
+    int d = 1;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+// The statement's position from the texts gfortran passes: "At line 15 of file x.f90" and
+// "In file 'x.f90', around line 13". The file name is kept for the report.
+Position parse_position(const char* text) {
+  static char file[256];
+  Position at;
+  if (text == nullptr) return at;
+  const char* line = std::strstr(text, "line ");
+  if (line != nullptr) at.line = std::atoi(line + 5);
+  const char* name = nullptr;
+  std::size_t n = 0;
+  if (const char* of = std::strstr(text, " of file "); of != nullptr) {
+    name = of + 9;
+    n = std::strlen(name);
+  } else if (const char* in = std::strstr(text, "In file '"); in != nullptr) {
+    name = in + 9;
+    const char* close = std::strchr(name, '\'');
+    n = close != nullptr ? static_cast<std::size_t>(close - name) : std::strlen(name);
+  }
+  if (name != nullptr) {
+    if (n >= sizeof file) n = sizeof file - 1;
+    std::memcpy(file, name, n);
+    file[n] = '\0';
+    at.file = source_name(file);
+  }
+  return at;
+}
+
+void at_program_end() {
+  end_of_program();
+}
+
+}  // namespace
+}  // namespace nvbridge::gf
+
+using namespace nvbridge;
+using namespace nvbridge::gf;
+
+extern "C" {
+
+// ---- Start -----------------------------------------------------------------------------------
+void _gfortran_set_args(int argc, char** argv) {
+  // The initial argument vector lies above every frame of the program.
+  nv_start_hosted(argc, argv, argv);
+  nv_set_routine_namer(gfortran_routine_name);
+  // The main program returns to gfortran's main, which returns from the process: its END.
+  std::atexit(at_program_end);
+}
+
+void _gfortran_set_options(int, const int*) {}
+
+// ---- OPEN, CLOSE -----------------------------------------------------------------------------
+void _gfortran_st_open(Open* p) {
+  Common& c = p->common;
+  Position at = where(c);
+  for (const Refusal& r : kOpenRefusals) {
+    if (c.flags & r.bit) refuse(at, r.what);
+  }
+  if ((c.flags & kOpenReadonly) && p->readonly != 0) refuse(at, "the READONLY specifier of OPEN");
+  std::uint32_t f = c.flags;
+  OpenSpec s;
+  s.unit = c.unit;
+  s.file = text_if(f, kOpenFile, p->file, p->file_len);
+  s.status = text_if(f, kOpenStatus, p->status, p->status_len);
+  s.access = text_if(f, kOpenAccess, p->access, p->access_len);
+  s.form = text_if(f, kOpenForm, p->form, p->form_len);
+  s.blank = text_if(f, kOpenBlank, p->blank, p->blank_len);
+  s.carriage = text_if(f, kOpenCc, p->cc, p->cc_len);
+  s.position = text_if(f, kOpenPosition, p->position, p->position_len);
+  s.pad = text_if(f, kOpenPad, p->pad, p->pad_len);
+  s.delim = text_if(f, kOpenDelim, p->delim, p->delim_len);
+  s.action = text_if(f, kOpenAction, p->action, p->action_len);
+  s.has_recl = (f & kOpenRecl) != 0;
+  s.recl = p->recl_in;
+  set_outcome(c, open(at, s, handlers(c)));
+}
+
+void _gfortran_st_close(Close* p) {
+  Common& c = p->common;
+  Text status = text_if(c.flags, kCloseStatus, p->status, p->status_len);
+  set_outcome(c, close(where(c), c.unit, status, handlers(c)));
+}
+
+// ---- READ, WRITE, PRINT ----------------------------------------------------------------------
+void _gfortran_st_read(Dt* dt) {
+  start_transfer(dt, Direction::kRead);
+}
+void _gfortran_st_read_done(Dt* dt) {
+  finish_transfer(dt);
+}
+void _gfortran_st_write(Dt* dt) {
+  start_transfer(dt, Direction::kWrite);
+}
+void _gfortran_st_write_done(Dt* dt) {
+  finish_transfer(dt);
+}
+
+void _gfortran_transfer_integer(Dt* dt, void* p, int kind) {
+  scalar_in(dt, ItemType::kInteger, kind, p);
+}
+void _gfortran_transfer_integer_write(Dt* dt, const void* p, int kind) {
+  scalar_out(dt, ItemType::kInteger, kind, p);
+}
+void _gfortran_transfer_real(Dt* dt, void* p, int kind) {
+  scalar_in(dt, ItemType::kReal, kind, p);
+}
+void _gfortran_transfer_real_write(Dt* dt, const void* p, int kind) {
+  scalar_out(dt, ItemType::kReal, kind, p);
+}
+void _gfortran_transfer_complex(Dt* dt, void* p, int kind) {
+  scalar_in(dt, ItemType::kComplex, kind, p);
+}
+void _gfortran_transfer_complex_write(Dt* dt, const void* p, int kind) {
+  scalar_out(dt, ItemType::kComplex, kind, p);
+}
+void _gfortran_transfer_logical(Dt* dt, void* p, int kind) {
+  scalar_in(dt, ItemType::kLogical, kind, p);
+}
+void _gfortran_transfer_logical_write(Dt* dt, const void* p, int kind) {
+  scalar_out(dt, ItemType::kLogical, kind, p);
+}
+void _gfortran_transfer_character(Dt* dt, void* p, CharLen length) {
+  scalar_in(dt, ItemType::kCharacter, 1, p, length);
+}
+void _gfortran_transfer_character_write(Dt* dt, const void* p, CharLen length) {
+  scalar_out(dt, ItemType::kCharacter, 1, p, length);
+}
+void _gfortran_transfer_array(Dt* dt, Array* a, int kind, CharLen charlen) {
+  array(dt, a, kind, charlen);
+}
+void _gfortran_transfer_array_write(Dt* dt, Array* a, int kind, CharLen charlen) {
+  array(dt, a, kind, charlen);
+}
+
+// ---- Refused: entries of statements and items the run-time has no counterpart for ----------
+void _gfortran_transfer_character_wide(Dt* dt, void*, CharLen, int) {
+  refuse(where(dt->common), "wide characters");
+}
+void _gfortran_transfer_character_wide_write(Dt* dt, const void*, CharLen, int) {
+  refuse(where(dt->common), "wide characters");
+}
+void _gfortran_transfer_real128(Dt* dt, void*, int) {
+  refuse(where(dt->common), "REAL(16)");
+}
+void _gfortran_transfer_real128_write(Dt* dt, const void*, int) {
+  refuse(where(dt->common), "REAL(16)");
+}
+void _gfortran_transfer_complex128(Dt* dt, void*, int) {
+  refuse(where(dt->common), "COMPLEX(16)");
+}
+void _gfortran_transfer_complex128_write(Dt* dt, const void*, int) {
+  refuse(where(dt->common), "COMPLEX(16)");
+}
+void _gfortran_transfer_derived(Dt* dt, void*, void*) {
+  refuse(where(dt->common), "derived-type input and output (DT editing)");
+}
+void _gfortran_st_set_nml_var(Dt* dt, void*, char*, int, CharLen, DType) {
+  refuse(where(dt->common), "namelist input and output");
+}
+void _gfortran_st_set_nml_dtio_var(Dt* dt, void*, char*, int, CharLen, DType, void*, void*) {
+  refuse(where(dt->common), "namelist input and output");
+}
+void _gfortran_st_iolength(Dt* dt) {
+  refuse(where(dt->common), "INQUIRE(IOLENGTH=)");
+}
+void _gfortran_st_iolength_done(Dt* dt) {
+  refuse(where(dt->common), "INQUIRE(IOLENGTH=)");
+}
+void _gfortran_st_inquire(Filepos* p) {
+  refuse(where(p->common), "the INQUIRE statement");
+}
+void _gfortran_st_rewind(Filepos* p) {
+  refuse(where(p->common), "the REWIND statement");
+}
+void _gfortran_st_backspace(Filepos* p) {
+  refuse(where(p->common), "the BACKSPACE statement");
+}
+void _gfortran_st_endfile(Filepos* p) {
+  refuse(where(p->common), "the ENDFILE statement");
+}
+void _gfortran_st_flush(Filepos* p) {
+  refuse(where(p->common), "the FLUSH statement");
+}
+void _gfortran_st_wait(Filepos* p) {
+  refuse(where(p->common), "the WAIT statement");
+}
+void _gfortran_st_wait_async(Filepos* p) {
+  refuse(where(p->common), "the WAIT statement");
+}
+
+// ---- STOP, ERROR STOP ------------------------------------------------------------------------
+}  // extern "C"
+
+namespace nvbridge::gf {
+namespace {
+// The code's decimal digits, as the statement shows them.
+CharLen digits_of(int code, char* out) {
+  char reversed[12];
+  CharLen n = 0;
+  bool negative = code < 0;
+  auto v = negative ? 0u - static_cast<unsigned>(code) : static_cast<unsigned>(code);
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  CharLen k = 0;
+  if (negative) out[k++] = '-';
+  while (n > 0) out[k++] = reversed[--n];
+  return k;
+}
+}  // namespace
+}  // namespace nvbridge::gf
+
+extern "C" {
+
+void _gfortran_stop_string(const char* code, CharLen length, bool quiet) {
+  stop(code, quiet ? 0 : static_cast<std::int64_t>(length), false);
+}
+void _gfortran_stop_numeric(int code, bool quiet) {
+  char digits[12];
+  CharLen n = digits_of(code, digits);
+  stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), false);
+}
+void _gfortran_error_stop_string(const char* code, CharLen length, bool quiet) {
+  stop(code, quiet ? 0 : static_cast<std::int64_t>(length), true);
+}
+void _gfortran_error_stop_numeric(int code, bool quiet) {
+  char digits[12];
+  CharLen n = digits_of(code, digits);
+  stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), true);
+}
+
+// The EXIT intrinsic: its code must survive the main program's end, which is hooked to the
+// process's exit.
+void _gfortran_exit_i4(const std::int32_t* code) {
+  exit_program(code != nullptr ? *code : 0);
+}
+void _gfortran_exit_i8(const std::int64_t* code) {
+  exit_program(code != nullptr ? static_cast<std::int32_t>(*code) : 0);
+}
+
+// ---- Failures found by the compiled code's checks -------------------------------------------
+void _gfortran_runtime_error_at(const char* position, const char* message, ...) {
+  Position at = parse_position(position);
+  if (message != nullptr) {
+    if (std::strstr(message, "Index '") != nullptr) subscript_error(at);
+    if (std::strstr(message, "Substring out of bounds") != nullptr) substring_error(at);
+    if (std::strstr(message, "Array bound mismatch") != nullptr) shape_error(at);
+  }
+  other_failure(at);
+}
+
+void _gfortran_runtime_error(const char* message, ...) {
+  // An ALLOCATE whose size overflows: the run-time refuses such a size as memory it lacks.
+  if (message != nullptr && std::strstr(message, "amount of memory to allocate") != nullptr) {
+    allocation_error(Position{});
+  }
+  other_failure(Position{});
+}
+
+void _gfortran_os_error_at(const char* position, const char*, ...) {
+  allocation_error(parse_position(position));
+}
+
+}  // extern "C"

@@ -1,0 +1,312 @@
+// The statement layer: each statement as the run-time's calls, in the order and with the
+// status handling of a program's hand-made mapping.
+#include "statement.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "encoder.h"
+#include "items.h"
+#include "nv_status.h"
+#include "nvrt.h"
+
+namespace nvbridge {
+namespace {
+
+// A format text the encoder rejects: the status of a format the run-time cannot use.
+constexpr std::int32_t kStatusBadFormatText = 0x68;  // error 104
+constexpr std::int32_t kErrorNoStorage = 168;
+// Compiled code's failures the run-time has no number of its own for: its generic text.
+constexpr std::int32_t kErrorGeneric = 211;
+constexpr std::int32_t kExitCodeError = 4;
+constexpr std::int32_t kSizeOrEorGiven = 0x01;
+constexpr char kEmpty[] = "";
+
+std::int32_t length32(std::int64_t n) {
+  return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
+}
+
+// Formats come as text at run time: each distinct text is encoded once and kept.
+struct FormatCache {
+  std::unordered_map<std::string, nvfmt::Encoded> by_text;
+  // The text last asked for, by address: a statement run again finds its format at once.
+  const char* last_data = nullptr;
+  std::int64_t last_length = -1;
+  std::string last_text;
+  const nvfmt::Encoded* last = nullptr;
+};
+
+FormatCache& format_cache() {
+  static FormatCache* cache = new FormatCache;  // lives to the process's end, never destroyed
+  return *cache;
+}
+
+const nvfmt::Encoded& encoded(Text format) {
+  FormatCache& c = format_cache();
+  std::string_view text(format.data, static_cast<std::size_t>(format.length));
+  if (c.last != nullptr && c.last_data == format.data && c.last_length == format.length &&
+      std::string_view(c.last_text) == text) {
+    return *c.last;
+  }
+  // A character variable holding the format is blank-padded after its closing parenthesis.
+  std::string_view trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  auto found = c.by_text.find(std::string(trimmed));
+  if (found == c.by_text.end()) {
+    found = c.by_text.emplace(std::string(trimmed), nvfmt::encode(trimmed)).first;
+  }
+  c.last_data = format.data;
+  c.last_length = format.length;
+  c.last = &found->second;
+  c.last_text.assign(text);
+  return *c.last;
+}
+
+// Inlined at every optimisation level: the position records its caller's frame for the
+// trace-back, which must be the frame of the routine that goes on to report.
+[[gnu::always_inline]] inline void register_position(const Position& where) {
+  nv_intrin_stat(where.line, where.file);
+}
+
+// The statement's status against its specifiers: handled, or reported (no return).
+Outcome settle(std::int32_t status, const Handlers& h) {
+  if (status == 0) {
+    if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
+    return Outcome::kOk;
+  }
+  Outcome o = status == nv::kStatusEof   ? Outcome::kEnd
+              : status == nv::kStatusEor ? Outcome::kEor
+                                         : Outcome::kError;
+  bool branch = (o == Outcome::kEnd && h.end) || (o == Outcome::kEor && h.eor) ||
+                (o == Outcome::kError && h.err);
+  if (!branch && h.iostat == nullptr) nv_ioerr(status);
+  if (h.iostat != nullptr) *h.iostat = status;
+  if (h.iomsg != nullptr && h.iomsg_length > 0) {
+    nv_iostat_msg_subroutine(&status, h.iomsg, length32(h.iomsg_length));
+  }
+  return o;
+}
+
+}  // namespace
+
+const char* source_name(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+// ---- OPEN and CLOSE ------------------------------------------------------------------------
+Outcome open(const Position& where, const OpenSpec& s, const Handlers& handlers) {
+  register_position(where);
+  std::int32_t recl = 0;
+  if (s.has_recl) {
+    // A length beyond 32 bits is no length the run-time has: it refuses it as it does 0.
+    recl = s.recl > INT32_MAX || s.recl < INT32_MIN ? 0 : static_cast<std::int32_t>(s.recl);
+  }
+  std::int32_t status = nv_open(
+      s.unit, s.file.data, length32(s.file.length), s.status.data, length32(s.status.length),
+      s.access.data, length32(s.access.length), s.form.data, length32(s.form.length),
+      s.has_recl ? &recl : nullptr, s.blank.data, length32(s.blank.length), s.carriage.data,
+      length32(s.carriage.length), s.position.data, length32(s.position.length), s.pad.data,
+      length32(s.pad.length), s.delim.data, length32(s.delim.length), s.action.data,
+      length32(s.action.length), nullptr);
+  return settle(status, handlers);
+}
+
+Outcome close(const Position& where, std::int32_t unit, Text status, const Handlers& handlers) {
+  register_position(where);
+  return settle(nv_close(unit, status.data, length32(status.length)), handlers);
+}
+
+// ---- READ, WRITE, PRINT --------------------------------------------------------------------
+void begin(Transfer& t) {
+  register_position(t.where);
+  t.status = 0;
+  t.items_stopped = false;
+  const std::uint8_t* fmt = nullptr;
+  std::int32_t fmt_len = 0;
+  if (!t.list_directed) {
+    const nvfmt::Encoded& e = encoded(t.format);
+    if (!e.ok) {
+      // Nothing is begun: the end call reports the status without a unit.
+      t.status = kStatusBadFormatText;
+      t.items_stopped = true;
+      return;
+    }
+    fmt = nvfmt::data(e);
+    fmt_len = nvfmt::size(e);
+  }
+  if (t.has_rec) {
+    // A record number beyond 32 bits is none the run-time can reach: it refuses 0 as invalid.
+    t.rec32 = t.rec > INT32_MAX || t.rec < INT32_MIN ? 0 : static_cast<std::int32_t>(t.rec);
+  }
+  const std::int32_t* rec = t.has_rec ? &t.rec32 : nullptr;
+  if (t.internal) {
+    t.records32 = length32(t.internal_records);
+    std::int32_t length = length32(t.internal_record_length);
+    if (t.direction == Direction::kRead) {
+      nv_dcode(0, fmt, fmt_len, &t.records32, t.internal_data, length);
+    } else {
+      nv_ncode(0, fmt, fmt_len, &t.records32, t.internal_data, length);
+    }
+  } else if (t.advance.given()) {
+    std::int32_t flags = t.size != nullptr || t.handlers.eor ? kSizeOrEorGiven : 0;
+    if (t.direction == Direction::kRead) {
+      nv_intzfa(t.unit, flags, t.advance.data, length32(t.advance.length), fmt, fmt_len, rec, 0, 0);
+    } else {
+      nv_ontzfa(t.unit, flags, t.advance.data, length32(t.advance.length), fmt, fmt_len, rec, 0, 0);
+    }
+  } else if (t.direction == Direction::kRead) {
+    nv_intzf(t.unit, fmt, fmt_len, rec, 0, 0);
+  } else {
+    nv_ontzf(t.unit, fmt, fmt_len, rec, 0, 0);
+  }
+}
+
+namespace {}  // namespace
+
+// "a REAL(10) item": the item a refusal names.
+void refuse_item(const Position& where, ItemType type, std::int32_t kind) {
+  static constexpr const char* kNames[] = {"INTEGER", "REAL", "COMPLEX", "LOGICAL", "CHARACTER"};
+  static char what[48];
+  char digits[12];
+  std::int32_t n = 0;
+  auto v = static_cast<std::uint32_t>(kind);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  std::size_t at = 0;
+  auto put = [&](const char* s) {
+    while (*s != '\0' && at + 1 < sizeof what) what[at++] = *s++;
+  };
+  put("a ");
+  put(kNames[static_cast<int>(type)]);
+  put("(");
+  while (n > 0 && at + 1 < sizeof what) what[at++] = digits[--n];
+  put(") item");
+  what[at] = '\0';
+  refuse(where, what);
+}
+
+namespace {
+
+std::int64_t element_size(ItemType type, std::int32_t kind, std::int64_t length) {
+  if (type == ItemType::kCharacter) return length;
+  return type == ItemType::kComplex ? 2 * std::int64_t{kind} : kind;
+}
+
+}  // namespace
+
+void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
+          std::int64_t count) {
+  if (t.items_stopped) return;
+  auto* p = static_cast<char*>(data);
+  std::int64_t step = element_size(type, kind, length);
+  while (count > 0) {
+    std::int32_t n = count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+    std::int32_t s = t.direction == Direction::kRead
+                         ? read_items(type, kind, p, length, n, t.where)
+                         : write_items(type, kind, p, length, n, t.where);
+    if (s != 0) {
+      t.items_stopped = true;
+      return;
+    }
+    count -= n;
+    p += step * n;
+  }
+}
+
+Outcome end(Transfer& t) {
+  std::int32_t status;
+  if (t.status != 0) {
+    status = t.status;  // nothing was begun
+  } else if (t.direction == Direction::kRead) {
+    if (t.size != nullptr) {
+      std::int32_t size = 0;
+      status = nv_indnfa(&size);
+      *t.size = size;
+    } else {
+      status = nv_indnf();
+    }
+  } else {
+    status = nv_otdnf();
+  }
+  return settle(status, t.handlers);
+}
+
+// ---- Ends, refusals, failures --------------------------------------------------------------
+void end_of_program() {
+  nv_clear_intrin_stat();
+  nv_ioerr(nv_stop1(kEmpty, 0));
+  nv_exitdos(0);
+  __builtin_unreachable();
+}
+
+void exit_program(std::int32_t code) {
+  nv_clear_intrin_stat();
+  nv_ioerr(nv_stop1(kEmpty, 0));
+  nv_exitdos(code);
+  __builtin_unreachable();
+}
+
+void stop(const char* code, std::int64_t length, bool error) {
+  nv_clear_intrin_stat();
+  nv_ioerr(nv_stop1(code != nullptr ? code : kEmpty, length32(length)));
+  nv_exitdos(error ? kExitCodeError : 0);
+  __builtin_unreachable();
+}
+
+__attribute__((noinline)) void refuse(const Position& where, const char* what) {
+  register_position(where);
+  (void)nv_stop1(kEmpty, 0);  // buffered output reaches its files before the report
+  nv_emit_message_string_c("Not supported by this run-time: ");
+  nv_emit_message_string_c(what);
+  if (where.line != 0) {
+    char digits[12];
+    std::int32_t n = 0;
+    char reversed[12];
+    std::uint32_t v = static_cast<std::uint32_t>(where.line);
+    do {
+      reversed[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    for (std::int32_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+    digits[n] = '\0';
+    nv_emit_message_string_c(".\r\nError occurred at line ");
+    nv_emit_message_string_c(digits);
+    nv_emit_message_string_c(" of ");
+    nv_emit_message_string_c(where.file != nullptr ? where.file : kEmpty);
+  }
+  nv_trace_back();
+  nv_finish_message();
+  nv_exitdos(kExitCodeError);
+  __builtin_unreachable();
+}
+
+__attribute__((noinline)) void subscript_error(const Position& where) {
+  nv_refbnda(where.line, where.file);
+}
+
+__attribute__((noinline)) void substring_error(const Position& where) {
+  nv_subbnda(where.line, where.file);
+}
+
+__attribute__((noinline)) void shape_error(const Position& where) {
+  nv_shape_error(where.line, where.file);
+}
+
+__attribute__((noinline)) void allocation_error(const Position& where) {
+  register_position(where);
+  nv_emit_error(kErrorNoStorage);
+}
+
+__attribute__((noinline)) void other_failure(const Position& where) {
+  register_position(where);
+  nv_emit_error(kErrorGeneric);
+}
+
+}  // namespace nvbridge

@@ -1,0 +1,108 @@
+// The compiler-neutral statement layer: a statement's description (kind, unit, format text,
+// specifiers, items, error branches) turned into the run-time's begin, item and end calls,
+// as a program's hand-made mapping makes them. A compiler's adapter only fills these records
+// from its own calls.
+#ifndef NV_BRIDGE_STATEMENT_STATEMENT_H
+#define NV_BRIDGE_STATEMENT_STATEMENT_H
+
+#include <cstdint>
+
+namespace nvbridge {
+
+// A character specifier: address and length; no address means not given.
+struct Text {
+  const char* data = nullptr;
+  std::int64_t length = 0;
+  bool given() const { return data != nullptr; }
+};
+
+// Where a statement stands in the source: its line and the file's name as reports show it.
+struct Position {
+  std::int32_t line = 0;
+  const char* file = nullptr;
+};
+
+// What the statement does with a failure instead of a report.
+struct Handlers {
+  bool err = false;  // ERR=
+  bool end = false;  // END=
+  bool eor = false;  // EOR=
+  std::int32_t* iostat = nullptr;
+  char* iomsg = nullptr;
+  std::int64_t iomsg_length = 0;
+};
+
+// How a statement ended, for the compiled code's branches.
+enum class Outcome : std::int32_t { kOk, kError, kEnd, kEor };
+
+// The file name a report shows for a source path: the name after its last directory.
+const char* source_name(const char* path);
+
+// ---- OPEN and CLOSE ------------------------------------------------------------------------
+struct OpenSpec {
+  std::int32_t unit = 0;
+  Text file, status, access, form, blank, carriage, position, pad, delim, action;
+  bool has_recl = false;
+  std::int64_t recl = 0;
+};
+
+Outcome open(const Position& where, const OpenSpec& spec, const Handlers& handlers);
+Outcome close(const Position& where, std::int32_t unit, Text status, const Handlers& handlers);
+
+// ---- READ, WRITE, PRINT --------------------------------------------------------------------
+enum class Direction : std::uint8_t { kRead, kWrite };
+
+enum class ItemType : std::uint8_t { kInteger, kReal, kComplex, kLogical, kCharacter };
+
+struct Transfer {
+  // The description, filled by the adapter before begin().
+  Direction direction = Direction::kWrite;
+  std::int32_t unit = 0;
+  bool internal = false;
+  char* internal_data = nullptr;  // internal file: first character of its first record
+  std::int64_t internal_record_length = 0;
+  std::int64_t internal_records = 0;
+  bool list_directed = true;
+  Text format;  // format text as written, when not list-directed
+  bool has_rec = false;
+  std::int64_t rec = 0;
+  Text advance;
+  std::int64_t* size = nullptr;  // SIZE=
+  Handlers handlers;
+  Position where;
+
+  // The statement's state, kept by the layer.
+  std::int32_t status = 0;
+  bool items_stopped = false;  // an item failed: the rest are skipped
+  std::int32_t rec32 = 0;
+  std::int32_t records32 = 0;
+};
+
+void begin(Transfer& t);
+// One item, or count elements stored one after another (size bytes apart for characters:
+// length). kind is the item's byte size (complex: of one part).
+void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
+          std::int64_t count);
+Outcome end(Transfer& t);
+
+// ---- Ends, refusals, failures of compiled code --------------------------------------------
+// The main program's end: every unit closed, the pause, exit code 0.
+[[noreturn]] void end_of_program();
+// The EXIT intrinsic: as the main program's end, with the program's exit code.
+[[noreturn]] void exit_program(std::int32_t code);
+// STOP or ERROR STOP with the code's text (none: length 0).
+[[noreturn]] void stop(const char* code, std::int64_t length, bool error);
+// A statement or item outside what the bridge maps: a report naming it and its line, exit 4.
+[[noreturn]] void refuse(const Position& where, const char* what);
+// An item of a type and kind the run-time has no item call for.
+[[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind);
+// Failures found by the compiled code's own checks.
+[[noreturn]] void subscript_error(const Position& where);
+[[noreturn]] void substring_error(const Position& where);
+[[noreturn]] void shape_error(const Position& where);
+[[noreturn]] void allocation_error(const Position& where);
+[[noreturn]] void other_failure(const Position& where);
+
+}  // namespace nvbridge
+
+#endif

@@ -1,0 +1,26 @@
+// Start-up for a program whose process entry and main routine are another compiler's: the
+// same preparation as the process entry, without the call of nv_main.
+#include "errors/errors.h"
+#include "lifecycle/lifecycle.h"
+
+extern "C" char __executable_start[];  // the first byte of this program's image
+
+extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top) {
+  using namespace nv;
+  nv_exit_func_addr = os_exit_process;
+  nv_linked_with_c = 0;
+  nv_argc = argc;
+  nv_argv = argv;
+  nv_init_win();
+  nv_init_fpu();
+  // The trace-back walks frames up to the stack bottom: the host's main and the routines it
+  // calls lie above the frame start-up measured it from.
+  auto top = reinterpret_cast<std::uintptr_t>(stack_top);
+  if (top > nv_stackbottom) nv_stackbottom = top;
+  nv_setup_flg2rt(kStandardOptions);
+  nv_set_stackmargin(0);
+  // Routines are named by their offsets within the executable's code, which holds this one.
+  nv_newmodule(__executable_start, reinterpret_cast<const void*>(&nv_start_hosted));
+  (void)nv_init_command_line();
+  nv_console_main(nv_argc, nv_argv, _environ_nv);
+}

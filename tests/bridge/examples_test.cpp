@@ -1,0 +1,58 @@
+// The programs of examples/bridge/, built through nvgfortran: their console bytes and the bytes
+// of every file they write, against the expected files beside each program.
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+struct Example {
+  const char* name;
+  std::vector<std::string> inputs;   // files of the example's folder the program reads
+  std::vector<std::string> outputs;  // files it writes, each with its expected bytes
+  int exit_code;
+};
+
+std::string example_file(const Example& e, const std::string& name) {
+  return nvtest::source_path("examples/bridge/" + std::string(e.name) + "/" + name);
+}
+
+class Examples : public ::testing::TestWithParam<Example> {};
+
+TEST_P(Examples, ConsoleAndFilesMatchTheExpectedBytes) {
+  const Example& e = GetParam();
+  nvtest::TempDir dir;
+  for (const std::string& in : e.inputs) {
+    auto bytes = nvtest::read_file(example_file(e, in));
+    ASSERT_TRUE(bytes.has_value()) << in;
+    nvtest::write_file(dir.file(in), *bytes);
+  }
+  auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
+  if (eer) nvtest::write_file(dir.file("norva.eer"), *eer);
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.env["PATH"] = "/nonexistent";
+  auto r = nvtest::run({nvtest::bin_path(std::string("example_") + e.name)}, options);
+  EXPECT_EQ(r.exit_code, e.exit_code);
+  auto console = nvtest::read_file(example_file(e, "expected/console.txt"));
+  ASSERT_TRUE(console.has_value());
+  EXPECT_BYTES_EQ(*console, r.out);
+  for (const std::string& out : e.outputs) {
+    auto expected = nvtest::read_file(example_file(e, "expected/" + out));
+    ASSERT_TRUE(expected.has_value()) << out;
+    auto written = nvtest::read_file(dir.file(out));
+    ASSERT_TRUE(written.has_value()) << out << " was not written";
+    EXPECT_BYTES_EQ(*expected, *written) << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Examples,
+                         ::testing::Values(Example{"tables", {}, {"table.txt"}, 0},
+                                           Example{"convert", {}, {}, 0},
+                                           Example{"direct", {}, {"records.dat"}, 0},
+                                           Example{"mixed", {"mixed.dat"}, {}, 0},
+                                           Example{"arrays", {}, {"grid.txt"}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Stands in for gfortran's library under layout_probe.f90: each entry prints the fields the
+// bridge reads from its parameter block, through the bridge's own layout, one per line.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "layout.h"
+
+using namespace nvbridge::gf;
+
+namespace {
+
+std::string text(const char* p, CharLen n) {
+  return p == nullptr ? "(null)" : std::string(p, n);
+}
+
+// Fields are read only where the flags say the compiler filled them, as the bridge reads them.
+void common(const char* statement, const Common& c) {
+  std::printf("%s flags=%#x unit=%d line=%d file=%s", statement, c.flags, c.unit, c.line,
+              c.filename);
+  if (c.flags & kHasIomsg) std::printf(" iomsg_len=%zu", c.iomsg_len);
+  if (c.flags & kHasIostat) std::printf(" iostat=%s", c.iostat != nullptr ? "set" : "null");
+  std::printf("\n");
+}
+
+void dt(const char* statement, const Dt* p) {
+  common(statement, p->common);
+  std::uint32_t f = p->common.flags;
+  std::printf("%s", statement);
+  if (f & kDtRec) std::printf(" rec=%" PRId64, p->rec);
+  if (f & kDtSize) std::printf(" size=%s", p->size != nullptr ? "set" : "null");
+  if (f & kDtFormat) std::printf(" format=%s", text(p->format, p->format_len).c_str());
+  if (f & kDtAdvance) std::printf(" advance=%s", text(p->advance, p->advance_len).c_str());
+  if (f & kDtInternal) {
+    std::printf(" internal_len=%zu", p->internal_unit_len);
+    if (p->internal_unit_desc != nullptr) {
+      const Array& a = *p->internal_unit_desc;
+      std::printf(" array rank=%d type=%d elem_len=%zu span=%" PRId64 " bounds=%" PRId64 ":%" PRId64
+                  " stride=%" PRId64 " first=%s",
+                  a.dtype.rank, a.dtype.type, a.dtype.elem_len, a.span, a.dim[0].lbound,
+                  a.dim[0].ubound, a.dim[0].stride,
+                  a.data == p->internal_unit ? "internal_unit" : "elsewhere");
+    }
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+extern "C" {
+void _gfortran_set_args(int, char**) {}
+void _gfortran_set_options(int, const int*) {}
+void _gfortran_st_open(Open* p) {
+  common("open", p->common);
+  std::printf("open recl=%" PRId64 " file=%s status=%s access=%s form=%s blank=%s\n", p->recl_in,
+              text(p->file, p->file_len).c_str(), text(p->status, p->status_len).c_str(),
+              text(p->access, p->access_len).c_str(), text(p->form, p->form_len).c_str(),
+              text(p->blank, p->blank_len).c_str());
+  std::printf("open position=%s action=%s delim=%s pad=%s readonly=%d\n",
+              text(p->position, p->position_len).c_str(), text(p->action, p->action_len).c_str(),
+              text(p->delim, p->delim_len).c_str(), text(p->pad, p->pad_len).c_str(), p->readonly);
+}
+void _gfortran_st_close(Close* p) {
+  common("close", p->common);
+  std::printf("close status=%s\n", text(p->status, p->status_len).c_str());
+}
+void _gfortran_st_write(Dt* p) {
+  dt("write", p);
+}
+void _gfortran_st_read(Dt* p) {
+  dt("read", p);
+}
+void _gfortran_st_write_done(Dt*) {}
+void _gfortran_st_read_done(Dt*) {}
+void _gfortran_transfer_integer_write(Dt*, const void*, int kind) {
+  std::printf("item integer kind=%d\n", kind);
+}
+void _gfortran_transfer_character(Dt*, void*, CharLen length) {
+  std::printf("item character length=%zu\n", length);
+}
+}
