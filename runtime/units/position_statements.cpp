@@ -96,16 +96,29 @@ void set_position(Fcb* f, std::int32_t offset) {
   f->buffer_end = 0;
 }
 
+// One byte back, as nv__back1_sequential. A window brought back must reach the one it came
+// from, or the bytes between are unknown (the file was cut meanwhile): the step fails as a
+// positioning that cannot be done.
+std::int32_t back1(Fcb* f) {
+  std::int32_t from = f->buffer_pos == 0 ? f->buffer_base : -1;
+  std::int32_t b = nv__back1_sequential();
+  if (b >= 0 && from >= 0 && add32(f->buffer_base, f->buffer_end) < from) {
+    nv_set_iostat(kStatusSeekFailed);
+    return -1;
+  }
+  return b;
+}
+
 // Steps back to the start of the record the position is in, or, right after a record end,
 // to the start of the record that end closes. A CR ends a record, and a LF right after it
 // belongs to that end; a LF without a CR before it is data. Stepping back stops at the
 // file's start, which is the start of its first record.
 void step_back_one_record(Fcb* f) {
   std::int32_t pending = -1;  // a byte stepped back onto but not yet looked at
-  std::int32_t b = nv__back1_sequential();
+  std::int32_t b = back1(f);
   if (b < 0) return;
   if (b == kLF) {
-    std::int32_t before = nv__back1_sequential();
+    std::int32_t before = back1(f);
     if (before < 0) return;
     if (before != kCR) pending = before;
   }
@@ -114,7 +127,7 @@ void step_back_one_record(Fcb* f) {
       b = pending;
       pending = -1;
     } else {
-      b = nv__back1_sequential();
+      b = back1(f);
     }
     if (b < 0) return;
     if (b == kCR) {
@@ -122,7 +135,7 @@ void step_back_one_record(Fcb* f) {
       return;
     }
     if (b == kLF) {
-      std::int32_t before = nv__back1_sequential();
+      std::int32_t before = back1(f);
       if (before < 0) return;
       if (before == kCR) {
         set_position(f, add32(here(f), 2));
@@ -174,7 +187,18 @@ void backspace(Fcb* f) {
   std::uint8_t eof_state = f->eof_state;
   std::int32_t from = here(f);
   f->eof_state = 0;
-  if (!at_end) step_back_one_record(f);
+  if (!at_end) {
+    // The step back reads the file's bytes as they are: a Ctrl-Z a WRITE put in a record
+    // would otherwise end each window read before the bytes that follow it.
+    std::uint8_t form_flags = f->form_flags;
+    f->form_flags = 0;
+    step_back_one_record(f);
+    f->form_flags = form_flags;
+    // The next READ loads its window afresh, ending its data at a Ctrl-Z as it always does.
+    f->buffer_base = here(f);
+    f->buffer_pos = 0;
+    f->buffer_end = 0;
+  }
   if (nv_iostat != 0) {
     // A step back that failed leaves the unit where it was: a WRITE then cuts nothing off.
     f->buffer_base = from;

@@ -276,6 +276,24 @@ TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
   EXPECT_EQ("one\r\ntwo\r\nnew\r\n", contents("f"));
 }
 
+// A record written with a Ctrl-Z in it, in windows of 8 bytes: the step back finds the
+// record ends before and after that byte where they are in the file.
+TEST_F(Positioning, BackspaceStepsOverAWrittenCtrlZ) {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "f";
+  r.buffer = 8;
+  ASSERT_EQ(0, open_with(r));
+  for (const char* t : {"one", "\x1atwo", "three"}) ASSERT_EQ(0, write_record(kUnit, t));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("three", next_record());
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\nnew\r\n", contents("f"));
+}
+
 TEST_F(Positioning, BackspaceOnAWriteOnlyUnitIsRefusedAndMovesNothing) {
   ASSERT_EQ(0, open_file("f", "WRITE"));
   for (const char* t : {"one", "two"}) ASSERT_EQ(0, write_record(kUnit, t));
