@@ -200,6 +200,42 @@ TEST_F(Positioning, TwoBackspacesAfterEndOfFileReachTheLastRecord) {
   EXPECT_EQ("two", next_record());
 }
 
+// A READ that takes only the first value still ends its record: the step back goes to that
+// record's start, and the value is read again.
+TEST_F(Positioning, BackspaceAfterAPartialReadRereadsTheRecord) {
+  write_file(path("f"), "12 34\r\n56\r\n");
+  ASSERT_EQ(0, open_file("f"));
+  std::int32_t value = 0;
+  auto read_one = [&] {
+    std::int32_t status = nv_intzf(kUnit, nullptr, 0, nullptr, 0, 0);
+    if (status == 0) status = nv_inint4(&value, 1);
+    std::int32_t end = nv_indnf();
+    return status != 0 ? status : end;
+  };
+  ASSERT_EQ(0, read_one());
+  EXPECT_EQ(12, value);
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  ASSERT_EQ(0, read_one());
+  EXPECT_EQ(12, value);
+  ASSERT_EQ(0, read_one());
+  EXPECT_EQ(56, value);
+}
+
+TEST_F(Positioning, UnterminatedLastRecordIsReachedAgainAfterTheEndOfFile) {
+  write_file(path("f"), "one\r\ntwo");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  std::int32_t status = 0;
+  next_record(&status);
+  ASSERT_EQ(-1, status);
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("two", next_record());
+  next_record(&status);
+  EXPECT_EQ(-1, status);
+}
+
 TEST_F(Positioning, BackspaceAfterWritingRereadsOrReplacesTheLastRecord) {
   write_three();
   EXPECT_EQ(0, nv_backspace(kUnit));
