@@ -4,7 +4,7 @@ CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all train build build-program run test test-release test-asan test-install build-asan bench \
-        fuzz fuzz-smoke build-fuzz clean
+        fuzz fuzz-smoke build-fuzz clean build-soft test-soft test-aarch64 bench-soft
 
 all: build
 
@@ -69,9 +69,30 @@ test-asan: build-asan
 test-install:
 	tests/install/run.sh build-install $(JOBS)
 
-# The whole suite, optimised and then under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the installed package, then a few seconds of each fuzz target.
-test: test-release test-asan test-install fuzz-smoke
+# The whole suite with extended precision computed by the software model, as on hosts without
+# the x87 format.
+build-soft:
+	$(call configure,build-soft,-DCMAKE_BUILD_TYPE=Release -DNV_SOFT_EXTENDED=ON)
+	$(CMAKE) --build build-soft -j $(JOBS)
+
+test-soft: build-soft
+	ctest --test-dir build-soft --output-on-failure -j $(JOBS) --timeout 120
+
+# The software model's cost: its REAL*8 read and write benchmarks against a plain hardware build's.
+bench-soft: build-soft
+	$(call configure,build-native,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+	$(CMAKE) --build build-native -j $(JOBS) --target benchmarks
+	$(CMAKE) --build build-soft -j $(JOBS) --target benchmarks
+	bench/soft_extended.sh build-native build-soft
+
+# A cross build for aarch64 Linux run under qemu-aarch64 (installed when missing): the whole
+# suite, then pairtab's console and file bytes against the native build's on 10^5 values.
+test-aarch64:
+	tools/cross/test-aarch64.sh $(JOBS)
+
+# The whole suite, optimised, under AddressSanitizer and UndefinedBehaviorSanitizer and with
+# extended precision in software; the installed package; then a few seconds of each fuzz target.
+test: test-release test-asan test-soft test-install fuzz-smoke
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target benchmarks
@@ -97,4 +118,4 @@ fuzz-smoke: build-fuzz
 	fuzz/run.sh build-fuzz $(FUZZ_SMOKE_SECONDS)
 
 clean:
-	rm -rf build build-train build-asan build-fuzz build-install
+	rm -rf build build-train build-asan build-fuzz build-install build-soft build-aarch64 build-native

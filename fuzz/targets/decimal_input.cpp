@@ -15,8 +15,6 @@
 namespace nvfuzz {
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended steps");
-
 constexpr std::int32_t kUnit = 4;
 constexpr std::size_t kMaxMantissaDigits = 34;  // past 30 the value is refused
 constexpr std::size_t kMaxExponentDigits = 12;  // past 10 the exponent wraps
@@ -74,16 +72,17 @@ double mantissa(const std::string& digits) {
   if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
   double acc = 0.0;
   for (; i < digits.size(); ++i) {
-    long double step = 10.0L * static_cast<long double>(acc);
-    step = step + static_cast<long double>(digits[i] - '0');
+    nv::Extended step = 10.0 * static_cast<nv::Extended>(acc);
+    step = step + static_cast<nv::Extended>(digits[i] - '0');
     acc = static_cast<double>(step);
   }
   return negative ? -acc : acc;
 }
 
-long double power(double x, std::uint32_t n) {
-  long double result = (n & 1) != 0 ? static_cast<long double>(x) : 1.0L;
-  long double base = x;
+nv::Extended power(double x, std::uint32_t n) {
+  nv::Extended result =
+      (n & 1) != 0 ? static_cast<nv::Extended>(x) : static_cast<nv::Extended>(1.0);
+  nv::Extended base = x;
   for (n >>= 1; n != 0; n >>= 1) {
     base = base * base;
     if ((n & 1) != 0) result = result * base;
@@ -141,8 +140,8 @@ void check_mantissa(const Number& n) {
 }
 
 void check_power(std::uint32_t n) {
-  long double want = power(10.0, n);
-  long double got = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+  nv::Extended want = power(10.0, n);
+  nv::Extended got = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
   require(std::memcmp(&want, &got, 10) == 0, "10^n differs from the squarings", n);
   got = nv::nv_power_of_ten(n);
   require(std::memcmp(&want, &got, 10) == 0, "the power table differs from the squarings", n);

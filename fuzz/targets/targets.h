@@ -16,6 +16,8 @@ void format_io(const std::uint8_t* data, std::size_t size);
 void error_file(const std::uint8_t* data, std::size_t size);
 // Decimal numbers built from the input, converted and compared with the extended steps.
 void decimal_input(const std::uint8_t* data, std::size_t size);
+// Extended operands built from the input, the software model's operations against the x87's.
+void extended(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   const char* name;
@@ -24,7 +26,8 @@ struct Target {
 inline constexpr Target kTargets[] = {{"list_input", list_input},
                                       {"format_io", format_io},
                                       {"error_file", error_file},
-                                      {"decimal_input", decimal_input}};
+                                      {"decimal_input", decimal_input},
+                                      {"extended", extended}};
 
 }  // namespace nvfuzz
 

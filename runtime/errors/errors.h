@@ -19,7 +19,11 @@ extern const void* nv_error_ebp;
 extern std::int32_t nv_message_width;
 
 constexpr std::int32_t kMessageWidth = 79;
+#if defined(__aarch64__)
+constexpr std::int32_t kCallLength = 4;  // a direct call: BL with a 26-bit word offset
+#else
 constexpr std::int32_t kCallLength = 5;  // a direct call: E8 and a 32-bit displacement
+#endif
 
 // ---- Error numbers raised here -------------------------------------------------------------
 constexpr std::int32_t kErrorStackOverflow = 1;

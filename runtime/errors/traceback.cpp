@@ -29,10 +29,25 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kPeriodLineEnd[] = ".\r\n";
+#if defined(__aarch64__)
+// BL imm26: the target is imm26 words from the instruction.
+constexpr std::uint32_t kBranchLinkMask = 0xFC000000u;
+constexpr std::uint32_t kBranchLink = 0x94000000u;
+constexpr std::uint32_t kOffsetMask26 = 0x03FFFFFFu;
+constexpr std::uint32_t kOffsetSign26 = 0x02000000u;
+// A linkage stub: ADRP x16, page; LDR x17, [x16, #slot]; ... BR x17.
+constexpr std::uint32_t kAdrpX16Mask = 0x9F00001Fu;
+constexpr std::uint32_t kAdrpX16 = 0x90000010u;
+constexpr std::uint32_t kLdrX17FromX16Mask = 0xFFC003FFu;
+constexpr std::uint32_t kLdrX17FromX16 = 0xF9400211u;
+constexpr std::uintptr_t kStubLength = 8;  // the two instructions read
+constexpr std::uintptr_t kPageSize = 4096;
+#else
 constexpr std::uint8_t kOpCall = 0xE8;
 constexpr std::uint8_t kOpJumpIndirect0 = 0xFF;
 constexpr std::uint8_t kOpJumpIndirect1 = 0x25;
 constexpr std::uintptr_t kStubLength = 6;  // FF 25 and a 32-bit displacement
+#endif
 constexpr std::uintptr_t kMinimumOffset = 8;
 constexpr char kRuntimePrefix[] = "_nv";
 constexpr char kRuntimeNamespace[] = "__ZN2nv";  // routines of the run-time's C++ namespace
@@ -64,17 +79,56 @@ std::uintptr_t read_word(std::uintptr_t p) {
   return v;
 }
 
-std::int32_t read_i32(std::uintptr_t p) {
+[[maybe_unused]] std::int32_t read_i32(std::uintptr_t p) {
   std::int32_t v;
   copy_mapped(&v, p, sizeof v);
   return v;
 }
 
-std::uint8_t read_byte(std::uintptr_t p) {
+[[maybe_unused]] std::uint8_t read_byte(std::uintptr_t p) {
   std::uint8_t v;
   copy_mapped(&v, p, 1);
   return v;
 }
+
+#if defined(__aarch64__)
+std::uint32_t read_u32(std::uintptr_t p) {
+  std::uint32_t v;
+  copy_mapped(&v, p, sizeof v);
+  return v;
+}
+
+// The routine a BL before return address r calls, through a linkage stub to the address in
+// its slot; 0 when the instruction is no BL or anything it names lies outside mapped code.
+std::uintptr_t routine_called_before(std::uintptr_t r) {
+  const std::uintptr_t call = r - kCallLength;
+  const std::uint32_t insn = read_u32(call);
+  if ((insn & kBranchLinkMask) != kBranchLink) return 0;
+  std::uint32_t words = insn & kOffsetMask26;
+  const std::intptr_t offset = (static_cast<std::intptr_t>(words ^ kOffsetSign26) -
+                                static_cast<std::intptr_t>(kOffsetSign26)) *
+                               4;
+  std::uintptr_t target = call + static_cast<std::uintptr_t>(offset);
+  if (!in_segment(target, kCallLength, true)) return 0;
+  if (!in_segment(target, kStubLength, true)) return target;
+  const std::uint32_t adrp = read_u32(target);
+  const std::uint32_t ldr = read_u32(target + kCallLength);
+  if ((adrp & kAdrpX16Mask) == kAdrpX16 && (ldr & kLdrX17FromX16Mask) == kLdrX17FromX16) {
+    // ADRP: a 21-bit page offset, low two bits at 29, high nineteen at 5.
+    const std::uint32_t pages21 = ((adrp >> 29) & 0x3u) | (((adrp >> 5) & 0x7FFFFu) << 2);
+    constexpr std::uint32_t kSign21 = 0x100000u;
+    const std::intptr_t pages =
+        static_cast<std::intptr_t>(pages21 ^ kSign21) - static_cast<std::intptr_t>(kSign21);
+    const std::uintptr_t slot =
+        (target & ~(kPageSize - 1)) +
+        static_cast<std::uintptr_t>(pages * static_cast<std::intptr_t>(kPageSize)) +
+        ((ldr >> 10) & 0xFFFu) * sizeof(std::uintptr_t);
+    if (!in_segment(slot, sizeof(std::uintptr_t), false)) return 0;
+    target = read_word(slot);
+  }
+  return target;
+}
+#endif
 
 bool frame_readable(const Bounds& b, std::uintptr_t f) {
   return f % sizeof(std::uintptr_t) == 0 && f >= b.stack_low &&
@@ -88,6 +142,9 @@ std::uintptr_t routine_of_frame(const Bounds& b, std::uintptr_t f) {
   if (!frame_readable(b, f)) return 0;
   std::uintptr_t r = read_word(f + sizeof(std::uintptr_t));
   if (r == 0 || r < kCallLength || !in_segment(r - kCallLength, kCallLength, true)) return 0;
+#if defined(__aarch64__)
+  return routine_called_before(r);
+#else
   if (read_byte(r - kCallLength) != kOpCall) return 0;
   std::uintptr_t target =
       r + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(read_i32(r - kCallLength + 1)));
@@ -101,6 +158,7 @@ std::uintptr_t routine_of_frame(const Bounds& b, std::uintptr_t f) {
     target = read_word(slot);
   }
   return target;
+#endif
 }
 
 // The module whose code starts highest below a; its code start is the start of the loaded

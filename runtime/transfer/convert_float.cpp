@@ -6,9 +6,6 @@
 
 namespace nv {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the accumulation relies on the x87 extended format");
-
 namespace {
 
 double g_mantissa;  // the result whose address nv_ascii_to_float returns
@@ -64,12 +61,12 @@ const double* nv_ascii_to_float(DecScan* scan) {
       fraction = true;
       continue;
     }
-    long double scaled = 10.0L * static_cast<long double>(acc);
-    acc = static_cast<double>(scaled + static_cast<long double>(*p - '0'));
+    Extended scaled = 10.0 * static_cast<Extended>(acc);
+    acc = static_cast<double>(scaled + static_cast<Extended>(*p - '0'));
     if (fraction) ++fraction_digits;
   }
   if (fraction_digits != 0) {
-    acc = static_cast<double>(static_cast<long double>(acc) /
+    acc = static_cast<double>(static_cast<Extended>(acc) /
                               nv_power_of_ten(static_cast<std::uint32_t>(fraction_digits)));
   }
   g_mantissa = negative ? -acc : acc;

@@ -12,16 +12,16 @@ namespace {
 
 // 10^0 .. 10^27 are exact in the extended format, so a table gives nv_dpowuw's bits.
 constexpr int kExactPowers = 28;
-constexpr std::array<long double, kExactPowers> make_powers() {
-  std::array<long double, kExactPowers> p{};
-  long double v = 1.0L;
+constexpr std::array<Extended, kExactPowers> make_powers() {
+  std::array<Extended, kExactPowers> p{};
+  Extended v = 1.0;
   for (int i = 0; i < kExactPowers; ++i) {
     p[i] = v;
-    v *= 10.0L;
+    v *= 10.0;
   }
   return p;
 }
-constexpr std::array<long double, kExactPowers> kPowers = make_powers();
+constexpr std::array<Extended, kExactPowers> kPowers = make_powers();
 
 constexpr double kInt4Max = 2147483647.0;
 constexpr double kInt4MinPlusOne = -2147483647.0;
@@ -44,14 +44,14 @@ double scale(double value, std::int32_t n) {
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
   }
-  long double power = nv_power_of_ten(magnitude);
-  long double v = value;
+  Extended power = nv_power_of_ten(magnitude);
+  Extended v = value;
   return static_cast<double>(n > 0 ? v / power : v * power);
 }
 
 }  // namespace
 
-long double nv_power_of_ten(std::uint32_t n) {
+Extended nv_power_of_ten(std::uint32_t n) {
   if (n < static_cast<std::uint32_t>(kExactPowers)) return kPowers[n];
   return nv_dpowuw(10.0, static_cast<std::int32_t>(n));
 }
@@ -67,7 +67,7 @@ void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int3
   } else if (flags[kFlagReal8]) {
     static_cast<double*>(item)[index] = v;
   } else if (flags[kFlagInt4]) {
-    if (v > kInt4Max || static_cast<long double>(v) + 1.0L < kInt4MinPlusOne) {
+    if (v > kInt4Max || static_cast<Extended>(v) + 1.0 < kInt4MinPlusOne) {
       nv_set_iostat(kStatusOutOfRange);
       return;
     }

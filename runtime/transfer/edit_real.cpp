@@ -1,5 +1,5 @@
 // Real editing: the exponent estimate, digit generation and placement, and the E, D, ES, EN,
-// F and G forms. Every extended step is a long double; the working value is a double and is
+// F and G forms. Every extended step is an Extended; the working value is a double and is
 // rounded each time it is stored.
 #include <bit>
 #include <cmath>
@@ -10,9 +10,6 @@
 
 namespace nv {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "real editing needs the x87 extended format");
-
 std::int32_t nv_digit_cap = kDigitCapReal8;
 
 namespace {
@@ -21,7 +18,7 @@ constexpr double kBigScale = 1e307;
 constexpr std::int32_t kBigScaleDigits = 307;
 constexpr double kLowOffset = 0.00001;
 // How close to an integer a library logarithm must be before the exact comparison is asked.
-constexpr long double kNearInteger = 1e-12L;
+constexpr Extended kNearInteger = extended_constant(1e-12L, 0x8CBCCC096F5088CCull, 0x3FD7);
 constexpr std::uint32_t kPieceScale = 1000000000u;
 constexpr std::int32_t kPieceDigits = 9;
 constexpr std::uint32_t kEightScale = 100000000u;
@@ -120,7 +117,7 @@ void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
 }
 
 // nv_dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
-long double ten_to(std::int32_t n);
+Extended ten_to(std::int32_t n);
 
 void load_marker() {
   conv.digits[0] = '1';
@@ -169,7 +166,7 @@ bool generate(std::int32_t n) {
   const std::int32_t m = n < nv_digit_cap ? n : nv_digit_cap;
   std::int32_t s = m - conv.x;
   if (s > kBigScaleDigits) {
-    conv.working = static_cast<double>(static_cast<long double>(conv.working) * kBigScale);
+    conv.working = static_cast<double>(static_cast<Extended>(conv.working) * kBigScale);
     s -= kBigScaleDigits;
   }
   if (s > 0) {
@@ -177,7 +174,7 @@ bool generate(std::int32_t n) {
   } else if (s < 0) {
     conv.working = static_cast<double>(conv.working / ten_to(-s));
   }
-  const double t = static_cast<double>(std::fabs(static_cast<long double>(conv.working)) + 0.5L);
+  const double t = static_cast<double>(extended_abs(static_cast<Extended>(conv.working)) + 0.5);
   // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range,
   // so the one-instruction signed conversion gives the same result as the unsigned one.
   std::uint64_t r = static_cast<std::uint64_t>(static_cast<std::int64_t>(t));
@@ -415,20 +412,22 @@ constexpr std::int32_t kLog10Of2Scaled = 78913;
 constexpr std::int32_t kLog10Of2Shift = 18;
 // Ratios to the power below that count as "next to" it: within 1e-12 of the power itself, or
 // of the power above; below 1 also up to 10^0.00001 (1.0000230...), where the offset decides.
-constexpr long double kNearBelow = 1.0L + 1e-12L;
-constexpr long double kNearAbove = 10.0L * (1.0L - 1e-12L);
-constexpr long double kOffsetZone = 1.0000231L + 1e-6L;
+constexpr Extended kNearBelow = extended_constant(1.0L + 1e-12L, 0x80000000008CBCCCull, 0x3FFF);
+constexpr Extended kNearAbove =
+    extended_constant(10.0L * (1.0L - 1e-12L), 0x9FFFFFFFFF501401ull, 0x4002);
+constexpr Extended kOffsetZone =
+    extended_constant(1.0000231L + 1e-6L, 0x8000CA2A5B1D5D08ull, 0x3FFF);
 
 // The smallest double >= v and the largest double <= v: a double a compares with v exactly as
 // with these (a >= v <=> a >= up(v), a < v <=> a < up(v), a > v <=> a > down(v)).
-double rounded_up(long double v) {
+double rounded_up(Extended v) {
   double d = static_cast<double>(v);
-  if (static_cast<long double>(d) < v) d = std::nextafter(d, HUGE_VAL);
+  if (static_cast<Extended>(d) < v) d = std::nextafter(d, HUGE_VAL);
   return d;
 }
-double rounded_down(long double v) {
+double rounded_down(Extended v) {
   double d = static_cast<double>(v);
-  if (static_cast<long double>(d) > v) d = std::nextafter(d, -HUGE_VAL);
+  if (static_cast<Extended>(d) > v) d = std::nextafter(d, -HUGE_VAL);
   return d;
 }
 
@@ -440,7 +439,7 @@ struct EstimateBounds {
 };
 
 struct PowerTable {
-  long double p[kHighestPower - kLowestPower + 1];
+  Extended p[kHighestPower - kLowestPower + 1];
   // The bounds of the zone next to each power, from the same extended products the estimate
   // would form: below 1 (negative powers) the offset zone, from 1 up the 1e-12 margin; kept
   // as doubles rounded outwards, so that comparing a double with them decides exactly as
@@ -448,7 +447,7 @@ struct PowerTable {
   EstimateBounds bounds[kHighestPower - kLowestPower + 1];
   PowerTable() {
     for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
-      const long double v = k >= 0 ? nv_dpowuw(10.0, k) : 1.0L / nv_dpowuw(10.0, -k);
+      const Extended v = k >= 0 ? nv_dpowuw(10.0, k) : 1.0 / nv_dpowuw(10.0, -k);
       p[k - kLowestPower] = v;
       EstimateBounds& b = bounds[k - kLowestPower];
       b.power = rounded_up(v);
@@ -456,7 +455,7 @@ struct PowerTable {
       b.near_high = rounded_down(v * kNearAbove);
     }
   }
-  long double operator[](std::int32_t k) const { return p[k - kLowestPower]; }
+  Extended operator[](std::int32_t k) const { return p[k - kLowestPower]; }
 };
 
 // Built before main; no guard on the lookups.
@@ -467,7 +466,7 @@ inline const PowerTable& powers() {
 }
 
 // The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
-long double ten_to(std::int32_t n) {
+Extended ten_to(std::int32_t n) {
   if (n <= kHighestPower) return powers()[n];
   return nv_dpowuw(10.0, n);
 }
@@ -475,12 +474,12 @@ long double ten_to(std::int32_t n) {
 // The estimate as its formula gives it, with the library logarithm, corrected next to a
 // power of ten from 10 up so that it is never too large.
 std::int32_t estimate_by_logarithm(double a) {
-  const long double l = log10l(static_cast<long double>(a));
-  if (l < 0.0L) return static_cast<std::int32_t>(l - static_cast<long double>(kLowOffset));
-  std::int32_t x = static_cast<std::int32_t>(l + 1.0L);
-  const long double fraction = l - static_cast<long double>(x - 1);
+  const Extended l = extended_log10(a);
+  if (l < 0.0) return static_cast<std::int32_t>(l - static_cast<Extended>(kLowOffset));
+  std::int32_t x = static_cast<std::int32_t>(l + 1.0);
+  const Extended fraction = l - static_cast<Extended>(x - 1);
   if (fraction < kNearInteger && !nv_at_least_pow10(a, x - 1)) --x;
-  if (fraction > 1.0L - kNearInteger && nv_at_least_pow10(a, x)) ++x;
+  if (fraction > 1.0 - kNearInteger && nv_at_least_pow10(a, x)) ++x;
   return x;
 }
 

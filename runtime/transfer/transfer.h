@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "transfer/extended.h"
 #include "units/units.h"
 
 namespace nv {
@@ -221,15 +222,15 @@ std::int32_t nv_ascii_to_long(const char* text);
 std::int32_t nv_recover_error();
 std::int32_t nv_delimitr(std::uint8_t c);
 const double* nv_ascii_to_float(DecScan* scan);
-long double nv_dpowuw(double x, std::int32_t n);
+Extended nv_dpowuw(double x, std::int32_t n);
 // 10^n as nv_dpowuw(10.0, n) gives it (a table where that is exact).
-long double nv_power_of_ten(std::uint32_t n);
+Extended nv_power_of_ten(std::uint32_t n);
 // Above this the extended 10^n is an infinity.
 constexpr std::uint32_t kMaxFinitePowerOfTen = 4932;
 void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
                       std::int32_t repeat, double* saved);
 // Truncation toward zero with the x87's result for NaN and out-of-range values.
-std::int64_t nvtruncu_(long double x);
+std::int64_t nvtruncu_(Extended x);
 // The element conversion of a formatted READ (the edited-field dispatcher). length is the
 // element length of a CHARACTER item and the element (or complex part) size otherwise.
 void nv_edited_input(void* item, std::int32_t index, std::int32_t length);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -237,7 +238,10 @@ class StrippedExecutable : public ::testing::TestWithParam<StrippedCase> {};
 TEST_P(StrippedExecutable, GivesTheMapFileHintOnlyWithoutALine) {
   nvtest::TempDir dir;
   std::string copy = dir.file("stripped");
-  auto self = nvtest::run({"/bin/sh", "-c", "cp /proc/$PPID/exe " + copy + " && strip " + copy});
+  // This program's own file (an emulator shows it as /proc/self/exe, never as the parent's).
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  auto self =
+      nvtest::run({"/bin/sh", "-c", "cp " + exe + " " + copy + " && " NV_TEST_STRIP " " + copy});
   ASSERT_EQ(self.exit_code, 0) << self.err;
   nvtest::RunOptions options;
   options.cwd = dir.path();

@@ -34,14 +34,16 @@ TEST(StartUp, OptionArrayIsCopiedOnceOnly) {
 
 TEST(StartUp, ControlWordMasksEverythingAndOverflowGivesInfinity) {
   nvtest::start_runtime();
+#if defined(__x86_64__) || defined(__i386__)
   std::uint16_t cw = 0;
   __asm__ volatile("fnstcw %0" : "=m"(cw));
   // The trap mask is set after the word is loaded, so every exception stays masked.
   EXPECT_EQ(cw & 0x1F3F, 0x033F);
-  EXPECT_EQ(nv::nv_fpu_control_word, 0x03FF);
   volatile long double big = LDBL_MAX;
   volatile long double product = big * 2.0L;
   EXPECT_EQ(product, std::numeric_limits<long double>::infinity());
+#endif
+  EXPECT_EQ(nv::nv_fpu_control_word, 0x03FF);
   volatile double d = DBL_MAX;
   volatile double dd = d * 2.0;
   EXPECT_EQ(dd, std::numeric_limits<double>::infinity());

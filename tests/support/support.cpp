@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -93,6 +94,28 @@ std::string escape(const std::string& bytes) {
   return out;
 }
 
+#ifdef NV_TEST_EMULATOR
+namespace {
+// The machine an ELF executable is for; 0 for anything else.
+unsigned elf_machine(const char* path) {
+  constexpr std::size_t kMachineOffset = 18;  // e_machine in the ELF header
+  unsigned char header[kMachineOffset + 2] = {};
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return 0;
+  const bool read_all = read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+  close(fd);
+  if (!read_all || std::memcmp(header, ELFMAG, SELFMAG) != 0) return 0;
+  return header[kMachineOffset] | (header[kMachineOffset + 1] << 8);
+}
+
+// A program built for the machine of the tests (not the host's shell or tools).
+bool is_target_program(const std::string& path) {
+  const unsigned machine = elf_machine(path.c_str());
+  return machine != 0 && machine == elf_machine("/proc/self/exe");
+}
+}  // namespace
+#endif
+
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   RunResult result;
   int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
@@ -130,10 +153,22 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     if (options.unprivileged) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
+    std::vector<std::string> words;
+#ifdef NV_TEST_EMULATOR
+    if (is_target_program(argv[0])) {
+      std::istringstream emulator(NV_TEST_EMULATOR);
+      for (std::string w; emulator >> w;) words.push_back(w);
+    }
+#endif
+    words.insert(words.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : words) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+#ifdef NV_TEST_EMULATOR
+    execvp(args[0], args.data());
+#else
     execv(args[0], args.data());
+#endif
     _exit(127);
   }
   close(out_pipe[1]);

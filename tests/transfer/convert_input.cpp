@@ -300,14 +300,15 @@ TEST(StoreNumeric, SavesTheScaledValueOnlyForARepeat) {
 
 TEST(PowerOfTen, TableAgreesWithTheSquaringPower) {
   for (std::uint32_t n = 0; n < 40; ++n) {
-    long double a = nv::nv_power_of_ten(n);
-    long double b = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+    nv::Extended a = nv::nv_power_of_ten(n);
+    nv::Extended b = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
     EXPECT_EQ(0, std::memcmp(&a, &b, 10)) << n;
   }
-  long double top = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen));
-  long double over = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
-  EXPECT_TRUE(top < std::numeric_limits<long double>::infinity());
-  EXPECT_EQ(std::numeric_limits<long double>::infinity(), over);
+  nv::Extended top = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen));
+  nv::Extended over = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
+  const nv::Extended infinity = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(top < infinity);
+  EXPECT_TRUE(infinity == over);
 }
 
 }  // namespace
@@ -318,8 +319,8 @@ namespace {
 double accumulate_in_extended(const std::string& digits) {
   double acc = 0.0;
   for (char c : digits) {
-    long double scaled = 10.0L * static_cast<long double>(acc);
-    acc = static_cast<double>(scaled + static_cast<long double>(c - '0'));
+    nv::Extended scaled = 10.0 * static_cast<nv::Extended>(acc);
+    acc = static_cast<double>(scaled + static_cast<nv::Extended>(c - '0'));
   }
   return acc;
 }

@@ -240,12 +240,14 @@ TEST(EditReal, EstimateIsNeverTooLargeNearPowersOfTen) {
 std::int32_t estimate_by_logarithm_only(double value) {
   const double a = std::fabs(value);
   if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
-  const long double l = log10l(static_cast<long double>(a));
-  if (l < 0.0L) return static_cast<std::int32_t>(l - 0.00001L);
-  std::int32_t x = static_cast<std::int32_t>(l + 1.0L);
-  const long double fraction = l - static_cast<long double>(x - 1);
-  if (fraction < 1e-12L && !nv::nv_at_least_pow10(a, x - 1)) --x;
-  if (fraction > 1.0L - 1e-12L && nv::nv_at_least_pow10(a, x)) ++x;
+  constexpr nv::Extended kOffset = nv::extended_constant(0.00001L, 0xA7C5AC471B478423ull, 0x3FEE);
+  constexpr nv::Extended kNear = nv::extended_constant(1e-12L, 0x8CBCCC096F5088CCull, 0x3FD7);
+  const nv::Extended l = nv::extended_log10(a);
+  if (l < 0.0) return static_cast<std::int32_t>(l - kOffset);
+  std::int32_t x = static_cast<std::int32_t>(l + 1.0);
+  const nv::Extended fraction = l - static_cast<nv::Extended>(x - 1);
+  if (fraction < kNear && !nv::nv_at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0 - kNear && nv::nv_at_least_pow10(a, x)) ++x;
   return x;
 }
 
