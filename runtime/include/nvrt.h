@@ -123,6 +123,58 @@ std::int32_t nv_open(std::int32_t unit, const char* file, std::int32_t file_len,
 std::int32_t nv_close(std::int32_t unit, const char* status, std::int32_t status_len);
 // FLUSH(unit): writes out the unit's buffer; a status.
 std::int32_t nv_flush_unit(std::int32_t unit);
+// REWIND(unit): what was written goes out, the unit goes to its file's start; a status.
+std::int32_t nv_rewind(std::int32_t unit);
+// BACKSPACE(unit): to the previous record's start (the current one's inside it); a status.
+std::int32_t nv_backspace(std::int32_t unit);
+// ENDFILE(unit): the file is cut at the position, the unit stands after its end; a status.
+std::int32_t nv_endfile(std::int32_t unit);
+// FLUSH(unit) named like the other statements' entries: nv_flush_unit.
+std::int32_t nv_flush(std::int32_t unit);
+// INQUIRE's results: an address per specifier (and a length for each text), null where the
+// statement does not ask. Texts are blank-padded; logicals are LOGICAL*4 (1 true, 0 false).
+struct nv_inquire_t {
+  std::int32_t* exist;
+  std::int32_t* opened;
+  std::int32_t* number;
+  std::int32_t* named;
+  char* name;
+  std::int32_t name_len;
+  char* access;
+  std::int32_t access_len;
+  char* sequential;
+  std::int32_t sequential_len;
+  char* direct;
+  std::int32_t direct_len;
+  char* form;
+  std::int32_t form_len;
+  char* formatted;
+  std::int32_t formatted_len;
+  char* unformatted;
+  std::int32_t unformatted_len;
+  std::int32_t* recl;
+  std::int32_t* nextrec;
+  char* blank;
+  std::int32_t blank_len;
+  char* position;
+  std::int32_t position_len;
+  char* action;
+  std::int32_t action_len;
+  char* read;
+  std::int32_t read_len;
+  char* write;
+  std::int32_t write_len;
+  char* readwrite;
+  std::int32_t readwrite_len;
+  char* delim;
+  std::int32_t delim_len;
+  char* pad;
+  std::int32_t pad_len;
+};
+// INQUIRE by unit; the results are stored only when the status is 0.
+std::int32_t nv_inquire_unit(std::int32_t unit, const nv_inquire_t* results);
+// INQUIRE by file name: the unit connected to it, and whether it exists.
+std::int32_t nv_inquire_file(const char* file, std::int32_t file_len, const nv_inquire_t* results);
 // Makes a connected unit unbuffered: every record is written as it ends; a status.
 std::int32_t nv_set_device(std::int32_t unit);
 std::int32_t nv_set_unbuffered(std::int32_t unit);

@@ -12,9 +12,11 @@ constexpr std::string_view kDelete = "DELETE";
 constexpr std::uint8_t kControlNewLine = ' ';
 constexpr std::uint8_t kControlContinue = '&';
 
+}  // namespace
+
 // On a carriage-control unit every line break goes before its record, so the last record's
 // line is ended here; a line that a continuation request left open stays open.
-void end_last_line(Fcb* f) {
+void nv_end_last_line(Fcb* f) {
   std::uint8_t control = kControlNewLine;
   if (((f->continue_next_flag | f->continue_plus_flag) & kContinuePending) != 0) {
     control = kControlContinue;
@@ -33,6 +35,8 @@ void end_last_line(Fcb* f) {
   f->record_start_flag = record_start;
 }
 
+namespace {
+
 // A device file the run-time opened is closed like any file; the console units' standard
 // handles, and units without a handle of their own, are not the run-time's to close.
 bool owns_handle(const Fcb* f) {
@@ -49,7 +53,7 @@ void nv_7_close() {
   if (f == nullptr || f->internal_flag != 0 || f->unit == kUnitTagged) return;
   if (f->sequential_flag != 0 && f->mode == kModeWrite && f->cc_flag != 0 &&
       (f->device_flags & kDeviceTidewell) == 0) {
-    end_last_line(f);
+    nv_end_last_line(f);
   }
   nv_write_buffer();  // whatever the status
   if (owns_handle(f)) {

@@ -148,6 +148,8 @@ constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
 constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
 constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
 constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
+// REWIND, BACKSPACE or ENDFILE on a unit whose records cannot be stepped over or cut.
+constexpr std::int32_t kStatusPositionNotAllowed = 0x4075;  // error 117
 
 // ---- Globals -----------------------------------------------------------------------------
 extern Fcb* nv_fcb_list;
@@ -196,6 +198,8 @@ Fcb* fcb_of_unit(std::int32_t unit);
 // ---- OPEN and CLOSE ----------------------------------------------------------------------
 void nvcheck_device_names();
 void nv_7_close();
+// Writes the pending line end of a carriage-control unit's last record into its window.
+void nv_end_last_line(Fcb* f);
 std::int32_t nv_conflsh();
 
 // Statuses of OPEN and CLOSE.

@@ -1,0 +1,448 @@
+// REWIND, BACKSPACE, ENDFILE and FLUSH through their entry points, on real files: the
+// records READ sees afterwards, the file's bytes, and the statuses where a unit cannot do
+// what the statement asks.
+#include <string>
+#include <vector>
+
+#include "statements_call.h"
+
+namespace nvtest {
+namespace {
+
+constexpr std::int32_t kUnit = 3;
+constexpr std::int32_t kNotAllowed = 0x4075;
+constexpr std::int32_t kWriteAtEof = 0x59;
+constexpr std::int32_t kCannotWrite = 0x487c;
+constexpr std::int32_t kCannotRead = 0x487b;
+constexpr std::int32_t kBadUnit = 114;
+
+class Positioning : public UnitsFixture {
+ protected:
+  std::int32_t open_file(const std::string& name, const std::string& action = "") {
+    OpenRequest r;
+    r.unit = kUnit;
+    r.file = name;
+    r.action = action;
+    return open_with(r);
+  }
+  std::string next_record(std::int32_t* status = nullptr) {
+    std::string text;
+    std::int32_t st = read_record(kUnit, &text);
+    if (status != nullptr) *status = st;
+    return st == 0 ? text : "<status " + std::to_string(st) + ">";
+  }
+  void write_three() {
+    ASSERT_EQ(0, open_file("f"));
+    for (const char* t : {"one", "two", "three"}) ASSERT_EQ(0, write_record(kUnit, t));
+  }
+};
+
+TEST_F(Positioning, RewindAfterWritingReadsTheRecordsBack) {
+  write_three();
+  EXPECT_EQ(0, nv_rewind(kUnit));
+  EXPECT_EQ("one", next_record());
+  EXPECT_EQ("two", next_record());
+  EXPECT_EQ("three", next_record());
+  std::int32_t status = 0;
+  next_record(&status);
+  EXPECT_EQ(-1, status);
+  // After the end of file, a REWIND reads from the start again.
+  EXPECT_EQ(0, nv_rewind(kUnit));
+  EXPECT_EQ("one", next_record());
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+}
+
+TEST_F(Positioning, WriteAfterRewindReplacesTheWholeFile) {
+  write_three();
+  ASSERT_EQ(0, nv_rewind(kUnit));
+  ASSERT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("new\r\n", contents("f"));
+}
+
+TEST_F(Positioning, RewindOfAnUnformattedFileKeepsItsMarker) {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "u";
+  r.form = "UNFORMATTED";
+  ASSERT_EQ(0, open_with(r));
+  ASSERT_EQ(0, put_bytes(kUnit, "abc"));
+  EXPECT_EQ(0, nv_rewind(kUnit));
+  EXPECT_EQ("abc", get_bytes(kUnit, 3));
+  EXPECT_EQ(0, nv_rewind(kUnit));
+  ASSERT_EQ(0, put_bytes(kUnit, "x"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("\xfdx", contents("u"));
+}
+
+TEST_F(Positioning, CarriageControlFileGetsItsLastLineEndBeforeRewind) {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "cc";
+  r.carriage = "FORTRAN";
+  ASSERT_EQ(0, open_with(r));
+  ASSERT_EQ(0, write_record(kUnit, " one"));
+  ASSERT_EQ(0, write_record(kUnit, " two"));
+  EXPECT_EQ(0, nv_rewind(kUnit));
+  EXPECT_EQ("\r\none\r\ntwo\r\n", contents("cc"));
+  // READ sees the lines: the empty one the first line end makes, then the records.
+  EXPECT_EQ("", next_record());
+  EXPECT_EQ("one", next_record());
+  EXPECT_EQ("two", next_record());
+}
+
+// A file as it is on disk, records skipped before the BACKSPACE, and the bytes that follow
+// the position after it.
+struct BackCase {
+  const char* name;
+  std::string bytes;
+  int skips;
+  std::string then;
+};
+
+// READ(3,*) with no items: the record is skipped by the record rules every READ keeps.
+std::int32_t skip_record(std::int32_t unit) {
+  std::int32_t status = nv_intzf(unit, nullptr, 0, nullptr, 0, 0);
+  std::int32_t end = nv_indnf();
+  return status != 0 ? status : end;
+}
+
+class Backspace : public Positioning, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(Backspace, GoesToTheStartOfThePreviousRecord) {
+  const BackCase& c = GetParam();
+  write_file(path("f"), c.bytes);
+  ASSERT_EQ(0, open_file("f"));
+  for (int i = 0; i < c.skips; ++i) ASSERT_EQ(0, skip_record(kUnit)) << "record " << i + 1;
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(c.then, get_bytes(kUnit, static_cast<int>(c.then.size())));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ(c.bytes, contents("f")) << "BACKSPACE and READ change no byte";
+}
+
+std::string long_record(std::size_t length) {
+  return std::string(length, 'x');
+}
+
+constexpr std::size_t kWindow = 8192;
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordEnds, Backspace,
+    ::testing::Values(
+        BackCase{"crlf", "one\r\ntwo\r\nthree\r\n", 2, "two\r\nthree"},
+        BackCase{"crlf_first", "one\r\ntwo\r\nthree\r\n", 1, "one\r\n"},
+        BackCase{"crlf_last", "one\r\ntwo\r\nthree\r\n", 3, "three\r\n"},
+        BackCase{"lone_cr", "one\rtwo\rthree\r", 2, "two\rthree"},
+        BackCase{"lone_cr_then_crlf", "one\rtwo\r\nthree\r\n", 2, "two\r\n"},
+        BackCase{"crlf_then_lone_cr", "one\r\ntwo\rthree\r\n", 3, "three\r\n"},
+        // The byte after a lone CR begins the next record, a LF included when a CR LF follows.
+        BackCase{"lone_cr_before_crlf", "one\r\r\ntwo\r\n", 2, "\r\ntwo"},
+        BackCase{"lf_is_data", "a\nb\r\nc\r\n", 1, "a\nb\r\n"},
+        BackCase{"lf_after_crlf_is_data", "one\r\n\ntwo\r\nthree\r\n", 2, "\ntwo\r\n"},
+        BackCase{"empty_records", "\r\n\r\nthree\r\n", 2, "\r\nthree"},
+        BackCase{"unterminated_last", "one\r\ntwo", 2, "two"},
+        BackCase{"lone_cr_at_end", "one\r\ntwo\r", 2, "two\r"},
+        BackCase{"ctrl_z_at_end", "one\r\ntwo\r\n\x1a", 2, "two\r\n"},
+        BackCase{"ctrl_z_after_unterminated", "one\r\ntwo\x1a", 2, "two"},
+        // The record end lies at the window's edge: CR LF as its last two bytes, and split
+        // with the CR last in one window and the LF first in the next.
+        BackCase{"crlf_ends_window", long_record(kWindow - 2) + "\r\nabc\r\n", 2, "abc\r\n"},
+        BackCase{"crlf_split_by_window", long_record(kWindow - 1) + "\r\nabc\r\n", 2, "abc\r\n"},
+        BackCase{"record_across_window", "ab\r\n" + long_record(kWindow) + "yz\r\nc\r\n", 2,
+                 long_record(kWindow) + "yz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Positioning, BackspaceAtTheStartDoesNothing) {
+  write_file(path("f"), "one\r\ntwo\r\n");
+  ASSERT_EQ(0, open_file("f"));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("one", next_record());
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("one", next_record());
+}
+
+TEST_F(Positioning, BackspaceInsideARecordGoesToItsStart) {
+  write_file(path("f"), "one\r\ntwo\r\n");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  char two[2];
+  ASSERT_EQ(0, nv_intzfa(kUnit, 0, "NO", 2, fmt_data(), fmt_size(), nullptr, 0, 0));
+  EXPECT_EQ(0, nv_inchr(two, 2, 1));
+  ASSERT_EQ(0, nv_indnf());
+  EXPECT_EQ("tw", std::string(two, 2));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("two", next_record());
+}
+
+// Read to the end of file, step back, write: the new record goes after the last one.
+TEST_F(Positioning, BackspaceAfterEndOfFileGoesBeforeTheEndOnly) {
+  write_file(path("f"), "one\r\ntwo\r\n");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  std::int32_t status = 0;
+  next_record(&status);
+  ASSERT_EQ(-1, status);
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "three"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+}
+
+TEST_F(Positioning, TwoBackspacesAfterEndOfFileReachTheLastRecord) {
+  write_file(path("f"), "one\r\ntwo\r\n");
+  ASSERT_EQ(0, open_file("f"));
+  for (int i = 0; i < 3; ++i) next_record();
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("two", next_record());
+}
+
+// A READ that takes only the first value still ends its record: the step back goes to that
+// record's start, and the value is read again.
+TEST_F(Positioning, BackspaceAfterAPartialReadRereadsTheRecord) {
+  write_file(path("f"), "12 34\r\n56\r\n");
+  ASSERT_EQ(0, open_file("f"));
+  std::int32_t value = 0;
+  auto read_one = [&] {
+    std::int32_t status = nv_intzf(kUnit, nullptr, 0, nullptr, 0, 0);
+    if (status == 0) status = nv_inint4(&value, 1);
+    std::int32_t end = nv_indnf();
+    return status != 0 ? status : end;
+  };
+  ASSERT_EQ(0, read_one());
+  EXPECT_EQ(12, value);
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  ASSERT_EQ(0, read_one());
+  EXPECT_EQ(12, value);
+  ASSERT_EQ(0, read_one());
+  EXPECT_EQ(56, value);
+}
+
+TEST_F(Positioning, UnterminatedLastRecordIsReachedAgainAfterTheEndOfFile) {
+  write_file(path("f"), "one\r\ntwo");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  std::int32_t status = 0;
+  next_record(&status);
+  ASSERT_EQ(-1, status);
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("two", next_record());
+  next_record(&status);
+  EXPECT_EQ(-1, status);
+}
+
+TEST_F(Positioning, BackspaceAfterWritingRereadsOrReplacesTheLastRecord) {
+  write_three();
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("three", next_record());
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nnew\r\n", contents("f"));
+}
+
+TEST_F(Positioning, EndfileCutsTheFileAndReadingGivesEndOfFile) {
+  write_three();
+  ASSERT_EQ(0, nv_rewind(kUnit));
+  ASSERT_EQ("one", next_record());
+  EXPECT_EQ(0, nv_endfile(kUnit));
+  EXPECT_EQ("one\r\n", contents("f"));
+  std::int32_t status = 0;
+  next_record(&status);
+  EXPECT_EQ(-1, status);
+  // Writing after the end asks for a step back first; the step back allows it.
+  EXPECT_EQ(kWriteAtEof, write_record(kUnit, "x"));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "two"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\n", contents("f"));
+}
+
+TEST_F(Positioning, EndfileAfterWritingKeepsWhatWasWritten) {
+  write_three();
+  EXPECT_EQ(0, nv_endfile(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+  std::int32_t status = 0;
+  next_record(&status);
+  EXPECT_EQ(-1, status);
+  EXPECT_EQ(0, nv_rewind(kUnit));
+  EXPECT_EQ(0, nv_endfile(kUnit));
+  EXPECT_EQ("", contents("f"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("", contents("f"));
+}
+
+// A record that a non-advancing WRITE left open is ended before the unit moves.
+TEST_F(Positioning, OpenRecordIsEndedBeforePositioning) {
+  std::int32_t (*const statements[])(std::int32_t) = {nv_rewind, nv_backspace, nv_endfile};
+  for (auto statement : statements) {
+    write_file(path("f"), "");
+    ASSERT_EQ(0, open_file("f"));
+    ASSERT_EQ(0, write_record(kUnit, "one"));
+    ASSERT_EQ(0, nv_ontzfa(kUnit, 0, "NO", 2, fmt_data(), fmt_size(), nullptr, 0, 0));
+    ASSERT_EQ(0, nv_otchr("ab", 2, 1));
+    ASSERT_EQ(0, nv_otdnf());
+    EXPECT_EQ(0, statement(kUnit));
+    EXPECT_EQ(0, close_with(kUnit));
+    EXPECT_EQ("one\r\nab\r\n", contents("f"));
+  }
+}
+
+// The step back needs an earlier window, and reading it fails: the unit stays where it was,
+// so the next WRITE goes after the records instead of cutting them.
+TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
+  write_file(path("f"), "one\r\ntwo\r\n");
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "f";
+  r.buffer = 8;
+  ASSERT_EQ(0, open_with(r));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  nv::os_fail_nth(nv::Fault::kRead, 1);
+  EXPECT_EQ(kCannotRead, nv_backspace(kUnit));
+  nv::os_fail_nth(nv::Fault::kRead, 0);
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nnew\r\n", contents("f"));
+}
+
+// A record written with a Ctrl-Z in it, in windows of 8 bytes: the step back finds the
+// record ends before and after that byte where they are in the file.
+TEST_F(Positioning, BackspaceStepsOverAWrittenCtrlZ) {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "f";
+  r.buffer = 8;
+  ASSERT_EQ(0, open_with(r));
+  for (const char* t : {"one", "\x1atwo", "three"}) ASSERT_EQ(0, write_record(kUnit, t));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ("three", next_record());
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\nnew\r\n", contents("f"));
+}
+
+TEST_F(Positioning, BackspaceOnAWriteOnlyUnitIsRefusedAndMovesNothing) {
+  ASSERT_EQ(0, open_file("f", "WRITE"));
+  for (const char* t : {"one", "two"}) ASSERT_EQ(0, write_record(kUnit, t));
+  EXPECT_EQ(kCannotRead, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "three"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+}
+
+TEST_F(Positioning, FlushMakesTheBytesVisibleToAnotherReader) {
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ(0, write_record(kUnit, "one"));
+  EXPECT_EQ("", contents("f"));
+  EXPECT_EQ(0, nv_flush(kUnit));
+  EXPECT_EQ("one\r\n", contents("f"));
+  ASSERT_EQ(0, write_record(kUnit, "two"));
+  EXPECT_EQ(0, nv_flush(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\n", contents("f"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\r\ntwo\r\n", contents("f"));
+}
+
+// What each statement gives on units where it has nothing to do or may not act.
+struct UnitCase {
+  const char* name;
+  const char* statement;
+  std::int32_t (*run)(std::int32_t);
+  OpenRequest open;  // file empty: the unit is not opened
+  std::int32_t unit;
+  std::int32_t status;
+};
+
+OpenRequest direct_open() {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "d";
+  r.access = "DIRECT";
+  r.form = "FORMATTED";
+  r.recl = 4;
+  return r;
+}
+
+OpenRequest unformatted_open() {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "u";
+  r.form = "UNFORMATTED";
+  return r;
+}
+
+OpenRequest read_only_open() {
+  OpenRequest r;
+  r.unit = kUnit;
+  r.file = "ro";
+  r.action = "READ";
+  return r;
+}
+
+class UnitStatus : public Positioning, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(UnitStatus, GivesTheStatusAndKeepsTheFile) {
+  const UnitCase& c = GetParam();
+  write_file(path("ro"), "one\r\n");
+  write_file(path("d"), "");
+  if (!c.open.file.empty()) {
+    ASSERT_EQ(0, open_with(c.open));
+    if (c.open.access == "DIRECT") {
+      ASSERT_EQ(0, put_record(kUnit, 1, "abcd"));
+    }
+  }
+  std::string before = c.open.file.empty() ? "" : contents(c.open.file);
+  EXPECT_EQ(c.status, c.run(c.unit)) << c.statement;
+  if (!c.open.file.empty()) {
+    EXPECT_EQ(before, contents(c.open.file));
+    // The unit goes on working.
+    EXPECT_TRUE(connected(kUnit));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, UnitStatus,
+    ::testing::Values(
+        UnitCase{"backspace_direct", "BACKSPACE", nv_backspace, direct_open(), kUnit, kNotAllowed},
+        UnitCase{"endfile_direct", "ENDFILE", nv_endfile, direct_open(), kUnit, kNotAllowed},
+        UnitCase{"rewind_direct", "REWIND", nv_rewind, direct_open(), kUnit, kNotAllowed},
+        UnitCase{"backspace_unformatted", "BACKSPACE", nv_backspace, unformatted_open(), kUnit,
+                 kNotAllowed},
+        UnitCase{"endfile_read_only", "ENDFILE", nv_endfile, read_only_open(), kUnit, kCannotWrite},
+        UnitCase{"backspace_console_out", "BACKSPACE", nv_backspace, {}, 6, kNotAllowed},
+        UnitCase{"backspace_console_in", "BACKSPACE", nv_backspace, {}, 5, kNotAllowed},
+        UnitCase{"rewind_console", "REWIND", nv_rewind, {}, 6, 0},
+        UnitCase{"endfile_console", "ENDFILE", nv_endfile, {}, 6, 0},
+        UnitCase{"flush_console", "FLUSH", nv_flush, {}, 6, 0},
+        UnitCase{"rewind_unconnected", "REWIND", nv_rewind, {}, 9, 0},
+        UnitCase{"backspace_unconnected", "BACKSPACE", nv_backspace, {}, 9, 0},
+        UnitCase{"endfile_unconnected", "ENDFILE", nv_endfile, {}, 9, 0},
+        UnitCase{"flush_unconnected", "FLUSH", nv_flush, {}, 9, 0},
+        UnitCase{"rewind_bad_unit", "REWIND", nv_rewind, {}, 40000, kBadUnit},
+        UnitCase{"backspace_bad_unit", "BACKSPACE", nv_backspace, {}, -5, kBadUnit},
+        UnitCase{"endfile_bad_unit", "ENDFILE", nv_endfile, {}, 32768, kBadUnit},
+        UnitCase{"flush_bad_unit", "FLUSH", nv_flush, {}, -1, kBadUnit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Positioning, AStatementInsideAnotherIsRefused) {
+  ASSERT_EQ(0, open_file("f"));
+  std::int32_t (*const statements[])(std::int32_t) = {nv_rewind, nv_backspace, nv_endfile,
+                                                      nv_flush};
+  for (auto statement : statements) {
+    std::int32_t inner = 0;
+    with_unit(kUnit, [&](nv::Fcb*) { inner = statement(kUnit); });
+    EXPECT_EQ(nv::kStatusStatementActive, inner);
+  }
+}
+
+}  // namespace
+}  // namespace nvtest
