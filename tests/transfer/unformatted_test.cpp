@@ -168,6 +168,30 @@ TEST_F(Unformatted, WritingAfterReadingReplacesTheRest) {
       contents("w.dat"));
 }
 
+TEST_F(Unformatted, AppendingGoesOnAfterTheLastByte) {
+  write_file(path("a.dat"),
+             "\xFD"
+             "abc");
+  OpenRequest append = unformatted("a.dat");
+  append.position = "APPEND";
+  ASSERT_EQ(0, open_with(append));
+  EXPECT_EQ(0, write_items(3, nullptr, {"de"}));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ(
+      "\xFD"
+      "abcde",
+      contents("a.dat"));
+}
+
+TEST_F(Unformatted, ABeginWhileAStatementIsActiveIsRefused) {
+  ASSERT_EQ(0, open_with(unformatted("b.dat")));
+  ASSERT_EQ(0, nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0));
+  EXPECT_EQ(nv::kStatusStatementActive, nv_otunf(3, nullptr));
+  nv_otdnf();
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ("\xFD", contents("b.dat"));
+}
+
 TEST_F(Unformatted, DirectRecordsOutOfOrder) {
   struct Case {
     const char* label;
@@ -215,7 +239,11 @@ TEST_F(Unformatted, DirectRecordsOutOfOrder) {
 
 TEST_F(Unformatted, TransfersTheUnitCannotTake) {
   write_file(path("text.dat"), "text\r\n");
-  write_file(path("records.dat"), std::string("\xFC\x04\0\0\0abcd", 9));
+  const std::string records("\xFC\x04\0\0\0abcd", 9);
+  write_file(path("records.dat"), records);
+  write_file(path("stream.dat"),
+             "\xFD"
+             "abcd");
   struct Case {
     const char* label;
     OpenRequest open;  // unit 3, or none for the console and unconnected units
@@ -224,18 +252,40 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
     std::int32_t rec;  // 0: no REC=
     std::vector<int> sizes;
     std::int32_t status;
-    const char* file;  // the file's bytes afterwards, or null
+    std::string file;  // the file's bytes afterwards; empty: not looked at
   };
   OpenRequest none;
   none.unit = 0;
   OpenRequest text;
   text.file = "text.dat";
+  OpenRequest read_only = unformatted("stream.dat");
+  read_only.action = "READ";
+  OpenRequest write_only = unformatted("new.dat");
+  write_only.action = "WRITE";
   const Case cases[] = {
+      {"bad unit number", none, -5, true, 0, {1}, nv::kStatusBadUnit, ""},
+      {"WRITE to a unit opened ACTION='READ'",
+       read_only,
+       3,
+       true,
+       0,
+       {1},
+       nv::kStatusWriteFailed,
+       "\xFD"
+       "abcd"},
+      {"READ of a unit opened ACTION='WRITE'",
+       write_only,
+       3,
+       false,
+       0,
+       {1},
+       nv::kStatusReadFailed,
+       "\xFD"},
       {"READ of a formatted unit", text, 3, false, 0, {1}, nv::kStatusFormattedUnit, "text\r\n"},
       {"WRITE to a formatted unit", text, 3, true, 0, {1}, nv::kStatusFormattedUnit, "text\r\n"},
-      {"WRITE to the console", none, 6, true, 0, {1}, nv::kStatusDeviceUnformatted, nullptr},
-      {"READ of the console", none, 5, false, 0, {1}, nv::kStatusDeviceUnformatted, nullptr},
-      {"a unit never opened", none, 9, false, 0, {1}, nv::kStatusNotConnected, nullptr},
+      {"WRITE to the console", none, 6, true, 0, {1}, nv::kStatusDeviceUnformatted, ""},
+      {"READ of the console", none, 5, false, 0, {1}, nv::kStatusDeviceUnformatted, ""},
+      {"a unit never opened", none, 9, false, 0, {1}, nv::kStatusNotConnected, ""},
       {"REC= on a sequential unit",
        unformatted("records.dat"),
        3,
@@ -243,7 +293,7 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
        1,
        {1},
        nv::kStatusRecOnSequential,
-       nullptr},
+       ""},
       {"READ of a file of records",
        unformatted("records.dat"),
        3,
@@ -251,7 +301,7 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
        0,
        {4},
        nv::kStatusRecordLayout,
-       "\xFC\x04\0\0\0abcd"},
+       records},
       {"WRITE to a file of records",
        unformatted("records.dat"),
        3,
@@ -259,7 +309,7 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
        0,
        {4},
        nv::kStatusRecordLayout,
-       "\xFC\x04\0\0\0abcd"},
+       records},
       {"READ beyond a direct record",
        direct("d.dat", 4),
        3,
@@ -267,7 +317,7 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
        1,
        {2, 3},
        nv::kStatusRecordExhausted,
-       nullptr},
+       ""},
       {"WRITE beyond a direct record",
        direct("d.dat", 4),
        3,
@@ -275,7 +325,7 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
        1,
        {2, 3},
        nv::kStatusRecordExhausted,
-       nullptr},
+       ""},
       {"READ of a direct record not written",
        direct("d.dat", 4),
        3,
@@ -283,15 +333,8 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
        9,
        {1},
        nv::kStatusEofReported,
-       nullptr},
-      {"direct record number 0",
-       direct("d.dat", 4),
-       3,
-       true,
-       -1,
-       {1},
-       nv::kStatusBadRecord,
-       nullptr},
+       ""},
+      {"direct record number 0", direct("d.dat", 4), 3, true, -1, {1}, nv::kStatusBadRecord, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -324,9 +367,8 @@ TEST_F(Unformatted, TransfersTheUnitCannotTake) {
     EXPECT_EQ(nullptr, nv::nv_curfcb);
     if (c.open.unit == 3) {
       EXPECT_EQ(0, close_with(3));
-      if (c.file != nullptr) {
-        EXPECT_BYTES_EQ(std::string(c.file, c.open.file == "records.dat" ? 9 : 6),
-                        contents(c.open.file));
+      if (!c.file.empty()) {
+        EXPECT_BYTES_EQ(c.file, contents(c.open.file));
       }
     }
   }
