@@ -119,8 +119,8 @@ inline std::int64_t storage_size(ItemType type, std::int32_t kind, std::int64_t 
 }
 
 // count elements of an unformatted statement's item, as their storage bytes.
-inline std::int32_t unformatted_items(const Transfer& t, ItemType type, std::int32_t kind,
-                                      void* p, std::int64_t length, std::int64_t count) {
+inline std::int32_t unformatted_items(const Transfer& t, ItemType type, std::int32_t kind, void* p,
+                                      std::int64_t length, std::int64_t count) {
   std::int64_t size = storage_size(type, kind, length);
   if (size < 0) refuse_item(t.where, type, kind);
   if (count <= 0 || size == 0) return 0;
