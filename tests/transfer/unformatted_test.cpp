@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../units/open_call.h"
+#include "os/os.h"
 #include "transfer/transfer.h"
 
 namespace nvtest {
@@ -397,6 +399,61 @@ TEST_F(Unformatted, ItemsOfTheOtherKindOfStatementAreRefused) {
   nv_otdnf();
   ASSERT_EQ(0, close_with(3));
   EXPECT_BYTES_EQ("\r\n", contents("t.dat"));
+}
+
+// A kernel call that fails inside an unformatted statement is the statement's status, never
+// a success; the unit is released and can be closed.
+TEST_F(Unformatted, FailedKernelCallsAreTheStatementsStatus) {
+  const std::string big(9000, 'b');  // more than one window
+  write_file(path("big.dat"), "\xFD" + big);
+  const std::string rec(200, 'r');  // a record of its own window
+  struct Case {
+    const char* label;
+    OpenRequest open;
+    std::function<std::int32_t()> statement;
+    nv::Fault fault;
+    std::int32_t status;
+  };
+  const std::int32_t r1 = 1, r2 = 2, r3 = 3;
+  const Case cases[] = {
+      {"sequential WRITE past the window", unformatted("new.dat"),
+       [&] { return write_items(3, nullptr, {big}); }, nv::Fault::kWrite, nv::kStatusWriteFailed},
+      {"sequential READ past the window", unformatted("big.dat"),
+       [&] {
+         std::string got;
+         return read_items(3, nullptr, {9000}, &got);
+       },
+       nv::Fault::kRead, nv::kStatusReadFailed},
+      {"direct READ of another window", direct("d.dat", 200),
+       [&] {
+         std::string got;
+         return read_items(3, &r2, {200}, &got);
+       },
+       nv::Fault::kRead, nv::kStatusReadFailed},
+      {"direct WRITE leaving a written window", direct("d.dat", 200),
+       [&] {
+         EXPECT_EQ(0, write_items(3, &r3, {rec}));
+         return write_items(3, &r1, {rec});
+       },
+       nv::Fault::kWrite, nv::kStatusWriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::remove(path("new.dat").c_str());
+    if (c.open.access == "DIRECT") {
+      std::remove(path("d.dat").c_str());
+      ASSERT_EQ(0, open_with(c.open));
+      EXPECT_EQ(0, write_items(3, &r2, {rec}));
+      ASSERT_EQ(0, close_with(3));
+    }
+    ASSERT_EQ(0, open_with(c.open));
+    nv::os_fail_nth(c.fault, 1);
+    EXPECT_EQ(c.status, c.statement());
+    nv::os_fail_nth(c.fault, 0);
+    EXPECT_EQ(nullptr, nv::nv_curfcb);
+    close_with(3);
+    EXPECT_FALSE(connected(3));
+  }
 }
 
 }  // namespace
