@@ -129,9 +129,6 @@ void start_transfer(Dt* dt, Direction direction) {
     refuse(at, direction == Direction::kRead ? "a READ specifier (DECIMAL=, BLANK=, POS=, ...)"
                                              : "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)");
   }
-  if ((c.flags & (kDtList | kDtFormat)) == 0) {
-    refuse(at, direction == Direction::kRead ? "an unformatted READ" : "an unformatted WRITE");
-  }
   Statement* st = new (dt->private_area) Statement;
   Transfer* t = &st->t;
   t->direction = direction;
@@ -139,6 +136,7 @@ void start_transfer(Dt* dt, Direction direction) {
   t->handlers = handlers(c);
   t->unit = c.unit;
   t->list_directed = (c.flags & kDtList) != 0;
+  t->unformatted = (c.flags & (kDtList | kDtFormat)) == 0;
   if (c.flags & kDtFormat) t->format = text(dt->format, dt->format_len);
   if (c.flags & kDtRec) {
     t->has_rec = true;

@@ -122,10 +122,31 @@ Outcome close(const Position& where, std::int32_t unit, Text status, const Handl
 }
 
 // ---- READ, WRITE, PRINT --------------------------------------------------------------------
+namespace {
+
+void begin_unformatted(Transfer& t) {
+  if (t.internal) refuse(t.where, "an unformatted transfer on an internal file");
+  if (t.has_rec) {
+    t.rec32 = t.rec > INT32_MAX || t.rec < INT32_MIN ? 0 : static_cast<std::int32_t>(t.rec);
+  }
+  const std::int32_t* rec = t.has_rec ? &t.rec32 : nullptr;
+  if (t.direction == Direction::kRead) {
+    nv_inunf(t.unit, rec);
+  } else {
+    nv_otunf(t.unit, rec);
+  }
+}
+
+}  // namespace
+
 void begin(Transfer& t) {
   register_position(t.where);
   t.status = 0;
   t.items_stopped = false;
+  if (t.unformatted) {
+    begin_unformatted(t);
+    return;
+  }
   const std::uint8_t* fmt = nullptr;
   std::int32_t fmt_len = 0;
   if (!t.list_directed) {
@@ -204,6 +225,10 @@ std::int64_t element_size(ItemType type, std::int32_t kind, std::int64_t length)
 void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
           std::int64_t count) {
   if (t.items_stopped) return;
+  if (t.unformatted) {
+    if (unformatted_items(t, type, kind, data, length, count) != 0) t.items_stopped = true;
+    return;
+  }
   auto* p = static_cast<char*>(data);
   std::int64_t step = element_size(type, kind, length);
   while (count > 0) {

@@ -64,6 +64,8 @@ struct Transfer {
   std::int64_t internal_records = 0;
   bool list_directed = true;
   Text format;  // format text as written, when not list-directed
+  // No format at all: items move as their storage bytes (external units only).
+  bool unformatted = false;
   bool has_rec = false;
   std::int64_t rec = 0;
   Text advance;
@@ -80,7 +82,8 @@ struct Transfer {
 
 void begin(Transfer& t);
 // One item, or count elements stored one after another (size bytes apart for characters:
-// length). kind is the item's byte size (complex: of one part).
+// length). kind is the item's byte size (complex: of one part). In an unformatted statement
+// the elements' bytes are moved, for the same types and kinds as a formatted one takes.
 void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
           std::int64_t count);
 Outcome end(Transfer& t);

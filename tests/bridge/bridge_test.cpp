@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"flush", "5", "the FLUSH statement", 17},
                       Refused{"namelist", "6", "namelist input and output", 18},
                       Refused{"real_10", "7", "a REAL(10) item", 19},
-                      Refused{"unformatted", "8", "an unformatted WRITE", 20},
+                      Refused{"unformatted_real_10", "8", "a REAL(10) item", 20},
                       Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 21},
                       Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)",
                               22}),

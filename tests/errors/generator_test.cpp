@@ -158,6 +158,8 @@ TEST(RepositoryErrorFile, TextsCoverEverySituationOfTheirNumber) {
       {117, "BACKSPACE on an unformatted sequential unit", "unformatted sequential"},
       {125, "a repeat count of 0", "zero"},
       {125, "a repeat count beyond 32 bits", "too large"},
+      {131, "an unformatted READ or WRITE on a formatted unit", "formatted or transparent"},
+      {135, "an unformatted READ or WRITE on a sequential file marked 0xFC", "marker 0xFC"},
       {136, "a path not found or access denied", "access is denied"},
       {136, "standard input closed", "standard handle"},
       {173, "an integer out of range", "integer"},
