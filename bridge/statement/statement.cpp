@@ -73,6 +73,7 @@ const nvfmt::Encoded& encoded(Text format) {
 
 // The statement's status against its specifiers: handled, or reported (no return).
 Outcome settle(std::int32_t status, const Handlers& h) {
+  if (h.status != nullptr) *h.status = status;
   if (status == 0) return Outcome::kOk;
   Outcome o = status == nv::kStatusEof   ? Outcome::kEnd
               : status == nv::kStatusEor ? Outcome::kEor
@@ -217,6 +218,55 @@ void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_
   }
 }
 
+void array_items(Transfer& t, ItemType type, std::int32_t kind, char* data, std::int64_t length,
+                 std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride) {
+  constexpr std::int32_t kMaxRank = 15;
+  if (rank <= 0) {
+    item(t, type, kind, data, length, 1);
+    return;
+  }
+  if (rank > kMaxRank) refuse(t.where, "an array of more than 15 dimensions");
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (extent[d] <= 0) return;
+  }
+  std::int64_t element = element_size(type, kind, length);
+  bool run = byte_stride[0] == element;
+  std::int64_t index[kMaxRank] = {};
+  for (;;) {
+    char* p = data;
+    for (std::int32_t d = 1; d < rank; ++d) p += index[d] * byte_stride[d];
+    if (run) {
+      item(t, type, kind, p, length, extent[0]);
+    } else {
+      for (std::int64_t i = 0; i < extent[0] && !t.items_stopped; ++i) {
+        item(t, type, kind, p + i * byte_stride[0], length, 1);
+      }
+    }
+    if (t.items_stopped) return;
+    std::int32_t d = 1;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
+                        const std::int64_t* byte_stride, std::int64_t record_length,
+                        std::int64_t* count) {
+  std::int64_t expected = 1;
+  std::int64_t n = 1;
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (extent[d] <= 0) {
+      *count = 0;
+      return true;
+    }
+    if (extent[d] > 1 && byte_stride[d] != expected * record_length) return false;
+    expected *= extent[d];
+    n *= extent[d];
+  }
+  *count = n;
+  return true;
+}
+
 Outcome end(Transfer& t) {
   std::int32_t status;
   if (t.status != 0) {
@@ -255,6 +305,21 @@ void stop(const char* code, std::int64_t length, bool error) {
   nv_ioerr(nv_stop1(code != nullptr ? code : kEmpty, length32(length)));
   nv_exitdos(error ? kExitCodeError : 0);
   __builtin_unreachable();
+}
+
+void stop_numeric(std::int32_t code, bool error) {
+  char reversed[12];
+  char digits[12];
+  std::int32_t n = 0;
+  std::int32_t k = 0;
+  auto v = code < 0 ? 0u - static_cast<std::uint32_t>(code) : static_cast<std::uint32_t>(code);
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (code < 0) digits[k++] = '-';
+  while (n > 0) digits[k++] = reversed[--n];
+  stop(digits, k, error);
 }
 
 __attribute__((noinline)) void refuse(const Position& where, const char* what) {
