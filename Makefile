@@ -3,9 +3,13 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
+.PHONY: deps all train build run test test-release test-asan build-asan bench fuzz fuzz-smoke build-fuzz clean
 
 all: build
+
+# Compilers the bridges need, installed from the system's packages where missing.
+deps:
+	@bash bridge/flang/install-deps.sh
 
 # The release build optimises the run-time with a profile of the program's own job: the
 # instrumented build in build-train/ runs pairtab once on a generated input (another seed than
@@ -14,7 +18,7 @@ PROFILE_DIR  := $(CURDIR)/build-train/profile
 TRAIN_VALUES ?= 20000
 TRAIN_SEED   ?= 0x7261696E
 
-train:
+train: deps
 	@test -f build-train/CMakeCache.txt || $(CMAKE) -S . -B build-train $(GEN) \
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNV_PROFILE=generate -DNV_PROFILE_DIR=$(PROFILE_DIR)
 	$(CMAKE) --build build-train -j $(JOBS) --target pairtab gen_trial_input
@@ -37,7 +41,7 @@ run: build
 	@cp build/bin/norva.eer build/demo/ 2>/dev/null || true
 	cd build/demo && ../bin/pairtab
 
-build-asan:
+build-asan: deps
 	@test -f build-asan/CMakeCache.txt || $(CMAKE) -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNV_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 
