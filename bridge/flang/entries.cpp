@@ -186,9 +186,12 @@ bool item_type(const Descriptor& d, ItemType* type, std::int32_t* kind, const Po
         return true;
       }
   }
-  // REAL(10), REAL(16), COMPLEX(10), ...: named by their byte size.
-  *type = d.type >= kTypeFloatComplex && d.type < kTypeBool ? ItemType::kComplex : ItemType::kReal;
-  refuse_item(p, *type, *type == ItemType::kComplex ? len / 2 : len);
+  // REAL(2), REAL(3), REAL(10), REAL(16) and their complex forms, by their kinds.
+  static constexpr std::int8_t kFirstReal = 25;
+  static constexpr std::int32_t kRealKinds[] = {2, 3, 4, 8, 10, 10, 16};
+  std::int32_t at = d.type >= kFirstReal + 7 ? d.type - kFirstReal - 7 : d.type - kFirstReal;
+  *type = d.type >= kFirstReal + 7 && d.type < kTypeBool ? ItemType::kComplex : ItemType::kReal;
+  refuse_item(p, *type, at >= 0 && at < 7 ? kRealKinds[at] : len);
 }
 
 bool descriptor_items(void* cookie, const Descriptor& d) {
