@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         a == "--version" || a == "-v" || a == "-dumpversion") {
       link = false;
     } else if (a == "-o" && i + 1 < user.size()) {
-      output = user[i + 1];
+      output = user[++i];  // the program's name, never a source to scan
     } else if (a.size() > 2 && a.compare(0, 2, "-o") == 0) {
       output = a.substr(2);
     } else if (a[0] != '-' && main_program.empty() && is_fortran_source(a)) {

@@ -61,23 +61,63 @@ constexpr Refusal kOpenRefusals[] = {
     {kOpenShare, "the SHARE= specifier of OPEN"},
 };
 
-Transfer& transfer_of(Dt* dt) {
-  return *std::launder(reinterpret_cast<Transfer*>(dt->private_area));
+// The statement's state in the block's private room: the layer's record, and for an internal
+// file that is an array section with gaps, the records gathered into one run.
+struct Statement {
+  Transfer t;
+  const Array* section = nullptr;
+  char* gathered = nullptr;
+};
+static_assert(sizeof(Statement) <= kDtPrivateSize && alignof(Statement) <= 8);
+
+Statement& statement_of(Dt* dt) {
+  return *std::launder(reinterpret_cast<Statement*>(dt->private_area));
 }
-static_assert(sizeof(Transfer) <= kDtPrivateSize && alignof(Transfer) <= 8);
+
+Transfer& transfer_of(Dt* dt) {
+  return statement_of(dt).t;
+}
+
+// Each element of a descriptor in array element order.
+template <typename Visit>
+void for_each_element(const Array& a, std::int64_t element, Visit visit) {
+  std::int64_t span = a.span > 0 ? a.span : element;
+  int rank = a.dtype.rank;
+  std::int64_t extent[15];
+  std::int64_t index[15] = {};
+  for (int d = 0; d < rank; ++d) {
+    extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
+    if (extent[d] <= 0) return;
+  }
+  for (;;) {
+    char* p = a.data;
+    for (int d = 0; d < rank; ++d) p += index[d] * a.dim[d].stride * span;
+    visit(p);
+    int d = 0;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
 
 // An internal file that is a character array: its records one after another, as the
 // run-time's internal files are.
 bool contiguous(const Array& a, std::int64_t element, std::int64_t* count) {
-  std::int64_t extent[15];
-  std::int64_t stride[15];  // bytes
+  std::int64_t expected = 1;
+  std::int64_t n = 1;
   std::int64_t span = a.span > 0 ? a.span : static_cast<std::int64_t>(a.dtype.elem_len);
-  int rank = a.dtype.rank < 0 ? 0 : a.dtype.rank > 15 ? 15 : a.dtype.rank;
-  for (int d = 0; d < rank; ++d) {
-    extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
-    stride[d] = a.dim[d].stride * span;
+  bool together = true;
+  for (int d = 0; d < a.dtype.rank; ++d) {
+    std::int64_t extent = a.dim[d].ubound - a.dim[d].lbound + 1;
+    if (extent <= 0) {
+      *count = 0;
+      return true;
+    }
+    if (extent > 1 && a.dim[d].stride * span != expected * element) together = false;
+    expected *= extent;
+    n *= extent;
   }
-  return contiguous_records(rank, extent, stride, element, count);
+  *count = n;
+  return together;
 }
 
 void start_transfer(Dt* dt, Direction direction) {
@@ -92,7 +132,8 @@ void start_transfer(Dt* dt, Direction direction) {
   if ((c.flags & (kDtList | kDtFormat)) == 0) {
     refuse(at, direction == Direction::kRead ? "an unformatted READ" : "an unformatted WRITE");
   }
-  Transfer* t = new (dt->private_area) Transfer;
+  Statement* st = new (dt->private_area) Statement;
+  Transfer* t = &st->t;
   t->direction = direction;
   t->where = at;
   t->handlers = handlers(c);
@@ -111,9 +152,21 @@ void start_transfer(Dt* dt, Direction direction) {
     t->internal_record_length = static_cast<std::int64_t>(dt->internal_unit_len);
     t->internal_records = 1;
     if (dt->internal_unit_desc != nullptr) {
+      const Array& a = *dt->internal_unit_desc;
+      std::int64_t length = t->internal_record_length;
       std::int64_t count = 0;
-      if (!contiguous(*dt->internal_unit_desc, t->internal_record_length, &count)) {
-        refuse(at, "an internal file that is an array section with gaps");
+      if (!contiguous(a, length, &count)) {
+        // The records gathered into one run for the statement, and written back after it.
+        auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * length)));
+        if (run == nullptr) allocation_error(at);
+        char* q = run;
+        for_each_element(a, length, [&](const char* p) {
+          std::memcpy(q, p, static_cast<std::size_t>(length));
+          q += length;
+        });
+        st->section = &a;
+        st->gathered = run;
+        t->internal_data = run;
       }
       t->internal_records = count;
     }
@@ -122,9 +175,20 @@ void start_transfer(Dt* dt, Direction direction) {
 }
 
 void finish_transfer(Dt* dt) {
-  Transfer& t = transfer_of(dt);
-  Outcome o = end(t);
-  t.~Transfer();
+  Statement& st = statement_of(dt);
+  Outcome o = end(st.t);
+  if (st.gathered != nullptr) {
+    if (st.t.direction == Direction::kWrite) {
+      std::int64_t length = st.t.internal_record_length;
+      const char* q = st.gathered;
+      for_each_element(*st.section, length, [&](char* p) {
+        std::memcpy(p, q, static_cast<std::size_t>(length));
+        q += length;
+      });
+    }
+    std::free(st.gathered);
+  }
+  st.~Statement();
   set_outcome(dt->common, o);
 }
 
@@ -152,21 +216,44 @@ ItemType item_type(std::int8_t code, const Position& at) {
   refuse(at, "an array item of this type");
 }
 
-// Each element in array element order.
+// Each element in array element order; runs of adjacent elements go in one item call.
 void array(Dt* dt, Array* a, int kind, CharLen charlen) {
   Transfer& t = transfer_of(dt);
   ItemType type = item_type(a->dtype.type, t.where);
   if (type == ItemType::kCharacter && kind != 1) refuse(t.where, "wide characters");
+  std::int64_t element = type == ItemType::kCharacter ? static_cast<std::int64_t>(charlen)
+                         : type == ItemType::kComplex ? 2 * std::int64_t{kind}
+                                                      : kind;
   std::int64_t span = a->span > 0 ? a->span : static_cast<std::int64_t>(a->dtype.elem_len);
-  int rank = a->dtype.rank < 0 ? 0 : a->dtype.rank;
-  if (rank > 15) refuse(t.where, "an array of more than 15 dimensions");
+  int rank = a->dtype.rank;
+  if (rank <= 0) {
+    item(t, type, kind, a->data, static_cast<std::int64_t>(charlen), 1);
+    return;
+  }
   std::int64_t extent[15];
   std::int64_t stride[15];  // bytes
   for (int d = 0; d < rank; ++d) {
     extent[d] = a->dim[d].ubound - a->dim[d].lbound + 1;
+    if (extent[d] <= 0) return;
     stride[d] = a->dim[d].stride * span;
   }
-  array_items(t, type, kind, a->data, static_cast<std::int64_t>(charlen), rank, extent, stride);
+  bool run = stride[0] == element;
+  std::int64_t index[15] = {};
+  for (;;) {
+    char* p = a->data;
+    for (int d = 1; d < rank; ++d) p += index[d] * stride[d];
+    if (run) {
+      item(t, type, kind, p, static_cast<std::int64_t>(charlen), extent[0]);
+    } else {
+      for (std::int64_t i = 0; i < extent[0]; ++i) {
+        item(t, type, kind, p + i * stride[0], static_cast<std::int64_t>(charlen), 1);
+      }
+    }
+    if (t.items_stopped) return;
+    int d = 1;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
 }
 
 // The statement's position from the texts gfortran passes: "At line 15 of file x.f90" and
@@ -359,19 +446,45 @@ void _gfortran_st_wait_async(Filepos* p) {
 }
 
 // ---- STOP, ERROR STOP ------------------------------------------------------------------------
+}  // extern "C"
+
+namespace nvbridge::gf {
+namespace {
+// The code's decimal digits, as the statement shows them.
+CharLen digits_of(int code, char* out) {
+  char reversed[12];
+  CharLen n = 0;
+  bool negative = code < 0;
+  auto v = negative ? 0u - static_cast<unsigned>(code) : static_cast<unsigned>(code);
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  CharLen k = 0;
+  if (negative) out[k++] = '-';
+  while (n > 0) out[k++] = reversed[--n];
+  return k;
+}
+}  // namespace
+}  // namespace nvbridge::gf
+
+extern "C" {
+
 void _gfortran_stop_string(const char* code, CharLen length, bool quiet) {
   stop(code, quiet ? 0 : static_cast<std::int64_t>(length), false);
 }
 void _gfortran_stop_numeric(int code, bool quiet) {
-  if (quiet) stop(nullptr, 0, false);
-  stop_numeric(code, false);
+  char digits[12];
+  CharLen n = digits_of(code, digits);
+  stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), false);
 }
 void _gfortran_error_stop_string(const char* code, CharLen length, bool quiet) {
   stop(code, quiet ? 0 : static_cast<std::int64_t>(length), true);
 }
 void _gfortran_error_stop_numeric(int code, bool quiet) {
-  if (quiet) stop(nullptr, 0, true);
-  stop_numeric(code, true);
+  char digits[12];
+  CharLen n = digits_of(code, digits);
+  stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), true);
 }
 
 // The EXIT intrinsic: its code must survive the main program's end, which is hooked to the
@@ -394,7 +507,11 @@ void _gfortran_runtime_error_at(const char* position, const char* message, ...) 
   other_failure(at);
 }
 
-void _gfortran_runtime_error(const char*, ...) {
+void _gfortran_runtime_error(const char* message, ...) {
+  // An ALLOCATE whose size overflows: the run-time refuses such a size as memory it lacks.
+  if (message != nullptr && std::strstr(message, "amount of memory to allocate") != nullptr) {
+    allocation_error(Position{});
+  }
   other_failure(Position{});
 }
 

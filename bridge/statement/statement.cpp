@@ -74,7 +74,10 @@ const nvfmt::Encoded& encoded(Text format) {
 // The statement's status against its specifiers: handled, or reported (no return).
 Outcome settle(std::int32_t status, const Handlers& h) {
   if (h.status != nullptr) *h.status = status;
-  if (status == 0) return Outcome::kOk;
+  if (status == 0) {
+    if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
+    return Outcome::kOk;
+  }
   Outcome o = status == nv::kStatusEof   ? Outcome::kEnd
               : status == nv::kStatusEor ? Outcome::kEor
                                          : Outcome::kError;

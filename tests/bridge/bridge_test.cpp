@@ -3,6 +3,7 @@
 // trace-back's names, and the driver's link-time check.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ void run_program(ProgramRun& r, const std::string& program, const std::string& i
   options.cwd = r.dir.path();
   options.stdin_bytes = input;
   options.env["PATH"] = "/nonexistent";
+  // Under AddressSanitizer a refused allocation must come back empty, as malloc's does.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":allocator_may_return_null=1";
   r.result = nvtest::run({nvtest::bin_path(program)}, options);
 }
 
@@ -94,13 +99,26 @@ INSTANTIATE_TEST_SUITE_P(
         Statement{"iostat_alone_on_open", "4", "", "\r\nopen ios=       16534\r\n", 0},
         Statement{"end_of_file_without_specifier_is_reported", "5", "1\r\n",
                   "End of file reached while reading, FILE=values.dat, UNIT=3 RECORD=2, "
-                  "position\r\n 0.\r\nError occurred at line 46 of statements.f90\r\n"
+                  "position\r\n 0.\r\nError occurred at line 49 of statements.f90\r\n"
                   "In routine statements.\r\n",
                   4},
         // The stop code's text after a line end; the stop code never changes the exit code.
         Statement{"stop_with_text", "6", "", "\r\nstopped", 0},
         Statement{"error_stop_with_number", "7", "", "\r\n7", 4},
-        Statement{"exit_intrinsic_keeps_its_code", "8", "", "\r\nexiting\r\n", 3}),
+        Statement{"exit_intrinsic_keeps_its_code", "8", "", "\r\nexiting\r\n", 3},
+        // gfortran names no line for the size check: the report has none, and without a line
+        // the message takes no full stop before the trace-back.
+        Statement{"allocate_size_overflow", "9", "",
+                  "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4},
+        // For a failed allocation gfortran names the line after the statement ("around").
+        Statement{"allocate_without_memory", "10", "",
+                  "Not enough memory to allocate the array.\r\nError occurred at line 64 of "
+                  "statements.f90\r\nIn routine statements.\r\n",
+                  4},
+        Statement{"format_variable_changing_its_text", "11", "", "\r\n  1\r\n    2\r\n  3\r\n", 0},
+        // Records 1, 3 and 5 written; records 5, 3 and 1 read back in that order.
+        Statement{"internal_file_sections_with_gaps", "12", "",
+                  "\r\n   1....   2....   3....\r\n 3 2 1\r\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Statements outside the subset -------------------------------------------------------

@@ -3,9 +3,12 @@
 program statements
   implicit none
   integer :: k, n, total, v, ios
-  integer(8) :: got
+  integer(8) :: got, huge_count
+  real(8), allocatable :: big(:)
   character(len=40) :: msg
   character(len=5) :: word
+  character(len=12) :: form
+  character(len=4) :: grid(6)
   read(*,*) k
   select case (k)
   case (1)
@@ -53,5 +56,26 @@ program statements
     ! The EXIT intrinsic's code is the process's, after the units are closed and the pause.
     write(*,*) 'exiting'
     call exit(3)
+  case (9, 10)
+    ! An ALLOCATE whose byte size overflows (9) or that no memory can hold (10): the
+    ! run-time's allocation error.
+    huge_count = huge(0_8) / (k - 8) / 2
+    allocate(big(huge_count))
+    write(*,*) size(big)
+  case (11)
+    ! One format variable, two texts in turn, each blank-padded: each statement uses its own.
+    form = '(1X, I3)'
+    write(*, form) 1
+    form = '(1X, I5)'
+    write(*, form) 2
+    form = '(1X, I3)'
+    write(*, form) 3
+  case (12)
+    ! Internal files that are array sections with gaps, written and read back.
+    grid = '....'
+    write(grid(1:6:2), '(I4)') 1, 2, 3
+    write(*, '(1X, 6A)') grid
+    read(grid(5:1:-2), '(I4)') n, total, v
+    write(*, '(1X, 3I2)') n, total, v
   end select
 end program statements
