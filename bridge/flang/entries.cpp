@@ -5,6 +5,7 @@
 // run-time has no counterpart for are defined too, so that using one gives a report naming it
 // and its line rather than flang's own I/O.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -28,6 +29,13 @@ struct Statement {
   std::int32_t iostat = 0;  // IOSTAT=: the compiled code stores the result itself
   std::int64_t size = 0;    // SIZE=
   Transfer t;               // transfers: the description; every kind: position, handlers
+  // An internal file that is an array section with gaps: its records gathered into one run,
+  // written back after an output statement.
+  char* gathered = nullptr;
+  char* section = nullptr;
+  std::int32_t section_rank = 0;
+  std::int64_t section_extent[kMaxRank];
+  std::int64_t section_stride[kMaxRank];
   OpenSpec open;
   Text close_status;
 };
@@ -94,11 +102,23 @@ Statement* make_internal_array(Direction direction, const Descriptor& d, const c
   }
   std::int64_t count = 0;
   auto length = static_cast<std::int64_t>(d.elem_len);
-  if (!contiguous_records(rank, extent, stride, length, &count)) {
-    refuse(p, "an internal file that is an array section with gaps");
+  auto* base = static_cast<char*>(d.base_addr);
+  if (contiguous_records(rank, extent, stride, length, &count)) {
+    return make_internal(direction, base, d.elem_len, count, format, format_length,
+                         format_descriptor, file, line);
   }
-  return make_internal(direction, static_cast<const char*>(d.base_addr), d.elem_len, count, format,
-                       format_length, format_descriptor, file, line);
+  char* run = gather_records(base, rank, extent, stride, length, count);
+  if (run == nullptr) allocation_error(p);
+  Statement* s = make_internal(direction, run, d.elem_len, count, format, format_length,
+                               format_descriptor, file, line);
+  s->gathered = run;
+  s->section = base;
+  s->section_rank = rank;
+  for (int i = 0; i < rank; ++i) {
+    s->section_extent[i] = extent[i];
+    s->section_stride[i] = stride[i];
+  }
+  return s;
 }
 
 // The run-time's begin call waits for the specifiers that follow Begin...: it is made by the
@@ -118,6 +138,14 @@ void finish(Statement* s) {
     case Kind::kTransfer:
       begun(s);
       (void)end(s->t);
+      if (s->gathered != nullptr) {
+        if (s->t.direction == Direction::kWrite) {
+          scatter_records(s->section, s->section_rank, s->section_extent, s->section_stride,
+                          s->t.internal_record_length, s->gathered);
+        }
+        std::free(s->gathered);
+        s->gathered = nullptr;
+      }
       break;
     case Kind::kOpen:
       (void)open(s->t.where, s->open, s->t.handlers);

@@ -3,6 +3,7 @@
 #include "statement.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -257,17 +258,64 @@ bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
                         std::int64_t* count) {
   std::int64_t expected = 1;
   std::int64_t n = 1;
+  bool together = true;
   for (std::int32_t d = 0; d < rank; ++d) {
     if (extent[d] <= 0) {
       *count = 0;
       return true;
     }
-    if (extent[d] > 1 && byte_stride[d] != expected * record_length) return false;
+    if (extent[d] > 1 && byte_stride[d] != expected * record_length) together = false;
     expected *= extent[d];
     n *= extent[d];
   }
   *count = n;
-  return true;
+  return together;
+}
+
+namespace {
+
+// Each element's address in array element order.
+template <typename Visit>
+void for_each_element(char* base, std::int32_t rank, const std::int64_t* extent,
+                      const std::int64_t* byte_stride, Visit visit) {
+  constexpr std::int32_t kMaxRank = 15;
+  if (rank > kMaxRank) rank = kMaxRank;
+  std::int64_t index[kMaxRank] = {};
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (extent[d] <= 0) return;
+  }
+  for (;;) {
+    char* p = base;
+    for (std::int32_t d = 0; d < rank; ++d) p += index[d] * byte_stride[d];
+    visit(p);
+    std::int32_t d = 0;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+}  // namespace
+
+char* gather_records(const char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length,
+                     std::int64_t count) {
+  if (count <= 0 || record_length <= 0 || count > INT64_MAX / record_length) return nullptr;
+  auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * record_length)));
+  if (run == nullptr) return nullptr;
+  char* q = run;
+  for_each_element(const_cast<char*>(base), rank, extent, byte_stride, [&](const char* p) {
+    std::memcpy(q, p, static_cast<std::size_t>(record_length));
+    q += record_length;
+  });
+  return run;
+}
+
+void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length, const char* run) {
+  for_each_element(base, rank, extent, byte_stride, [&](char* p) {
+    std::memcpy(p, run, static_cast<std::size_t>(record_length));
+    run += record_length;
+  });
 }
 
 Outcome end(Transfer& t) {

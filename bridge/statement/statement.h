@@ -92,10 +92,18 @@ Outcome end(Transfer& t);
 void array_items(Transfer& t, ItemType type, std::int32_t kind, char* data, std::int64_t length,
                  std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride);
 // An internal file that is a character array must hold its records one after another, as
-// the run-time's internal files do: false when it has gaps; count gets its records.
+// the run-time's internal files do: false when it has gaps; count gets its records either way.
 bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
                         const std::int64_t* byte_stride, std::int64_t record_length,
                         std::int64_t* count);
+// Such a file with gaps: its count records gathered into one run for the statement (null
+// when no storage can be had), and the run's records written back to their places after an
+// output statement.
+char* gather_records(const char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length,
+                     std::int64_t count);
+void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length, const char* run);
 
 // ---- Ends, refusals, failures of compiled code --------------------------------------------
 // The main program's end: every unit closed, the pause, exit code 0.

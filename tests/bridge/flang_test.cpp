@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"statements", "3", "ab\r\n"}, Choice{"statements", "4", ""},
                       Choice{"statements", "5", "1\r\n"}, Choice{"statements", "6", ""},
                       Choice{"statements", "7", ""}, Choice{"statements", "8", ""},
+                      Choice{"statements", "11", ""}, Choice{"statements", "12", ""},
                       Choice{"refusals", "0", ""}, Choice{"refusals", "1", ""},
                       Choice{"refusals", "2", ""}, Choice{"refusals", "3", ""},
                       Choice{"refusals", "4", ""}, Choice{"refusals", "5", ""},
