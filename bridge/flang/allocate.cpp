@@ -1,6 +1,8 @@
 // flang's allocate entries, wrapped at link time (the driver links with --wrap for each): the
 // allocation is flang's own, asked always with a status, and a failure the statement has no
 // STAT= for is the run-time's allocation error with its line.
+#include <cstdlib>
+
 #include "statement.h"
 
 extern "C" {
@@ -49,3 +51,12 @@ int __wrap__FortranAPointerAllocateSource(void* d, const void* source, bool has_
                    has_stat, file, line);
 }
 }  // extern "C"
+
+// flang allocates an allocatable array of an intrinsic type inline, with malloc and no check
+// of its result: the driver renames malloc in the compiled objects to this, so that storage
+// that cannot be had is the run-time's allocation error rather than a null array.
+extern "C" void* nv_flang_malloc(std::size_t size) {
+  void* p = std::malloc(size);
+  if (p == nullptr && size != 0) nvbridge::allocation_error(nvbridge::Position{});
+  return p;
+}

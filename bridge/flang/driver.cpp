@@ -177,6 +177,10 @@ int main(int argc, char** argv) {
     compile.insert(compile.end(), compile_options.begin(), compile_options.end());
     compile.insert(compile.end(), {"-c", sources[next_source], "-o", object});
     int rc = run(compile);
+    if (rc == 0) {
+      // The compiled code's own allocations go through the bridge's check of their result.
+      rc = run({"objcopy", "--redefine-sym", "malloc=nv_flang_malloc", object});
+    }
     if (rc != 0) return rc < 0 ? 1 : rc;
     input = object;
     ++next_source;

@@ -1,6 +1,6 @@
 // Symbol names as flang makes them, back to the names the source gives the routines: "_QQmain"
 // for the main program, "_QMmodPproc" for a module procedure, "_QFhostPinner" for an internal
-// one, "name_" for an external procedure.
+// one ("_QFPinner" inside the main program), "name_" for an external procedure.
 #include "names.h"
 
 #include <cstring>
@@ -14,7 +14,7 @@ constexpr std::string_view kMainSymbol = "_QQmain";
 constexpr std::string_view kModulePrefix = "_QM";
 constexpr std::string_view kHostPrefix = "_QF";
 constexpr std::string_view kProcedureMarker = "P";
-constexpr std::string_view kHiddenPrefixes[] = {"_Fortran", "_ZN8nvbridge", "_QQ"};
+constexpr std::string_view kHiddenPrefixes[] = {"_Fortran", "_ZN8nvbridge", "_QQ", "nv_flang_"};
 
 void put(char* shown, std::int32_t size, std::string_view a, std::string_view b = {},
          std::string_view c = {}) {
@@ -29,10 +29,15 @@ void put(char* shown, std::int32_t size, std::string_view a, std::string_view b 
   if (size > 0) shown[n] = '\0';
 }
 
-// "_QMtablesPfill": module "tables", procedure "fill" (lower-case names hold no capitals).
-bool split_at_procedure(std::string_view rest, std::string_view* scope, std::string_view* name) {
+// "_QMtablesPfill": module "tables", procedure "fill" (lower-case names hold no capitals). The
+// scope may be empty where empty_scope allows: "_QFPinner", internal to the main program.
+bool split_at_procedure(std::string_view rest, std::string_view* scope, std::string_view* name,
+                        bool empty_scope = false) {
   std::size_t marker = rest.find(kProcedureMarker);
-  if (marker == std::string_view::npos || marker == 0 || marker + 1 >= rest.size()) return false;
+  if (marker == std::string_view::npos || (marker == 0 && !empty_scope) ||
+      marker + 1 >= rest.size()) {
+    return false;
+  }
   *scope = rest.substr(0, marker);
   *name = rest.substr(marker + 1);
   return true;
@@ -60,7 +65,7 @@ std::int32_t flang_routine_name(const char* symbol, char* shown, std::int32_t si
     return kNvRoutineShown;
   }
   if (base.substr(0, kHostPrefix.size()) == kHostPrefix &&
-      split_at_procedure(base.substr(kHostPrefix.size()), &scope, &procedure)) {
+      split_at_procedure(base.substr(kHostPrefix.size()), &scope, &procedure, true)) {
     put(shown, size, procedure);
     return kNvRoutineShown;
   }

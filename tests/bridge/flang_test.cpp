@@ -3,6 +3,7 @@
 // their statement and line, and the driver keeps no program that would take flang's own I/O.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support.h"
@@ -57,7 +58,52 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"refusals", "4", ""}, Choice{"refusals", "5", ""},
                       Choice{"refusals", "6", ""}, Choice{"refusals", "7", ""},
                       Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
-                      Choice{"refusals", "10", ""}));
+                      Choice{"refusals", "10", ""},
+                      // A refusal three calls down: the trace-back's names of both compilers'
+                      // routines (module, external and internal procedures, the main program).
+                      Choice{"callers", "1", ""}));
+
+// ---- Reports of flang's build alone -----------------------------------------------------
+struct Alone {
+  const char* name;
+  const char* program;
+  const char* choice;
+  std::string console;
+  int exit_code;
+};
+
+class FlangReports : public ::testing::TestWithParam<Alone> {};
+
+TEST_P(FlangReports, ConsoleAndExitCode) {
+  NV_NEEDS_FLANG();
+  const Alone& c = GetParam();
+  nvtest::TempDir dir;
+  auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
+  if (eer) nvtest::write_file(dir.file("norva.eer"), *eer);
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.stdin_bytes = std::string(c.choice) + "\r\n";
+  options.env["PATH"] = "/nonexistent";
+  // Under AddressSanitizer a refused allocation must come back empty, as malloc's does.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":allocator_may_return_null=1";
+  auto r = nvtest::run({nvtest::bin_path(c.program)}, options);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_BYTES_EQ(c.console + "\nProgram completed\nPress Enter to Continue.", r.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlangReports,
+    ::testing::Values(
+        // flang allocates inline and names no line: the run-time's allocation error without
+        // one, where flang's own code would go on with a null array.
+        Alone{"allocate_size_overflow", "flang_statements", "9",
+              "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4},
+        Alone{"allocate_without_memory", "flang_statements", "10",
+              "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4}),
+
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The driver ----------------------------------------------------------------------------
 nvtest::RunResult drive(const nvtest::TempDir& dir, const std::string& source,
