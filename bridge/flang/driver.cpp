@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> left = unbridged_entries(map);
   if (!left.empty()) {
     std::cerr << "nvflang: " << output
-              << " would call flang's own run-time for entries the bridge does not provide:";
+              << " would take these entries from flang's own run-time instead of the bridge:";
     for (const std::string& s : left) std::cerr << " " << s;
     std::cerr << "\nnvflang: the program is not kept (" << output << " removed)\n";
     unlink(output.c_str());

@@ -12,6 +12,7 @@ namespace {
 
 #ifndef NV_HAVE_FLANG
 #define NV_NEEDS_FLANG() GTEST_SKIP() << "flang-19 is not installed"
+#define NV_FLANG_RUNTIME ""
 #else
 #define NV_NEEDS_FLANG() (void)0
 #endif
@@ -131,6 +132,20 @@ TEST(FlangDriver, PassesSpacedArgumentsIntactAndGivesTheGfortranBuildsBytes) {
   auto expected = nvtest::run({dir.file("by_gfortran")}, options);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_BYTES_EQ(expected.out, r.out);
+}
+
+TEST(FlangDriver, RefusesALinkThatTakesFlangsOwnIo) {
+  NV_NEEDS_FLANG();
+  // flang's library named ahead of the bridge: its I/O entries would be the ones linked.
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("prog.f90"), "program p\n  print *, 'hi'\nend program p\n");
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  auto r = nvtest::run({nvtest::bin_path("nvflang"), "prog.f90", NV_FLANG_RUNTIME, "-o", "prog"},
+                       options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("_FortranAioBeginExternalListOutput"), std::string::npos) << r.err;
+  EXPECT_FALSE(nvtest::file_exists(dir.file("prog")));
 }
 
 TEST(FlangDriver, RefusesAFlangOfAnotherVersion) {
