@@ -543,11 +543,9 @@ bool _FortranAioInputComplex64(Cookie cookie, double v[2]) {
   return in(cookie, ItemType::kComplex, 8, v);
 }
 bool _FortranAioInputLogical(Cookie cookie, bool& v) {
-  // The run-time's truth is the first byte's; the compiled code takes a bool.
-  std::uint8_t b = v ? 1 : 0;
-  bool ok = in(cookie, ItemType::kLogical, 1, &b);
-  v = b != 0;
-  return ok;
+  // The variable's first byte, as the run-time's one-byte logical: a null value leaves it as
+  // it was, whatever it holds (it is never read here as a bool).
+  return in(cookie, ItemType::kLogical, 1, reinterpret_cast<unsigned char*>(&v));
 }
 bool _FortranAioInputAscii(Cookie cookie, char* p, std::size_t n) {
   return in(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
