@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"refusals", "10", ""},
                       // A refusal three calls down: the trace-back's names of both compilers'
                       // routines (module, external and internal procedures, the main program).
-                      Choice{"callers", "1", ""}));
+                      Choice{"callers", "1", ""},
+                      // Arrays of every kind, out and in.
+                      Choice{"kinds", "F T 7 8", ""}));
 
 // ---- Reports of flang's build alone -----------------------------------------------------
 struct Alone {
