@@ -14,7 +14,8 @@ constexpr std::string_view kMainSymbol = "_QQmain";
 constexpr std::string_view kModulePrefix = "_QM";
 constexpr std::string_view kHostPrefix = "_QF";
 constexpr std::string_view kProcedureMarker = "P";
-constexpr std::string_view kHiddenPrefixes[] = {"_Fortran", "_ZN8nvbridge", "_QQ", "nv_flang_"};
+constexpr std::string_view kHiddenPrefixes[] = {"_Fortran", "_ZN8nvbridge", "_QQ", "nv_flang_",
+                                                "__wrap__Fortran"};
 
 void put(char* shown, std::int32_t size, std::string_view a, std::string_view b = {},
          std::string_view c = {}) {

@@ -104,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         Alone{"allocate_size_overflow", "flang_statements", "9",
               "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4},
         Alone{"allocate_without_memory", "flang_statements", "10",
-              "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4}),
+              "Not enough memory to allocate the array\r\nIn routine statements.\r\n", 4},
+        // Through flang's allocate entry, which names the line.
+        Alone{"allocate_entry_without_memory", "flang_allocate", "2000000000",
+              "Not enough memory to allocate the array.\r\nError occurred at line 11 of "
+              "allocate.f90\r\nIn routine allocate.\r\n",
+              4},
+        Alone{"allocate_entry_with_memory", "flang_allocate", "5", "\r\n           5\r\n", 0}),
 
     [](const auto& info) { return std::string(info.param.name); });
 
