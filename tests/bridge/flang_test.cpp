@@ -110,7 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
               "Not enough memory to allocate the array.\r\nError occurred at line 11 of "
               "allocate.f90\r\nIn routine allocate.\r\n",
               4},
-        Alone{"allocate_entry_with_memory", "flang_allocate", "5", "\r\n           5\r\n", 0}),
+        Alone{"allocate_entry_with_memory", "flang_allocate", "5", "\r\n           5\r\n", 0},
+        // flang's own failure report: the file without its directories, the line as passed.
+        Alone{"fatal_subscript", "flang_fatal", "1",
+              "Array subscript is out of range.\r\nError occurred at line 42 of where.f90\r\n"
+              "In routine fatal.\r\n",
+              4},
+        Alone{"fatal_other", "flang_fatal", "2",
+              "Run-time error 211.\r\nError occurred at line 43 of where.f90\r\n"
+              "In routine fatal.\r\n",
+              4}),
 
     [](const auto& info) { return std::string(info.param.name); });
 
