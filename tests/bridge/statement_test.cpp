@@ -3,6 +3,7 @@
 // specifiers.
 #include "statement.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -244,3 +245,46 @@ TEST_F(UnformattedLayer, DirectRecordNumbersAndAnExhaustedRecord) {
 }
 
 }  // namespace
+
+// ---- Internal files that are character arrays ----------------------------------------------
+struct Layout {
+  const char* name;
+  std::int32_t rank;
+  std::int64_t extent[2];
+  std::int64_t stride[2];  // bytes; records of 4 characters
+  bool together;
+  std::int64_t count;
+};
+
+class Records : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(Records, TogetherOrWithGapsAndTheirCount) {
+  const Layout& c = GetParam();
+  std::int64_t count = -1;
+  EXPECT_EQ(nvbridge::contiguous_records(c.rank, c.extent, c.stride, 4, &count), c.together);
+  EXPECT_EQ(count, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Records,
+    ::testing::Values(Layout{"one_after_another", 1, {3, 0}, {4, 0}, true, 3},
+                      Layout{"every_other_record", 1, {3, 0}, {8, 0}, false, 3},
+                      Layout{"backwards", 1, {3, 0}, {-4, 0}, false, 3},
+                      Layout{"one_record_any_stride", 1, {1, 0}, {40, 0}, true, 1},
+                      Layout{"columns_of_a_matrix", 2, {2, 3}, {4, 8}, true, 6},
+                      Layout{"rows_of_a_matrix", 2, {2, 3}, {12, 4}, false, 6},
+                      Layout{"empty_section", 2, {2, 0}, {8, 4}, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Records, GatheredRunIsWrittenBackToItsPlacesAndTheGapsKeepTheirBytes) {
+  std::string storage = "aaaa----bbbb----cccc";
+  const std::int64_t extent[] = {3};
+  const std::int64_t stride[] = {8};
+  char* run = nvbridge::gather_records(storage.data(), 1, extent, stride, 4, 3);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(std::string(run, 12), "aaaabbbbcccc");
+  std::memcpy(run, "111122223333", 12);
+  nvbridge::scatter_records(storage.data(), 1, extent, stride, 4, run);
+  std::free(run);
+  EXPECT_EQ(storage, "1111----2222----3333");
+}
