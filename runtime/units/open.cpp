@@ -161,7 +161,7 @@ void open_unit(Fcb* old) {
   nv_open_delim();
   if (nv_iostat != 0) fail_connection();
   // The old file of a REPLACE goes now, or comes back over what the failed OPEN made.
-  nv_replace_finish(nv_iostat == 0);
+  os_finish_aside(nv_iostat == 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #ifndef NV_UNITS_UNITS_H
 #define NV_UNITS_UNITS_H
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -283,6 +284,54 @@ void nv_check_device_conflict();
 // Whether a name is one of the device names ("lpt1:", "C:CON"); *word is the device's word.
 bool nv_device_word(const char* name, std::int32_t length, std::string_view* word);
 bool nv_open_status_is_scratch();
+
+// ---- The current fcb's file -------------------------------------------------------------
+// The platform layer's calls made on the current fcb's handle and name, and what their
+// outcomes mean for the unit and the status word.
+
+// What nvsure_the_file is told about the OPEN's STATUS= choice.
+enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
+
+// Statuses of opening, cutting and scratch files.
+constexpr std::int32_t kStatusNotFound = 0x4096;    // error 150
+constexpr std::int32_t kStatusSharing = 0x409f;     // error 159
+constexpr std::int32_t kStatusExists = 0x4095;      // error 149
+constexpr std::int32_t kStatusNoHandles = 141;      // error 141
+constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
+constexpr std::int32_t kStatusChopFailed = 94;      // error 94
+
+// The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
+constexpr std::int64_t kMaxFilePosition = INT32_MAX;
+
+// Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
+constexpr int kTempPathSize = 260;
+constexpr char kScratchTemplate[] = "/TMPxxxxx.$$$";
+constexpr int kScratchTemplateLength = 13;
+constexpr int kScratchDigitsAt = 4;
+constexpr int kScratchTries = 256;
+
+void nvsure_the_file(std::int32_t choice);
+std::int32_t nv_7_open(std::uint8_t write_wanted);  // 0 success, 1 failure
+std::int32_t nv___close();                          // 0 success, 1 failure
+std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin);
+std::int32_t nv__lsize();
+// Whether the current fcb's file fits the run-time's 32-bit sizes and positions (a device
+// has no size and always fits).
+bool nv_file_fits();
+// Reads into the buffer from byte at on (the bytes before it stay), at most the rest of it.
+// A formatted sequential disk file's text ends at its first Ctrl-Z.
+std::int32_t nv_7_read(std::uint16_t at = 0);
+std::int32_t nv_7_write(std::int32_t count);
+std::int32_t nv__unlink();  // 0 success, 1 failure
+void nv_chopfil(std::int32_t length);
+void nv_create_scratch_file(std::int32_t ignored);
+std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
+Handle nv_maketempfile(const char* directory);
+// STATUS= "REPLACE": moves the current fcb's file aside (os_move_aside) until
+// os_finish_aside says whether the OPEN succeeded. A read-only file gives status 0x4088 and
+// one held by another opener 0x409f, and both stay. True when no file had the name, so the
+// OPEN creates it.
+bool nv_replace_aside();
 
 // ---- Buffers and records -----------------------------------------------------------------
 void nv_alloc_buffer();
