@@ -374,6 +374,18 @@ Cookie _FortranAioBeginInternalArrayFormattedInput(const Descriptor& d, const ch
                              line);
 }
 
+// flang hands every item of an unformatted statement over as a descriptor, scalars as rank 0.
+Cookie _FortranAioBeginUnformattedOutput(int unit, const char* file, int line) {
+  Statement* s = make_transfer(Direction::kWrite, unit, nullptr, 0, nullptr, file, line);
+  s->t.unformatted = true;
+  return s;
+}
+Cookie _FortranAioBeginUnformattedInput(int unit, const char* file, int line) {
+  Statement* s = make_transfer(Direction::kRead, unit, nullptr, 0, nullptr, file, line);
+  s->t.unformatted = true;
+  return s;
+}
+
 // ---- OPEN, CLOSE -----------------------------------------------------------------------------
 Cookie _FortranAioBeginOpenUnit(int unit, const char* file, int line) {
   Statement* s = make(Kind::kOpen, file, line);
@@ -603,12 +615,6 @@ Cookie _FortranAioBeginOpenNewUnit(const char* file, int line) {
 }
 bool _FortranAioGetNewUnit(Cookie cookie, int&, int) {
   refuse_at(cookie, "the NEWUNIT= specifier of OPEN");
-}
-Cookie _FortranAioBeginUnformattedOutput(int, const char* file, int line) {
-  refuse(where(file, line), "an unformatted WRITE");
-}
-Cookie _FortranAioBeginUnformattedInput(int, const char* file, int line) {
-  refuse(where(file, line), "an unformatted READ");
 }
 Cookie _FortranAioBeginInquireUnit(int, const char* file, int line) {
   refuse(where(file, line), "the INQUIRE statement");
