@@ -556,7 +556,8 @@ bool _FortranAioInputComplex64(Cookie cookie, double v[2]) {
 }
 bool _FortranAioInputLogical(Cookie cookie, bool& v) {
   // The variable's first byte, as the run-time's one-byte logical: a null value leaves it as
-  // it was, whatever it holds (it is never read here as a bool).
+  // it was, whatever it holds (it is never read here as a bool). flang's code then stores that
+  // byte, widened, over the whole variable of its kind.
   return in(cookie, ItemType::kLogical, 1, reinterpret_cast<unsigned char*>(&v));
 }
 bool _FortranAioInputAscii(Cookie cookie, char* p, std::size_t n) {
