@@ -374,6 +374,18 @@ Cookie _FortranAioBeginInternalArrayFormattedInput(const Descriptor& d, const ch
                              line);
 }
 
+// flang hands every item of an unformatted statement over as a descriptor, scalars as rank 0.
+Cookie _FortranAioBeginUnformattedOutput(int unit, const char* file, int line) {
+  Statement* s = make_transfer(Direction::kWrite, unit, nullptr, 0, nullptr, file, line);
+  s->t.unformatted = true;
+  return s;
+}
+Cookie _FortranAioBeginUnformattedInput(int unit, const char* file, int line) {
+  Statement* s = make_transfer(Direction::kRead, unit, nullptr, 0, nullptr, file, line);
+  s->t.unformatted = true;
+  return s;
+}
+
 // ---- OPEN, CLOSE -----------------------------------------------------------------------------
 Cookie _FortranAioBeginOpenUnit(int unit, const char* file, int line) {
   Statement* s = make(Kind::kOpen, file, line);
@@ -544,7 +556,8 @@ bool _FortranAioInputComplex64(Cookie cookie, double v[2]) {
 }
 bool _FortranAioInputLogical(Cookie cookie, bool& v) {
   // The variable's first byte, as the run-time's one-byte logical: a null value leaves it as
-  // it was, whatever it holds (it is never read here as a bool).
+  // it was, whatever it holds (it is never read here as a bool). flang's code then stores that
+  // byte, widened, over the whole variable of its kind.
   return in(cookie, ItemType::kLogical, 1, reinterpret_cast<unsigned char*>(&v));
 }
 bool _FortranAioInputAscii(Cookie cookie, char* p, std::size_t n) {
@@ -603,12 +616,6 @@ Cookie _FortranAioBeginOpenNewUnit(const char* file, int line) {
 }
 bool _FortranAioGetNewUnit(Cookie cookie, int&, int) {
   refuse_at(cookie, "the NEWUNIT= specifier of OPEN");
-}
-Cookie _FortranAioBeginUnformattedOutput(int, const char* file, int line) {
-  refuse(where(file, line), "an unformatted WRITE");
-}
-Cookie _FortranAioBeginUnformattedInput(int, const char* file, int line) {
-  refuse(where(file, line), "an unformatted READ");
 }
 Cookie _FortranAioBeginInquireUnit(int, const char* file, int line) {
   refuse(where(file, line), "the INQUIRE statement");

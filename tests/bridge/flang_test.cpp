@@ -119,7 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
         Alone{"fatal_other", "flang_fatal", "2",
               "Run-time error 211.\r\nError occurred at line 43 of where.f90\r\n"
               "In routine fatal.\r\n",
-              4}),
+              4},
+        // Logicals read over storage of other bits (-1; 256 in the element not read): flang's
+        // code widens the byte the bridge stores to the variable's kind, so each is whole.
+        Alone{"logical_read_whole_value", "flang_logical_read", "F F F F\r\nT T T T",
+              "\r\n           0         256           0      0    0"
+              "\r\n           1         256           1      1    1\r\n",
+              0}),
 
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
-// Unformatted READ and WRITE through the gfortran bridge: programs/unformatted.f90 writes a
+// Unformatted READ and WRITE through both bridges: programs/unformatted.f90 writes a
 // sequential and a direct file with items of every kind, reads them back and shows what it
-// got and the statuses of transfers its units cannot take.
+// got and the statuses of transfers its units cannot take; the gfortran and the flang build
+// give the same bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +29,14 @@ std::string hex(const std::string& digits) {
   return out;
 }
 
-TEST(Unformatted, SequentialAndDirectFilesWrittenAndReadBack) {
+// "bridge_" is nvgfortran's build, "flang_" nvflang's.
+class Unformatted : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Unformatted, SequentialAndDirectFilesWrittenAndReadBack) {
+  const std::string program = std::string(GetParam()) + "unformatted";
+#ifndef NV_HAVE_FLANG
+  if (program.rfind("flang_", 0) == 0) GTEST_SKIP() << "flang-19 is not installed";
+#endif
   nvtest::TempDir dir;
   auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
   ASSERT_TRUE(eer.has_value());
@@ -38,12 +46,13 @@ TEST(Unformatted, SequentialAndDirectFilesWrittenAndReadBack) {
   nvtest::RunOptions options;
   options.cwd = dir.path();
   options.env["PATH"] = "/nonexistent";
-  auto r = nvtest::run({nvtest::bin_path("bridge_unformatted")}, options);
+  auto r = nvtest::run({nvtest::bin_path(program)}, options);
   EXPECT_EQ(0, r.exit_code);
   // List-directed: INTEGER(1) in 5 columns, INTEGER(2) in 7, INTEGER(4) in 12, logicals in 2.
   // The statuses: -1 end of file, 0x585c (22620) a record exhausted on output and input,
   // 0x485d (18525) a direct record never written, 0x4083 (16515) an unformatted WRITE on a
-  // formatted unit, 0x4087 (16519) a READ of a file of records.
+  // formatted unit, 0x4087 (16519) a READ of a file of records; then the END= and ERR=
+  // branches taken.
   EXPECT_BYTES_EQ(
       "\r\n   -2    258    16909060 T"
       "\r\n T T T T"
@@ -57,6 +66,8 @@ TEST(Unformatted, SequentialAndDirectFilesWrittenAndReadBack) {
       "\r\n       18525"
       "\r\n       16515"
       "\r\n       16519"
+      "\r\nend"
+      "\r\nerror"
       "\r\n" +
           kPause,
       r.out);
@@ -82,5 +93,8 @@ TEST(Unformatted, SequentialAndDirectFilesWrittenAndReadBack) {
   EXPECT_BYTES_EQ("", nvtest::read_file(dir.file("text.dat")).value_or("<missing>"));
   EXPECT_BYTES_EQ(records, nvtest::read_file(dir.file("records.dat")).value_or("<missing>"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, Unformatted, ::testing::Values("bridge_", "flang_"),
+                         [](const auto& info) { return std::string(info.param) + "build"; });
 
 }  // namespace

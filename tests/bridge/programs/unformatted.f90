@@ -1,6 +1,7 @@
 ! Unformatted files through the bridge: a sequential file and a direct file written with
 ! items of every kind, whole arrays and sections, records out of order, read back; then
-! the statuses of transfers the units cannot take, taken with IOSTAT=.
+! the statuses of transfers the units cannot take, taken with IOSTAT=, and the END= and ERR=
+! branches.
 program unformatted
   implicit none
   integer(1) :: i1, j1
@@ -74,4 +75,17 @@ program unformatted
   read(7, iostat=ios) k
   write(*,*) ios
   close(7)
+
+  ! The branches: END= at the file's end inside a statement's items, ERR= on a unit that
+  ! cannot take the transfer.
+  open(3, file='seq.dat', form='unformatted', status='old')
+  read(3, end=50) a, b, a, b
+  write(*,*) 'no end'
+50 write(*,*) 'end'
+  close(3)
+  open(5, file='text.dat', status='old')
+  write(5, err=60) k
+  write(*,*) 'no error'
+60 write(*,*) 'error'
+  close(5)
 end program unformatted
