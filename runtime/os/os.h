@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "nv_status.h"
+
 namespace nv {
 
 // A handle is never a bare descriptor (descriptor 0 is standard input): 0 means none.
@@ -47,14 +49,6 @@ enum FileType : std::int32_t {
 
 // What nvsure_the_file is told about the OPEN's STATUS= choice.
 enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
-
-// Statuses this layer sets.
-constexpr std::int32_t kStatusNotFound = 0x4096;    // error 150
-constexpr std::int32_t kStatusSharing = 0x409f;     // error 159
-constexpr std::int32_t kStatusExists = 0x4095;      // error 149
-constexpr std::int32_t kStatusNoHandles = 141;      // error 141
-constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
-constexpr std::int32_t kStatusChopFailed = 94;      // error 94
 
 // The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
 constexpr std::int64_t kMaxFilePosition = INT32_MAX;

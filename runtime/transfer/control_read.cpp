@@ -65,7 +65,7 @@ std::int32_t nv_intzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
         nv_set_record(rec, kModeRead);
         if (nv_iostat == kStatusEof) nv_iostat = kStatusEofReported;
       } else if (rec != nullptr) {
-        nv_set_iostat(kStatusRecOnSequential);
+        nv_set_iostat(kStatusNotOnThisUnit);
       } else {
         begin_sequential_read(f);
       }

@@ -57,7 +57,7 @@ std::int32_t nv_ontzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
   } else if (f->direct_flag) {
     nv_set_record(rec, kModeWrite);
   } else if (rec != nullptr) {
-    nv_set_iostat(kStatusRecOnSequential);
+    nv_set_iostat(kStatusNotOnThisUnit);
   } else if (!begin_sequential_write(f)) {
     return nv_iostat;
   }

@@ -12,7 +12,6 @@ namespace nv {
 constexpr std::int32_t kBitsHex = 4;
 constexpr std::int32_t kBitsOctal = 3;
 constexpr std::int32_t kBitsBinary = 1;
-constexpr std::int32_t kStatusQUnformatted = 0x4085;  // error 133
 
 void nv_real_field(void* item, std::int32_t index);
 void nv_integer_field(void* item, std::int32_t index);

@@ -89,27 +89,6 @@ enum EditKind : std::uint8_t {
 constexpr std::uint8_t kCodeRepeatBit = 0x80;
 constexpr std::uint8_t kCodeMask = 0x7F;
 
-// ---- Statuses raised by transfers --------------------------------------------------------
-constexpr std::int32_t kStatusNotConnected = 0x8a;        // error 138
-constexpr std::int32_t kStatusUnformatted = 0x4084;       // error 132
-constexpr std::int32_t kStatusRecOnSequential = 0x4074;   // error 116
-constexpr std::int32_t kStatusListOnDirect = 0x407e;      // error 126
-constexpr std::int32_t kStatusBadAdvance = 0x40b2;        // error 178
-constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3;   // error 179
-constexpr std::int32_t kStatusWriteAtEof = 0x59;          // error 89
-constexpr std::int32_t kStatusBadKind = 0x5069;           // error 105
-constexpr std::int32_t kStatusBadCode = 0x68;             // error 104
-constexpr std::int32_t kStatusBadDigits = 0x6a;           // error 106
-constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;     // error 108
-constexpr std::int32_t kStatusItemTooLong = 0xac;         // error 172
-constexpr std::int32_t kStatusNesting = 0x507f;           // error 127
-constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;  // error 128
-constexpr std::int32_t kStatusBadNumber = 0x5870;         // error 112
-constexpr std::int32_t kStatusNoSeparator = 0x586f;       // error 111
-constexpr std::int32_t kStatusBadLogical = 0x586d;        // error 109
-constexpr std::int32_t kStatusBadRepeat = 0x587d;         // error 125
-constexpr std::int32_t kStatusOutOfRange = 0x40ad;        // error 173
-
 // ---- Globals -----------------------------------------------------------------------------
 extern std::uint8_t nv_fmtflag[kFmtFlagCount];
 extern std::uint8_t nv_crrnt_char;
@@ -237,7 +216,6 @@ void nv_edited_input(void* item, std::int32_t index, std::int32_t length);
 
 // The list-directed scanner's shared state and steps.
 constexpr std::int32_t kScanLimit = 80;  // characters one scan call may consume
-constexpr std::int32_t kStatusNoRepeatBuffer = 79;
 enum RepeatType : std::uint8_t {
   kRepeatNull = 0,
   kRepeatNumeric = 1,

@@ -132,23 +132,6 @@ constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
 constexpr std::uint8_t kFF = 12;
 
-// ---- Statuses raised by units ------------------------------------------------------------
-constexpr std::int32_t kStatusNoMemory = 79;
-constexpr std::int32_t kStatusStatementActive = 115;  // 0x73
-constexpr std::int32_t kStatusBadUnit = 114;          // 0x72
-constexpr std::int32_t kStatusFcbTooLarge = 0x4098;   // error 152
-constexpr std::int32_t kStatusEmptyName = 0x4089;     // error 137
-constexpr std::int32_t kStatusNoStdHandle = 0x4088;   // error 136
-constexpr std::int32_t kStatusReadFailed = 0x487b;    // error 123
-constexpr std::int32_t kStatusWriteFailed = 0x487c;   // error 124
-constexpr std::int32_t kStatusSeekFailed = 0x4079;    // error 121
-constexpr std::int32_t kStatusCloseFailed = 0x407a;   // error 122
-constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
-constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
-constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
-constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
-constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
-
 // ---- Globals -----------------------------------------------------------------------------
 extern Fcb* nv_fcb_list;
 extern Fcb* nv_curfcb;
@@ -197,28 +180,6 @@ Fcb* fcb_of_unit(std::int32_t unit);
 void nvcheck_device_names();
 void nv_7_close();
 std::int32_t nv_conflsh();
-
-// Statuses of OPEN and CLOSE.
-constexpr std::int32_t kStatusBufferSize = 0x40a4;        // error 164
-constexpr std::int32_t kStatusNoFileConforming = 185;     // error 185
-constexpr std::int32_t kStatusBadStatusWord = 0x4063;     // error 99 (STATUS= of OPEN or CLOSE)
-constexpr std::int32_t kStatusBadForm = 0x4062;           // error 98
-constexpr std::int32_t kStatusBadAccess = 0x4061;         // error 97
-constexpr std::int32_t kStatusBadBlank = 0x4064;          // error 100
-constexpr std::int32_t kStatusBadCarriage = 0x406b;       // error 107
-constexpr std::int32_t kStatusBadPosition = 0x409d;       // error 157
-constexpr std::int32_t kStatusBadPad = 0x409c;            // error 156
-constexpr std::int32_t kStatusBadDelim = 0x409b;          // error 155
-constexpr std::int32_t kStatusBadAction = 0x409a;         // error 154
-constexpr std::int32_t kStatusAccessConflict = 0x4066;    // error 102
-constexpr std::int32_t kStatusBadRecl = 0x4060;           // error 96
-constexpr std::int32_t kStatusReclMismatch = 0x4097;      // error 151
-constexpr std::int32_t kStatusBadHeader = 0x4086;         // error 134
-constexpr std::int32_t kStatusAppendDirect = 202;         // error 202
-constexpr std::int32_t kStatusDeviceUnformatted = 0x4085; // error 133
-constexpr std::int32_t kStatusDeviceDirect = 0x4074;      // error 116
-constexpr std::int32_t kStatusTidewellNotDevice = 203;    // error 203
-constexpr std::int32_t kStatusTidewellNoFcb = 205;        // error 205
 
 constexpr std::int32_t kMaxBufferSize = 65535;
 constexpr std::int32_t kDirectSmallRecord = 128;  // up to this, several records share a window

@@ -44,9 +44,9 @@ TEST_F(Control, BeginCallsThatFail) {
       {"bad unit number", nullptr, [] { return nv_ontzf(-5, nullptr, 0, nullptr, 0, 0); }, false,
        kStatusBadUnit, false},
       {"REC= on a sequential unit (WRITE)", nullptr,
-       [] { return nv_ontzf(3, nullptr, 0, &kRecord, 0, 0); }, false, kStatusRecOnSequential, true},
+       [] { return nv_ontzf(3, nullptr, 0, &kRecord, 0, 0); }, false, kStatusNotOnThisUnit, true},
       {"REC= on a sequential unit (READ)", nullptr,
-       [] { return nv_intzf(3, nullptr, 0, &kRecord, 0, 0); }, true, kStatusRecOnSequential, true},
+       [] { return nv_intzf(3, nullptr, 0, &kRecord, 0, 0); }, true, kStatusNotOnThisUnit, true},
       {"ADVANCE= neither YES nor NO (READ)", nullptr,
        [] { return nv_intzfa(3, 0, "SOMETIMES", 9, nullptr, 0, nullptr, 0, 0); }, true,
        kStatusBadAdvance, false},
@@ -312,7 +312,7 @@ TEST_F(Control, InternalFileRecords) {
   EXPECT_EQ(f->record_number, 2);
   EXPECT_EQ(std::string(storage, 10), "ab???     ");
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("123456"), 6);
-  EXPECT_EQ(nv_iostat, kStatusRecordExhausted);
+  EXPECT_EQ(nv_iostat, kStatusEorReported);
   nv_iostat = 0;
   nv_end_output_record();
   EXPECT_EQ(nv_iostat, kStatusEofReported);  // past the last record

@@ -63,9 +63,9 @@ TEST(ConsoleUnits, NoStandardHandleLeavesNoUnusableUnit) {
           for (int attempt = 0; attempt < 2; ++attempt) {
             std::int32_t begun = c.output ? nv_ontzf(6, nullptr, 0, nullptr, 0, 0)
                                           : nv_intzf(5, nullptr, 0, nullptr, 0, 0);
-            if (begun != kStatusNoStdHandle) return 10 + attempt;
+            if (begun != kStatusCannotOpen) return 10 + attempt;
             std::int32_t ended = c.output ? nv_otdnf() : nv_indnf();
-            if (ended != kStatusNoStdHandle) return 20 + attempt;
+            if (ended != kStatusCannotOpen) return 20 + attempt;
             if (nv_fcb_list != nullptr || nv_curfcb != nullptr) return 30 + attempt;
           }
           return 0;
