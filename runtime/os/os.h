@@ -72,7 +72,7 @@ constexpr std::uint32_t kErrorFilenameTooLong = 206;
 
 // Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
 constexpr char kScratchTemplate[] = "/TMPxxxxx.$$$";
-constexpr int kScratchTemplateLength = 13;
+constexpr int kScratchTemplateLength = sizeof(kScratchTemplate) - 1;
 constexpr int kScratchDigitsAt = 4;
 constexpr int kScratchTries = 256;
 

@@ -18,10 +18,6 @@ std::int32_t nv_repeat_length = 0;
 
 namespace {
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 void begin_sequential_read(Fcb* f) {
   if (f->console_flag) {
     f->eof_state = 0;

@@ -21,11 +21,6 @@ void nv_char_field(void* item, std::int32_t index, std::int32_t length);
 void nv_radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
 void nv_remaining_count(void* item, std::int32_t index);
 
-// ASCII a to z in upper case, other characters unchanged.
-inline std::uint8_t field_upper(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
-}
-
 // Stores an integer into element index by the item's integer kind; false for other kinds.
 bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value);
 

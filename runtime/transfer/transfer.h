@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "nv_format_codes.h"
 #include "transfer/extended.h"
 #include "units/units.h"
 
@@ -20,7 +21,7 @@ enum FmtFlag : int {
   kFlagPlusSign = 4,
   kFlagListExhausted = 5,
   kFlagComplexList = 6,  // complex item in a list-directed record: blank fills dropped
-  kFlagOutput7 = 7,
+  kFlagUnused7 = 7,
   kFlagComplex = 8,
   kFlagReal4 = 9,
   kFlagReal8 = 10,
@@ -53,41 +54,6 @@ struct EditFmt {
   std::int16_t e;
   std::int16_t k;
 };
-
-// Edit kinds (the format codes of data descriptors).
-enum EditKind : std::uint8_t {
-  kEditNone = 0,
-  kEditA = 1,
-  kEditD = 2,
-  kEditE = 3,
-  kEditF = 4,
-  kEditG = 5,
-  kEditZDump = 6,
-  kEditI = 7,
-  kEditL = 8,
-  kEditO = 9,
-  kCodeScale = 10,
-  kCodeTab = 11,
-  kCodeLiteral = 12,
-  kCodeSlash = 13,
-  kCodeColon = 14,
-  kCodeOpen = 15,
-  kCodeClose = 16,
-  kCodeSkip = 17,
-  kCodeBZ = 20,
-  kCodeBN = 21,
-  kCodeSP = 22,
-  kCodeSS = 23,
-  kEditQ = 25,
-  kCodeContinue = 26,
-  kCodeContinuePlus = 27,
-  kEditZ = 28,
-  kEditB = 29,
-  kEditEN = 30,
-  kEditES = 31,
-};
-constexpr std::uint8_t kCodeRepeatBit = 0x80;
-constexpr std::uint8_t kCodeMask = 0x7F;
 
 // ---- Globals -----------------------------------------------------------------------------
 extern std::uint8_t nv_fmtflag[kFmtFlagCount];
@@ -306,6 +272,11 @@ constexpr std::int32_t kDigitBufferSize = 24;
 constexpr std::int32_t kMaxBozItemSize = 12;
 constexpr std::int32_t kMaxDumpItemSize = 24;
 extern std::int32_t nv_digit_cap;
+// "00" to "99": the integer and real editings write their digits two at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The decimal exponent X of |value| = 0.ddd x 10^X, as estimated before digit generation:
 // right, or one too small.

@@ -61,6 +61,12 @@ inline const char* fcb_name(const Fcb* f) {
   return reinterpret_cast<const char*>(f) + sizeof(Fcb);
 }
 
+// Record numbers and file positions wrap at 32 bits, as in the 32-bit layout, without the
+// undefined behaviour of a signed overflow.
+inline std::int32_t add32(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // Room behind the name's NUL (the block holds fixed fields, the name, the NUL and these).
 constexpr std::uint32_t kFcbNameSpare = 3;
 constexpr std::uint32_t kFcbDefaultNameRoom = 64;
