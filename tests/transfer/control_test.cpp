@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../units/buffers_fixture.h"
+#include "format_helpers.h"
 #include "nvrt.h"
 
 namespace nv {
@@ -243,17 +244,12 @@ TEST_F(Control, NonAdvancingReadReportsItsSize) {
 }
 
 TEST_F(Control, GapsAndLeftMovesOnOutput) {
-  Fcb* f = unitfix::connect_file(2, path("out"));
-  ASSERT_EQ(nv_ontzf(2, nullptr, 0, nullptr, 0, 0), 0);
-  nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("ab"), 2);
-  f->record_pos = 5;  // a move to the right
-  nv_check_position();
-  nv_put_fmt_byte('c');
-  nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("def"), 3);
-  EXPECT_EQ(f->record_length, 9);
-  nv__gpvc(6);  // a move to the left into the written text
-  nv_put_fmt_byte('X');
-  ASSERT_EQ(nv_otdnf(), 0);
+  unitfix::connect_file(2, path("out"));
+  // A move to the right past the written end leaves blanks; one to the left overwrites.
+  ASSERT_EQ(fmttest::write_unit(
+                2, "(A,T6,A,A,TL6,A)",
+                {fmttest::chr("ab"), fmttest::chr("c"), fmttest::chr("def"), fmttest::chr("X")}),
+            0);
   ASSERT_EQ(unitfix::write_texts(2, {"2"}), 0);
   unitfix::write_out(2);
   EXPECT_BYTES_EQ("ab X cdef\r\n2\r\n", contents("out"));
