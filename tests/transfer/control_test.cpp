@@ -243,6 +243,53 @@ TEST_F(Control, NonAdvancingReadReportsItsSize) {
   EXPECT_EQ(rest.text, "d");
 }
 
+// A non-advancing READ that reaches its record's end: nv_indnf ends the record, so the next
+// statement reads the next one, whatever the format asked for past that end.
+TEST_F(Control, NonAdvancingReadToTheRecordsEnd) {
+  struct Case {
+    const char* name;
+    const char* format;
+    std::int32_t items;
+    std::int32_t length;  // each item's
+    bool pad_no;
+    const char* got;
+    std::int32_t status;  // of nv_indnf
+    std::int32_t size;
+    const char* next;  // what an advancing READ then reads
+  };
+  const Case cases[] = {
+      {"exactly the record", "(A)", 1, 3, false, "abc", 0, 3, ""},
+      {"past the end, padded", "(A)", 1, 5, false, "abc  ", kStatusEor, 3, "next"},
+      {"past the end, PAD='NO'", "(A)", 1, 5, true, "abc##", kStatusEor, 3, "next"},
+      // The item that meets the end is padded, and its status stops the list.
+      {"byte by byte past the end", "(5A1)", 5, 1, false, "abc ", kStatusEor, 3, "next"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = "in" + std::to_string(n++);
+    nvtest::write_file(path(in), "abc\r\nnext\r\n");
+    nv_fcb_list = nullptr;
+    Fcb* f = unitfix::connect_file(3, path(in));
+    if (c.pad_no) f->form_flags |= kFormPadNo;
+    nvfmt::Encoded e = fmttest::encoded(c.format);
+    ASSERT_EQ(nv_intzfa(3, kSizeOrEorGiven, "NO", 2, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0),
+              0);
+    std::string got;
+    for (std::int32_t i = 0; i < c.items; ++i) {
+      std::string item(static_cast<std::size_t>(c.length), '#');
+      std::int32_t status = nv_inchr(item.data(), c.length, 1);
+      got += item;
+      if (status != 0) break;
+    }
+    std::int32_t size = -1;
+    EXPECT_EQ(nv_indnfa(&size), c.status);
+    EXPECT_BYTES_EQ(c.got, got);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(unitfix::read_record(3).text, c.next);
+  }
+}
+
 TEST_F(Control, GapsAndLeftMovesOnOutput) {
   unitfix::connect_file(2, path("out"));
   // A move to the right past the written end leaves blanks; one to the left overwrites.
