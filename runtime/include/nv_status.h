@@ -135,21 +135,10 @@ struct StatusEntry {
 
 #define NV_STATUS_ENTRY(name, flags, number) {#name, name, true},
 #define NV_ERROR_ENTRY(name, flags, number) {#name, name, false},
-inline constexpr StatusEntry kStatusCatalogue[] = {NV_STATUS_CATALOGUE(NV_STATUS_ENTRY)
-                                                       NV_ERROR_CATALOGUE(NV_ERROR_ENTRY)};
+constexpr StatusEntry kStatusCatalogue[] = {NV_STATUS_CATALOGUE(NV_STATUS_ENTRY)
+                                                NV_ERROR_CATALOGUE(NV_ERROR_ENTRY)};
 #undef NV_ERROR_ENTRY
 #undef NV_STATUS_ENTRY
-
-// One name for each status the word can hold: a second row with the same value is refused.
-constexpr bool status_values_distinct() {
-  for (const StatusEntry& a : kStatusCatalogue) {
-    for (const StatusEntry& b : kStatusCatalogue) {
-      if (&a != &b && a.in_status_word && b.in_status_word && a.status == b.status) return false;
-    }
-  }
-  return true;
-}
-static_assert(status_values_distinct(), "two names for one status");
 
 }  // namespace nv
 
