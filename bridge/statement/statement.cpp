@@ -17,9 +17,6 @@
 namespace nvbridge {
 namespace {
 
-// A format text the encoder rejects: the status of a format the run-time cannot use.
-constexpr std::int32_t kStatusBadFormatText = 0x68;  // error 104
-constexpr std::int32_t kErrorNoStorage = 168;
 // Compiled code's failures the run-time has no number of its own for: its generic text.
 constexpr std::int32_t kErrorGeneric = 211;
 constexpr std::int32_t kExitCodeError = 4;
@@ -155,7 +152,7 @@ void begin(Transfer& t) {
     const nvfmt::Encoded& e = encoded(t.format);
     if (!e.ok) {
       // Nothing is begun: the end call reports the status without a unit.
-      t.status = kStatusBadFormatText;
+      t.status = nv::kStatusBadCode;  // a format text the encoder rejects
       t.items_stopped = true;
       return;
     }
@@ -439,7 +436,7 @@ __attribute__((noinline)) void shape_error(const Position& where) {
 
 __attribute__((noinline)) void allocation_error(const Position& where) {
   register_position(where);
-  nv_emit_error(kErrorNoStorage);
+  nv_emit_error(nv::kStatusNoStorage);
 }
 
 __attribute__((noinline)) void other_failure(const Position& where) {

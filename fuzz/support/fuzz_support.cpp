@@ -25,34 +25,6 @@ std::uint32_t used_blocks() {
   return nv::heap_list(true, nullptr, 0);
 }
 
-// Every status a header of the run-time names, with 0, -1 and -2.
-constexpr std::int32_t kKnown[] = {
-    nv::kStatusOk, nv::kStatusEof, nv::kStatusEor, nv::kStatusEofReported, nv::kStatusEorReported,
-    // os
-    nv::kStatusNotFound, nv::kStatusSharing, nv::kStatusExists, nv::kStatusNoHandles,
-    nv::kStatusCannotOpen, nv::kStatusChopFailed,
-    // units
-    nv::kStatusNoMemory, nv::kStatusStatementActive, nv::kStatusBadUnit, nv::kStatusFcbTooLarge,
-    nv::kStatusEmptyName, nv::kStatusNoStdHandle, nv::kStatusReadFailed, nv::kStatusWriteFailed,
-    nv::kStatusSeekFailed, nv::kStatusCloseFailed, nv::kStatusDeleteFailed, nv::kStatusNoProc,
-    nv::kStatusBadRecord, nv::kStatusRecordTooLong, nv::kStatusRecordExhausted,
-    nv::kStatusBufferSize, nv::kStatusNoFileConforming, nv::kStatusBadStatusWord,
-    nv::kStatusBadForm, nv::kStatusBadAccess, nv::kStatusBadBlank, nv::kStatusBadCarriage,
-    nv::kStatusBadPosition, nv::kStatusBadPad, nv::kStatusBadDelim, nv::kStatusBadAction,
-    nv::kStatusAccessConflict, nv::kStatusBadRecl, nv::kStatusReclMismatch, nv::kStatusBadHeader,
-    nv::kStatusAppendDirect, nv::kStatusDeviceUnformatted, nv::kStatusDeviceDirect,
-    nv::kStatusTidewellNotDevice, nv::kStatusTidewellNoFcb,
-    // transfer
-    nv::kStatusNotConnected, nv::kStatusUnformatted, nv::kStatusRecOnSequential,
-    nv::kStatusListOnDirect, nv::kStatusBadAdvance, nv::kStatusSizeWithAdvance,
-    nv::kStatusWriteAtEof, nv::kStatusBadKind, nv::kStatusBadCode, nv::kStatusBadDigits,
-    nv::kStatusDigitsOverWidth, nv::kStatusItemTooLong, nv::kStatusNesting,
-    nv::kStatusNoDataDescriptor, nv::kStatusBadNumber, nv::kStatusNoSeparator,
-    nv::kStatusBadLogical, nv::kStatusBadRepeat, nv::kStatusOutOfRange, nv::kStatusNoRepeatBuffer,
-    nv::kStatusQUnformatted,
-    // storage
-    nv::kStatusAlreadyAllocated, nv::kStatusNotAllocated, nv::kStatusAlocerr, nv::kStatusNoStorage};
-
 }  // namespace
 
 void fail(const char* what, long long detail) {
@@ -103,9 +75,11 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   write_bytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// 0, -1, -2 and every status of the catalogue the status word can hold.
 bool known_status(std::int32_t status) {
-  for (std::int32_t k : kKnown) {
-    if (k == status) return true;
+  if (status == nv::kStatusOk || status == nv::kStatusEof || status == nv::kStatusEor) return true;
+  for (const nv::StatusEntry& k : nv::kStatusCatalogue) {
+    if (k.in_status_word && k.status == status) return true;
   }
   return false;
 }

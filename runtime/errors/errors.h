@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "nv_status.h"
 #include "nvrt.h"
 
 namespace nv {
@@ -25,39 +26,11 @@ constexpr std::int32_t kCallLength = 4;  // a direct call: BL with a 26-bit word
 constexpr std::int32_t kCallLength = 5;  // a direct call: E8 and a 32-bit displacement
 #endif
 
-// ---- Error numbers raised here -------------------------------------------------------------
-constexpr std::int32_t kErrorStackOverflow = 1;
-constexpr std::int32_t kErrorAltReturn = 13;
-constexpr std::int32_t kErrorSubstringBounds = 14;
-constexpr std::int32_t kErrorSubscriptBounds = 15;
-constexpr std::int32_t kErrorNoMemory = 16;
-constexpr std::int32_t kErrorDoIncrementZero = 18;
-constexpr std::int32_t kErrorNegativeDimension = 19;
-constexpr std::int32_t kErrorCabs = 20;
-constexpr std::int32_t kErrorSqrt = 21;
-constexpr std::int32_t kErrorLog = 24;
-constexpr std::int32_t kErrorLog10 = 25;
-constexpr std::int32_t kErrorCexp = 26;
-constexpr std::int32_t kErrorExp = 27;
-constexpr std::int32_t kErrorCsin = 28;
-constexpr std::int32_t kErrorCcos = 29;
-constexpr std::int32_t kErrorCosh = 32;
-constexpr std::int32_t kErrorSinh = 33;
-constexpr std::int32_t kErrorAsin = 34;
-constexpr std::int32_t kErrorAcos = 35;
-constexpr std::int32_t kErrorComplexDivide = 39;
-constexpr std::int32_t kErrorVectorLength = 192;
-constexpr std::int32_t kErrorVectorLength193 = 193;
-constexpr std::int32_t kErrorVectorLength194 = 194;
-constexpr std::int32_t kErrorPointerLength = 205;
-constexpr std::int32_t kErrorShape = 209;
-constexpr std::int32_t kErrorAssignedGoto = 210;
-
 // ---- The error file ------------------------------------------------------------------------
 constexpr char kErrorFileName[] = "norva.eer";
 constexpr char kErrorFileNameUpper[] = "NORVA.EER";
 constexpr char kErrorFileHeader[] = "#norva 3.00";
-constexpr std::size_t kErrorFileHeaderLength = 11;
+constexpr std::size_t kErrorFileHeaderLength = sizeof(kErrorFileHeader) - 1;
 constexpr std::int32_t kRecordSize = 152;
 constexpr std::int32_t kMessageBytes = 147;  // text and its NUL
 constexpr std::int32_t kClassByte = 147;

@@ -50,7 +50,7 @@ void break_line() {
     }
   }
   message_append(g_line, cut);
-  message_append(kLineEnd, 2);
+  message_append(kLineEnd, sizeof(kLineEnd) - 1);
   std::memmove(g_line, g_line + cut, g_line_length - cut);
   g_line_length -= cut;
 }

@@ -22,6 +22,17 @@ constexpr char kReferenceJoin[] = ".";
 constexpr std::int32_t kExitCodeError = 4;
 constexpr std::int32_t kStatusLowMask = 0xFFFF;
 
+// The report tells statuses apart by value alone: the catalogue may give each only one name.
+constexpr bool status_values_distinct() {
+  for (const StatusEntry& a : kStatusCatalogue) {
+    for (const StatusEntry& b : kStatusCatalogue) {
+      if (&a != &b && a.in_status_word && b.in_status_word && a.status == b.status) return false;
+    }
+  }
+  return true;
+}
+static_assert(status_values_distinct(), "two names for one status");
+
 void append_number(std::uint32_t value) {
   char digits[11];
   std::size_t n = nv_format_unsigned(value, digits);

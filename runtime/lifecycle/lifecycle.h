@@ -68,9 +68,6 @@ void nv_prepare_runtime(const std::int32_t* options);
 // ---- Stop --------------------------------------------------------------------------------
 void nv_main_error(const void* call_site, const void* frame, std::int32_t extra);
 
-// Test support: the stop path's private flags back to their initial state.
-void lifecycle_reset_for_tests();
-
 }  // namespace nv
 
 #endif

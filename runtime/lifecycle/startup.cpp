@@ -2,6 +2,7 @@
 // application's option array, the command tail, the console flags and standard handles.
 #include <cstring>
 
+#include "errors/errors.h"
 #include "lifecycle/lifecycle.h"
 #include "units/units.h"
 
@@ -94,9 +95,9 @@ std::int32_t nv_console_main(std::int32_t, char**, char**) {
   nv_console_open_flag = 1;
   os_ignore_broken_pipe();
   os_take_std_handles();
-  nv_stdin_handle = os_std_handle(-10);
-  nv_stdout_handle = os_std_handle(-11);
-  (void)os_std_handle(-12);  // taken, never used
+  nv_stdin_handle = os_std_handle(kStdInputHandle);
+  nv_stdout_handle = os_std_handle(kStdOutputHandle);
+  (void)os_std_handle(kStdErrorHandle);  // taken, never used
   return 0;
 }
 
@@ -128,6 +129,8 @@ const char* nv_init_command_line() {
   return space;
 }
 
+// Kept for the start-up sequence's call; it records nothing, so nv_atexit_f_shutdown never
+// runs at exit: the stop path closes the units itself.
 void _atexit(void (*)()) {}
 
 const std::int32_t kStandardOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0};
@@ -150,7 +153,7 @@ extern "C" void nv_check_stack(std::uint32_t size) {
   auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (nv_win32s_flag) {
     if (sp - nv_stackmargin < size) {
-      nv_stack_error(static_cast<const char*>(__builtin_return_address(0)) - 5,
+      nv_stack_error(static_cast<const char*>(__builtin_return_address(0)) - kCallLength,
                      *static_cast<void* const*>(__builtin_frame_address(0)));
     }
     return;

@@ -27,11 +27,6 @@ void console_write(const char* text, std::uint32_t length) {
 
 void nv_main_error(const void*, const void*, std::int32_t) {}
 
-void lifecycle_reset_for_tests() {
-  g_exit_in_progress = 0;
-  g_shutdown = 0;
-}
-
 }  // namespace nv
 
 using namespace nv;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "nv_status.h"
 #include "nvrt.h"
 
 namespace nv {
@@ -27,10 +28,6 @@ std::uint32_t heap_growth_size();
 // The name last handed to the diagnostic hook ("_free", "_realloc"), or null.
 const char* heap_last_diagnostic();
 
-constexpr std::int32_t kStatusAlreadyAllocated = 165;
-constexpr std::int32_t kStatusNotAllocated = 166;
-constexpr std::int32_t kStatusAlocerr = 167;
-constexpr std::int32_t kStatusNoStorage = 168;
 constexpr std::uint32_t kTagShared = 0xFEFEFEFCu;
 
 // ---- Array storage -----------------------------------------------------------------------

@@ -80,18 +80,8 @@ std::int32_t nv_get_fmt_byte_slow() {
     nv_crrnt_char = kBlank;
     return kBlank;
   }
-  Fcb* f = nv_curfcb;
-  if (f->eor_state == 0 && f->sequential_flag && f->buffer_pos < f->buffer_end) {
-    std::uint8_t c = f->buffer[f->buffer_pos];
-    if (c != kCR) {
-      ++f->buffer_pos;
-      ++f->record_pos;
-      f->record_start_flag = 0;
-      nv_crrnt_char = c;
-      return c;
-    }
-  }
-  return get_fmt_byte_slow(f);
+  // nv_get_fmt_byte has taken every byte the window holds short of a CR.
+  return get_fmt_byte_slow(nv_curfcb);
 }
 
 void nv_put_fmt_byte_slow(std::uint8_t c) {
@@ -102,17 +92,10 @@ void nv_put_fmt_byte_slow(std::uint8_t c) {
     nv_record_start(c);
     return;
   }
-  if (f->sequential_flag && f->buffer_pos < f->buffer_size) {
-    f->buffer[f->buffer_pos] = c;
-    ++f->buffer_pos;
-    if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
-    f->dirty_flag = 1;
-  } else {
-    nv_put_byte(c);
-    if (nv_iostat != 0) return;
-    --f->record_pos;  // counted below, as on the fast path
-  }
-  ++f->record_pos;
+  // nv_put_fmt_byte has stored every byte the window has room for: this one goes through
+  // nv_put_byte, which counts it.
+  nv_put_byte(c);
+  if (nv_iostat != 0) return;
   if (f->record_pos > f->record_length) f->record_length = f->record_pos;
 }
 

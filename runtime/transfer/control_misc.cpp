@@ -50,6 +50,8 @@ std::int32_t nv_itemsize() {
   return 0;
 }
 
+// The hook the format interpreter calls each time it stops; nothing here needs it, and it
+// stays so that the interpreter's sequence of calls is complete.
 void nv_fmtmod(EditFmt*) {}
 
 }  // namespace nv

@@ -18,10 +18,6 @@ std::int32_t nv_repeat_length = 0;
 
 namespace {
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 void begin_sequential_read(Fcb* f) {
   if (f->console_flag) {
     f->eof_state = 0;
@@ -65,7 +61,7 @@ std::int32_t nv_intzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
         nv_set_record(rec, kModeRead);
         if (nv_iostat == kStatusEof) nv_iostat = kStatusEofReported;
       } else if (rec != nullptr) {
-        nv_set_iostat(kStatusRecOnSequential);
+        nv_set_iostat(kStatusNotOnThisUnit);
       } else {
         begin_sequential_read(f);
       }

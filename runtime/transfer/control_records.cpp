@@ -24,10 +24,6 @@ std::int32_t hold_status(const Fcb* f) {
   return status;
 }
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // Internal files: the next record of the character variable.
 void next_internal_record(Fcb* f) {
   f->buffer += f->record_length;
@@ -153,10 +149,7 @@ void nv_end_output_record() {
       nv__drst(add32(f->record_number, 1), kModeWrite);
     }
   }
-  if (remembered != 0) {
-    nv_iostat = 0;
-    nv_iostat = remembered;
-  }
+  if (remembered != 0) nv_iostat = remembered;
 }
 
 void nv_fill_to_position() {

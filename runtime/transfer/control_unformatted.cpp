@@ -9,10 +9,6 @@ namespace nv {
 
 namespace {
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // The console and devices take text only, as OPEN refuses them for unformatted files.
 constexpr std::uint8_t kDeviceTextOnly = kDeviceChar | kDeviceTidewell;
 
@@ -45,14 +41,14 @@ std::int32_t begin_unformatted(std::int32_t unit, const std::int32_t* rec, char 
   if (f == nullptr) {
     nv_set_iostat(kStatusNotConnected);
   } else if (f->device_flags & kDeviceTextOnly) {
-    nv_set_iostat(kStatusDeviceUnformatted);
+    nv_set_iostat(kStatusUnformattedMisuse);
   } else if (f->unformatted_flag == 0 || f->transparent_flag || f->internal_flag) {
     nv_set_iostat(kStatusFormattedUnit);
   } else if (f->direct_flag) {
     nv_set_record(rec, direction);
     if (nv_iostat == kStatusEof) nv_iostat = kStatusEofReported;
   } else if (rec != nullptr) {
-    nv_set_iostat(kStatusRecOnSequential);
+    nv_set_iostat(kStatusNotOnThisUnit);
   } else if (!(f->unformatted_flag & kUnformattedStream)) {
     // A file of records (marker 0xFC): their layout is not known, so nothing is read from or
     // written into it rather than bytes misplaced.

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::uint8_t kCarriageBlank = ' ';
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // False when the unit is at its end of file (the statement then stops with its status).
 bool begin_sequential_write(Fcb* f) {
   f->record_number = add32(f->record_number, 1);
@@ -57,7 +53,7 @@ std::int32_t nv_ontzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
   } else if (f->direct_flag) {
     nv_set_record(rec, kModeWrite);
   } else if (rec != nullptr) {
-    nv_set_iostat(kStatusRecOnSequential);
+    nv_set_iostat(kStatusNotOnThisUnit);
   } else if (!begin_sequential_write(f)) {
     return nv_iostat;
   }

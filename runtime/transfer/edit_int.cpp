@@ -10,10 +10,6 @@ namespace {
 constexpr std::uint32_t kPowersOfTen[10] = {1u,      10u,      100u,      1000u,      10000u,
                                             100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 constexpr char kDigitChars[] = "0123456789ABCDEF";
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 constexpr std::int32_t kMaxIntDigits = 10;
 constexpr std::int32_t kBitsPerByte = 8;
 constexpr std::int32_t kHexBits = 4;

@@ -29,6 +29,8 @@ static_assert(1 + kPaddedDigits <= kDigitBufferSize);
 constexpr std::uint32_t kFloatExponentMask = 0x7F800000u;
 constexpr std::uint64_t kDoubleExponentMask = 0x7FF0000000000000ull;
 constexpr std::int32_t kExpDigitsDefault = 2;
+constexpr std::int32_t kExpDigitsWide = 3;  // from 100 on, in place of the letter
+constexpr std::int32_t kExpMarks = 2;       // the letter (or a third digit) and the sign
 constexpr std::int32_t kExpDigitsLimit = 9;
 constexpr std::int32_t kMaxText = kMaxEditDigits + 2;  // digits, point and an extra digit
 
@@ -79,11 +81,6 @@ std::uint64_t pow10_u64(std::int32_t n) {
   for (std::int32_t i = kPow10U64Count - 1; i < n; ++i) p *= 10;
   return p;
 }
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 void put_pair(char* dst, std::uint32_t pair) {
   std::memcpy(dst, kDigitPairs + 2 * pair, 2);
@@ -323,7 +320,7 @@ void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
     text[n++] = default_letter;
     digits = kExpDigitsDefault;
   } else {
-    digits = 3;
+    digits = kExpDigitsWide;
   }
   text[n++] = exponent < 0 ? '-' : '+';
   put_digits(text + n, magnitude, digits);
@@ -407,6 +404,7 @@ constexpr std::int32_t kLowestPower = -330;
 constexpr std::int32_t kHighestPower = 310;
 constexpr std::int32_t kMantissaBits = 52;
 constexpr std::int32_t kExponentBias = 1023;
+constexpr std::uint64_t kExponentField = 0x7FF;  // the eleven exponent bits, shifted down
 // floor(e * log10 2) = (e * 78913) >> 18 for |e| below 2^11 (arithmetic shift).
 constexpr std::int32_t kLog10Of2Scaled = 78913;
 constexpr std::int32_t kLog10Of2Shift = 18;
@@ -491,9 +489,9 @@ std::int32_t nv_estimate_exponent(double value) {
   // Away from the powers of ten the estimate is the true exponent: floor(log10 a) + 1.
   const PowerTable& p = powers();
   // floor(e2 * log10 2) from the binary exponent (subnormals start low and climb).
-  const std::int32_t e2 =
-      static_cast<std::int32_t>((std::bit_cast<std::uint64_t>(a) >> kMantissaBits) & 0x7FF) -
-      kExponentBias;
+  const std::int32_t e2 = static_cast<std::int32_t>(
+                              (std::bit_cast<std::uint64_t>(a) >> kMantissaBits) & kExponentField) -
+                          kExponentBias;
   std::int32_t n = (e2 * kLog10Of2Scaled) >> kLog10Of2Shift;
   if (n < kLowestPower) n = kLowestPower;
   const EstimateBounds* b = p.bounds;
@@ -603,7 +601,7 @@ void nv_g_fmt_output(const void* element) {
     return;
   }
   const std::int32_t text = d + 1;
-  const std::int32_t trailer = f.exp_letter != 0 ? f.e + 2 : 4;
+  const std::int32_t trailer = (f.exp_letter != 0 ? f.e : kExpDigitsDefault) + kExpMarks;
   std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - trailer;
   const bool lead_zero = spare != 0 && x == 0;
   if (lead_zero) --spare;

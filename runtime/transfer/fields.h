@@ -12,7 +12,6 @@ namespace nv {
 constexpr std::int32_t kBitsHex = 4;
 constexpr std::int32_t kBitsOctal = 3;
 constexpr std::int32_t kBitsBinary = 1;
-constexpr std::int32_t kStatusQUnformatted = 0x4085;  // error 133
 
 void nv_real_field(void* item, std::int32_t index);
 void nv_integer_field(void* item, std::int32_t index);
@@ -21,11 +20,6 @@ void nv_logical_field(void* item, std::int32_t index);
 void nv_char_field(void* item, std::int32_t index, std::int32_t length);
 void nv_radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
 void nv_remaining_count(void* item, std::int32_t index);
-
-// ASCII a to z in upper case, other characters unchanged.
-inline std::uint8_t field_upper(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
-}
 
 // Stores an integer into element index by the item's integer kind; false for other kinds.
 bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value);

@@ -17,7 +17,7 @@ void set_zero_digits(DecScan* scan) {
 // the field holds none.
 std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
   if (scan->terminator == 0 || scan->terminator == ' ' || scan->consumed + 1 >= w) return dflt;
-  std::uint8_t t = field_upper(scan->terminator);
+  std::uint8_t t = nv_toupper(scan->terminator);
   bool have = true;  // a character of the field is in the look-ahead
   if (t == 'E' || t == 'D') {
     ++scan->consumed;

@@ -77,7 +77,7 @@ void nv_remaining_count(void* item, std::int32_t index) {
   Fcb* f = nv_curfcb;
   std::int32_t count = 0;
   if (f->unformatted_flag) {
-    nv_set_iostat(kStatusQUnformatted);
+    nv_set_iostat(kStatusUnformattedMisuse);
     return;
   }
   if (f->device_flags && !f->console_flag) {

@@ -24,7 +24,7 @@ void nv_logical_field(void* item, std::int32_t index) {
     ++consumed;
   }
   std::uint8_t value = 0;
-  switch (field_upper(c)) {
+  switch (nv_toupper(c)) {
     case 'T':
       value = 1;
       break;

@@ -350,7 +350,7 @@ void nv_fmt_list_process(EditFmt* s) {
         break;
       case kCodeContinuePlus:
         if (f->direct_flag) {
-          nv_set_iostat(kStatusRecOnSequential);
+          nv_set_iostat(kStatusNotOnThisUnit);
         } else if (!is_input() && f->cc_flag) {
           f->continue_plus_flag |= kContinueBuilding;
         }

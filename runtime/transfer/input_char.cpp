@@ -50,7 +50,7 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
     void* p = wanted <= UINT32_MAX ? nv_malloc(static_cast<std::uint32_t>(wanted)) : nullptr;
     if (p == nullptr || wanted > INT32_MAX) {
       if (p != nullptr) nv_free(p);
-      nv_set_iostat(kStatusNoRepeatBuffer);
+      nv_set_iostat(kStatusNoMemory);
     } else {
       nv_repeat_pointer = static_cast<char*>(p);
       nvrep_char_alloc = static_cast<std::int32_t>(wanted);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "nv_format_codes.h"
 #include "transfer/extended.h"
 #include "units/units.h"
 
@@ -20,7 +21,7 @@ enum FmtFlag : int {
   kFlagPlusSign = 4,
   kFlagListExhausted = 5,
   kFlagComplexList = 6,  // complex item in a list-directed record: blank fills dropped
-  kFlagOutput7 = 7,
+  kFlagUnused7 = 7,
   kFlagComplex = 8,
   kFlagReal4 = 9,
   kFlagReal8 = 10,
@@ -55,64 +56,6 @@ struct EditFmt {
   std::int16_t e;
   std::int16_t k;
 };
-
-// Edit kinds (the format codes of data descriptors).
-enum EditKind : std::uint8_t {
-  kEditNone = 0,
-  kEditA = 1,
-  kEditD = 2,
-  kEditE = 3,
-  kEditF = 4,
-  kEditG = 5,
-  kEditZDump = 6,
-  kEditI = 7,
-  kEditL = 8,
-  kEditO = 9,
-  kCodeScale = 10,
-  kCodeTab = 11,
-  kCodeLiteral = 12,
-  kCodeSlash = 13,
-  kCodeColon = 14,
-  kCodeOpen = 15,
-  kCodeClose = 16,
-  kCodeSkip = 17,
-  kCodeBZ = 20,
-  kCodeBN = 21,
-  kCodeSP = 22,
-  kCodeSS = 23,
-  kEditQ = 25,
-  kCodeContinue = 26,
-  kCodeContinuePlus = 27,
-  kEditZ = 28,
-  kEditB = 29,
-  kEditEN = 30,
-  kEditES = 31,
-};
-constexpr std::uint8_t kCodeRepeatBit = 0x80;
-constexpr std::uint8_t kCodeMask = 0x7F;
-
-// ---- Statuses raised by transfers --------------------------------------------------------
-constexpr std::int32_t kStatusNotConnected = 0x8a;        // error 138
-constexpr std::int32_t kStatusUnformatted = 0x4084;       // error 132
-constexpr std::int32_t kStatusFormattedUnit = 0x4083;     // error 131, unformatted transfer
-constexpr std::int32_t kStatusRecordLayout = 0x4087;      // error 135, a 0xFC sequential file
-constexpr std::int32_t kStatusRecOnSequential = 0x4074;   // error 116
-constexpr std::int32_t kStatusListOnDirect = 0x407e;      // error 126
-constexpr std::int32_t kStatusBadAdvance = 0x40b2;        // error 178
-constexpr std::int32_t kStatusSizeWithAdvance = 0x40b3;   // error 179
-constexpr std::int32_t kStatusWriteAtEof = 0x59;          // error 89
-constexpr std::int32_t kStatusBadKind = 0x5069;           // error 105
-constexpr std::int32_t kStatusBadCode = 0x68;             // error 104
-constexpr std::int32_t kStatusBadDigits = 0x6a;           // error 106
-constexpr std::int32_t kStatusDigitsOverWidth = 0x6c;     // error 108
-constexpr std::int32_t kStatusItemTooLong = 0xac;         // error 172
-constexpr std::int32_t kStatusNesting = 0x507f;           // error 127
-constexpr std::int32_t kStatusNoDataDescriptor = 0x5080;  // error 128
-constexpr std::int32_t kStatusBadNumber = 0x5870;         // error 112
-constexpr std::int32_t kStatusNoSeparator = 0x586f;       // error 111
-constexpr std::int32_t kStatusBadLogical = 0x586d;        // error 109
-constexpr std::int32_t kStatusBadRepeat = 0x587d;         // error 125
-constexpr std::int32_t kStatusOutOfRange = 0x40ad;        // error 173
 
 // ---- Globals -----------------------------------------------------------------------------
 extern std::uint8_t nv_fmtflag[kFmtFlagCount];
@@ -243,7 +186,6 @@ void nv_edited_input(void* item, std::int32_t index, std::int32_t length);
 
 // The list-directed scanner's shared state and steps.
 constexpr std::int32_t kScanLimit = 80;  // characters one scan call may consume
-constexpr std::int32_t kStatusNoRepeatBuffer = 79;
 enum RepeatType : std::uint8_t {
   kRepeatNull = 0,
   kRepeatNumeric = 1,
@@ -334,6 +276,11 @@ constexpr std::int32_t kDigitBufferSize = 24;
 constexpr std::int32_t kMaxBozItemSize = 12;
 constexpr std::int32_t kMaxDumpItemSize = 24;
 extern std::int32_t nv_digit_cap;
+// "00" to "99": the integer and real editings write their digits two at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The decimal exponent X of |value| = 0.ddd x 10^X, as estimated before digit generation:
 // right, or one too small.

@@ -4,14 +4,6 @@
 
 namespace nv {
 
-namespace {
-
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-}  // namespace
-
 void nv_set_read_mode() {
   Fcb* f = nv_curfcb;
   NV_CHECK_WINDOW(f);

@@ -23,7 +23,7 @@ void create_console_unit(std::int32_t code) {
   if (!input) nv_set_name({kStdoutName, kStdoutNameRoom});
   Handle handle = os_std_handle(input ? kStdInputHandle : kStdOutputHandle);
   if (handle == kNoHandle) {
-    nv_set_iostat(kStatusNoStdHandle);
+    nv_set_iostat(kStatusCannotOpen);
     discard_current();
     return;
   }

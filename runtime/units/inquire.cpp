@@ -71,10 +71,6 @@ std::string_view yes_no(bool yes) {
   return yes ? kYes : kNo;
 }
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // POSITION= of a sequential disk file: at the data's start, at its end, or between.
 std::string_view position_of(const Fcb* f) {
   if (f->device_flags != 0) return "ASIS";

@@ -46,8 +46,8 @@ bool is_device(const NameRest& rest) {
 
 void refuse_device_kind(const Fcb* f) {
   if (f->transparent_flag != 0) return;
-  if (f->unformatted_flag != 0) nv_set_iostat(kStatusDeviceUnformatted);
-  if (f->direct_flag != 0) nv_set_iostat(kStatusDeviceDirect);
+  if (f->unformatted_flag != 0) nv_set_iostat(kStatusUnformattedMisuse);
+  if (f->direct_flag != 0) nv_set_iostat(kStatusNotOnThisUnit);
 }
 
 }  // namespace

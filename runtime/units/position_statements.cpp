@@ -8,10 +8,6 @@ namespace {
 // Unformatted sequential files begin with their marker byte; the data follows it.
 constexpr std::int32_t kUnformattedDataStart = 1;
 
-std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // The statement bracket up to the work on the unit: the unit's fcb, or none when it is not
 // connected or the statement has already failed.
 Fcb* begin_statement(std::int32_t unit) {

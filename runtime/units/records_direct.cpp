@@ -175,7 +175,7 @@ std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
       std::int32_t rest = f->record_length - f->record_pos;
       if (rest <= 0) {
         if (f->unformatted_flag || (f->form_flags & kFormPadNo)) {
-          nv_set_iostat(kStatusRecordExhausted);
+          nv_set_iostat(kStatusEorReported);
           return nullptr;
         }
         std::memset(storage, ' ', static_cast<std::size_t>(count));
@@ -183,7 +183,7 @@ std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
       }
       run = smallest(smallest(count, rest), f->buffer_size - f->buffer_pos);
       if (run <= 0) {
-        nv_set_iostat(kStatusRecordExhausted);
+        nv_set_iostat(kStatusEorReported);
         return nullptr;
       }
     } else {
@@ -218,7 +218,7 @@ std::uint8_t* nv_put_n_d(const std::uint8_t* storage, std::int32_t count) {
       std::int32_t rest = f->record_length - f->record_pos;
       room = smallest(rest, f->buffer_size - f->buffer_pos);
       if (room <= 0) {
-        nv_set_iostat(kStatusRecordExhausted);
+        nv_set_iostat(kStatusEorReported);
         return nullptr;
       }
     } else {

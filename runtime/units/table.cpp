@@ -189,6 +189,8 @@ std::int32_t nv_check_for_io() {
   return 0;
 }
 
+// An entry of the run-time's interface with no caller inside it: the current unit, for
+// outside code.
 Fcb* nv_get_current_fcb() {
   return nv_curfcb;
 }

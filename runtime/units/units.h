@@ -110,6 +110,12 @@ inline const char* fcb_name(const Fcb* f) {
   return reinterpret_cast<const char*>(f) + sizeof(Fcb);
 }
 
+// Record numbers and file positions wrap at 32 bits, as in the 32-bit layout, without the
+// undefined behaviour of a signed overflow.
+inline std::int32_t add32(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // Room behind the name's NUL (the block holds fixed fields, the name, the NUL and these).
 constexpr std::uint32_t kFcbNameSpare = 3;
 constexpr std::uint32_t kFcbDefaultNameRoom = 64;
@@ -181,25 +187,6 @@ constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
 constexpr std::uint8_t kFF = 12;
 
-// ---- Statuses raised by units ------------------------------------------------------------
-constexpr std::int32_t kStatusNoMemory = 79;
-constexpr std::int32_t kStatusStatementActive = 115;  // 0x73
-constexpr std::int32_t kStatusBadUnit = 114;          // 0x72
-constexpr std::int32_t kStatusFcbTooLarge = 0x4098;   // error 152
-constexpr std::int32_t kStatusEmptyName = 0x4089;     // error 137
-constexpr std::int32_t kStatusNoStdHandle = 0x4088;   // error 136
-constexpr std::int32_t kStatusReadFailed = 0x487b;    // error 123
-constexpr std::int32_t kStatusWriteFailed = 0x487c;   // error 124
-constexpr std::int32_t kStatusSeekFailed = 0x4079;    // error 121
-constexpr std::int32_t kStatusCloseFailed = 0x407a;   // error 122
-constexpr std::int32_t kStatusDeleteFailed = 0x4082;  // error 130
-constexpr std::int32_t kStatusNoProc = 0x4067;        // error 103
-constexpr std::int32_t kStatusBadRecord = 0x405b;     // error 91
-constexpr std::int32_t kStatusRecordTooLong = 0x4099; // error 153
-constexpr std::int32_t kStatusRecordExhausted = 0x585c;  // error 92, block transfers
-// REWIND, BACKSPACE or ENDFILE on a unit whose records cannot be stepped over or cut.
-constexpr std::int32_t kStatusPositionNotAllowed = 0x4075;  // error 117
-
 // ---- Globals -----------------------------------------------------------------------------
 extern Fcb* nv_fcb_list;
 extern Fcb* nv_curfcb;
@@ -250,28 +237,6 @@ void nv_7_close();
 // Writes the pending line end of a carriage-control unit's last record into its window.
 void nv_end_last_line(Fcb* f);
 std::int32_t nv_conflsh();
-
-// Statuses of OPEN and CLOSE.
-constexpr std::int32_t kStatusBufferSize = 0x40a4;        // error 164
-constexpr std::int32_t kStatusNoFileConforming = 185;     // error 185
-constexpr std::int32_t kStatusBadStatusWord = 0x4063;     // error 99 (STATUS= of OPEN or CLOSE)
-constexpr std::int32_t kStatusBadForm = 0x4062;           // error 98
-constexpr std::int32_t kStatusBadAccess = 0x4061;         // error 97
-constexpr std::int32_t kStatusBadBlank = 0x4064;          // error 100
-constexpr std::int32_t kStatusBadCarriage = 0x406b;       // error 107
-constexpr std::int32_t kStatusBadPosition = 0x409d;       // error 157
-constexpr std::int32_t kStatusBadPad = 0x409c;            // error 156
-constexpr std::int32_t kStatusBadDelim = 0x409b;          // error 155
-constexpr std::int32_t kStatusBadAction = 0x409a;         // error 154
-constexpr std::int32_t kStatusAccessConflict = 0x4066;    // error 102
-constexpr std::int32_t kStatusBadRecl = 0x4060;           // error 96
-constexpr std::int32_t kStatusReclMismatch = 0x4097;      // error 151
-constexpr std::int32_t kStatusBadHeader = 0x4086;         // error 134
-constexpr std::int32_t kStatusAppendDirect = 202;         // error 202
-constexpr std::int32_t kStatusDeviceUnformatted = 0x4085; // error 133
-constexpr std::int32_t kStatusDeviceDirect = 0x4074;      // error 116
-constexpr std::int32_t kStatusTidewellNotDevice = 203;    // error 203
-constexpr std::int32_t kStatusTidewellNoFcb = 205;        // error 205
 
 constexpr std::int32_t kMaxBufferSize = 65535;
 constexpr std::int32_t kDirectSmallRecord = 128;  // up to this, several records share a window
@@ -344,21 +309,13 @@ bool nv_open_status_is_scratch();
 // What nvsure_the_file is told about the OPEN's STATUS= choice.
 enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
 
-// Statuses of opening, cutting and scratch files.
-constexpr std::int32_t kStatusNotFound = 0x4096;    // error 150
-constexpr std::int32_t kStatusSharing = 0x409f;     // error 159
-constexpr std::int32_t kStatusExists = 0x4095;      // error 149
-constexpr std::int32_t kStatusNoHandles = 141;      // error 141
-constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
-constexpr std::int32_t kStatusChopFailed = 94;      // error 94
-
 // The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
 constexpr std::int64_t kMaxFilePosition = INT32_MAX;
 
 // Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
 constexpr int kTempPathSize = 260;
 constexpr char kScratchTemplate[] = "/TMPxxxxx.$$$";
-constexpr int kScratchTemplateLength = 13;
+constexpr int kScratchTemplateLength = sizeof(kScratchTemplate) - 1;
 constexpr int kScratchDigitsAt = 4;
 constexpr int kScratchTries = 256;
 

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "nv_status.h"
 #include "support.h"
 
 namespace {
@@ -106,23 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TrailingText", "261 \"x\"", "261 \"x\" more", "unexpected characters"}),
     [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
-// The repository's error file: every error that a routine of the run-time raises has a
-// message of its own, and every text the reports use is there.
+// The repository's error file: every status and error number of the catalogue has a message
+// of its own, and every text the reports use is there. A status added without a message fails
+// here.
 TEST(RepositoryErrorFile, HasAMessageForEveryRaisedError) {
   std::string image = nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
   ASSERT_EQ(269u * 152u, image.size());
   EXPECT_EQ("#norva 3.00", image.substr(0, 11));
-  const int raised[] = {
-      1,   13,  14,  15,  16,  18,  19,  20,  21,  24,  25,  26,  27,  28,  29,  32,  33,  34,  35,
-      39,  79,  89,  91,  92,  93,  94,  96,  97,  98,  99,  100, 102, 103, 104, 105, 106, 107, 108,
-      109, 111, 112, 114, 115, 116, 117, 121, 122, 123, 124, 125, 126, 127, 128, 130, 131, 132, 133,
-      134, 135, 136, 137, 138, 141, 149, 150, 151, 152, 153, 154, 155, 156, 157, 159, 164, 165, 166,
-      167, 168, 172, 173, 178, 179, 185, 192, 193, 194, 202, 203, 205, 209, 210};
-  for (int n : raised) {
+  for (const nv::StatusEntry& e : nv::kStatusCatalogue) {
+    int n = e.status & nv::kErrorNumberMask;
+    ASSERT_GT(n, 0) << e.name;
     std::string text = record(image, n).substr(0, 147);
     text = text.substr(0, text.find('\0'));
-    EXPECT_FALSE(text.empty()) << n;
-    EXPECT_EQ(std::string::npos, text.find("Run-time error")) << n << ": " << text;
+    EXPECT_FALSE(text.empty()) << e.name << " (" << n << ")";
+    EXPECT_EQ(std::string::npos, text.find("Run-time error"))
+        << e.name << " (" << n << "): " << text;
   }
   for (int n = 1; n <= 255; ++n) EXPECT_NE('\0', record(image, n)[0]) << n;
   for (int k : {256, 257, 258, 259, 260, 262, 264, 265, 267, 268})

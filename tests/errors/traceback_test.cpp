@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -188,18 +189,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModuleTable, GrowsBySixteenAndIsFreedByTheReport) {
   nvtest::TempDir dir;
   auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    // What the child found goes to its standard error, which the parent shows.
+    auto fail = [](const std::string& what) {
+      std::fprintf(stderr, "%s\n", what.c_str());
+      _exit(1);
+    };
     static int code[40];
     for (int i = 0; i < 40; ++i) nv_newmodule(&code[i], &code[i]);
-    if (nv::nv_module_count != 40 || nv::nv_module_capacity != 48) _exit(10);
+    if (nv::nv_module_count != 40 || nv::nv_module_capacity != 48) {
+      fail("40 modules: count " + std::to_string(nv::nv_module_count) + ", capacity " +
+           std::to_string(nv::nv_module_capacity) + ", want 40 and 48");
+    }
     for (int i = 0; i < 40; ++i) {
-      if (nv::nv_module_handles[i] != &code[i]) _exit(11);
-      if (nv::nv_module_code_starts[i] != reinterpret_cast<std::uintptr_t>(&code[i])) _exit(12);
+      if (nv::nv_module_handles[i] != &code[i] ||
+          nv::nv_module_code_starts[i] != reinterpret_cast<std::uintptr_t>(&code[i])) {
+        fail("module " + std::to_string(i) + " holds another handle or code start");
+      }
     }
     nv::nv_free_module_tables();
-    if (nv::nv_module_count != 0 || nv::nv_module_handles != nullptr) _exit(13);
+    if (nv::nv_module_count != 0 || nv::nv_module_handles != nullptr) {
+      fail("after freeing: count " + std::to_string(nv::nv_module_count) +
+           (nv::nv_module_handles != nullptr ? ", the handles kept" : ""));
+    }
     _exit(0);
   });
-  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(0, result.exit_code) << result.err;
 }
 
 }  // namespace

@@ -53,32 +53,62 @@ bool is_write(const Call& c) {
   return c.kind == "write" || c.kind == "short";
 }
 
-// The call after index on the same file that a positioning prepared.
-const Call* next_transfer(const std::vector<Call>& calls, std::size_t index) {
-  for (std::size_t j = index + 1; j < calls.size(); ++j) {
-    const Call& c = calls[j];
-    if (c.name == calls[index].name &&
-        (c.kind == "read" || c.kind == "write" || c.kind == "truncate")) {
-      return &c;
-    }
+// What each call of the clean runs gives when it fails, pinned here rather than worked out:
+// the error, the report's UNIT= part and line, and whether the trace-back follows. A call the
+// run-time does not examine ends the run as without the failure. A call of the log that no row
+// names fails the sweep until a row says what it gives.
+struct Outcome {
+  const char* kind;
+  std::int32_t line;  // of the call, as the log gives it
+  std::int32_t unit;
+  int error;  // 0: not examined
+  const char* reported_unit = "";
+  std::int32_t reported_line = 0;
+  bool trace = true;
+};
+
+constexpr Outcome kOutcomes[] = {
+    {"heap", 0, 0, 0},  // a refused chunk is asked for again at the size needed
+    {"open", 9, 3, 136, "3", 9},
+    {"seek", 10, 3, 121, "3", 10},
+    {"read", 10, 3, 123, "3", 10},
+    {"write", 11, kConsoleUnit, 124, "*", 11},
+    {"short", 11, kConsoleUnit, 124, "*", 11},
+    {"write", 16, kConsoleUnit, 124, "*", 16},
+    {"short", 16, kConsoleUnit, 124, "*", 16},
+    {"close", 21, 3, 122, "3", 21},
+    {"delete", 25, 2, 0},  // REPLACE's delete; the open then cuts the old file
+    {"open", 25, 2, 136, "2", 25},
+    {"seek", 28, 2, 121, "2", 28},
+    {"write", 28, 2, 124, "2", 28},
+    {"short", 28, 2, 124, "2", 28},
+    {"seek", 30, 2, 121, "2", 30},
+    {"write", 30, 2, 124, "2", 30},
+    {"short", 30, 2, 124, "2", 30},
+    {"close", 30, 2, 122, "2", 30},
+    // The stop closes the console unit: it is tagged, and a tagged block shows its saved
+    // number, unsigned.
+    {"write", 0, kConsoleUnit, 124, "32774", 0},
+    {"short", 0, kConsoleUnit, 124, "32774", 0},
+    // The pause: its bytes are missing, nothing else changes.
+    {"write", 0, 0, 0},
+    {"short", 0, 0, 0},
+    {"read", 0, 0, 0},
+};
+
+// Every heap chunk refused from this one on.
+constexpr Outcome kHeapRefusedFromHere[] = {
+    // The trace-back's module table could not be had: the first unit cannot either.
+    {"heap", 0, 0, 79, "", 9, false},
+    {"heap", 11, kConsoleUnit, 79, "", 11},
+};
+
+template <std::size_t N>
+const Outcome* outcome_of(const Outcome (&table)[N], const Call& c) {
+  for (const Outcome& o : table) {
+    if (c.kind == o.kind && c.line == o.line && c.unit == o.unit) return &o;
   }
   return nullptr;
-}
-
-Failure on_file(int error, const Call& c) {
-  Failure f;
-  f.error = error;
-  f.file = c.name;
-  f.unit = std::to_string(c.unit);
-  f.line = c.line;
-  return f;
-}
-
-Failure plain(int error, std::int32_t line) {
-  Failure f;
-  f.error = error;
-  f.line = line;
-  return f;
 }
 
 }  // namespace
@@ -122,61 +152,32 @@ Expected expect_failure(const Reference& ref, std::size_t index, bool heap_from_
       file_bytes += partial;
   }
 
-  // Failures the run-time does not examine: the run ends as without them.
-  bool ignored = false;
-  if (c.kind == "heap" && !heap_from_here) {
-    ignored = true;  // a refused chunk is asked for again at the size needed
-  } else if (c.kind == "read" && c.unit == 0) {
-    ignored = true;  // the pause's read
-  } else if (write_call && c.unit == 0) {
-    // A write of the pause: its bytes are missing, nothing else changes.
-    std::size_t at = console_bytes - partial;
-    if (c.kind == "short")
-      e.console.erase(at + c.count - 1, 1);
-    else
-      e.console.erase(at, c.count);
-    ignored = true;
-  } else if (c.kind == "delete") {
-    ignored = true;  // REPLACE's delete; the open then cuts the old file
-  } else if (c.kind == "seek") {
-    // A read after a failed seek would take whatever the descriptor points at: the seek's
-    // failure is the statement's, as before a write.
-    ignored = next_transfer(calls, index) == nullptr;
+  const Outcome* o =
+      heap_from_here ? outcome_of(kHeapRefusedFromHere, c) : outcome_of(kOutcomes, c);
+  if (o == nullptr) {
+    ADD_FAILURE() << "no outcome pinned for " << e.why;
+    return e;
   }
-  if (ignored) {
+  if (o->error == 0) {
+    if (write_call && c.unit == 0) {
+      std::size_t at = console_bytes - partial;
+      if (c.kind == "short")
+        e.console.erase(at + c.count - 1, 1);
+      else
+        e.console.erase(at, c.count);
+    }
     e.why += ": ignored";
     return e;
   }
 
   Failure f;
-  if (c.kind == "open") {
-    f = on_file(136, c);
-  } else if (c.kind == "read") {
-    f = on_file(123, c);
-  } else if (write_call) {
-    f = on_file(124, c);
-    if (c.unit == kConsoleUnit) {
-      // The console unit is "*"; closing it at the stop tags it, and a tagged block shows
-      // its saved number, unsigned.
-      f.unit = c.line == 0 ? "32774" : "*";
-    }
-  } else if (c.kind == "seek") {
-    f = next_transfer(calls, index)->kind == "truncate" ? plain(94, c.line) : on_file(121, c);
-  } else if (c.kind == "truncate") {
-    f = plain(94, c.line);
-  } else if (c.kind == "close") {
-    f = on_file(122, c);
-  } else if (c.kind == "heap") {
-    if (c.line == 0) {
-      // The trace-back's module table could not be had: the first unit cannot either.
-      f = plain(79, 9);
-      f.trace = false;
-    } else {
-      f = plain(c.line == 12 ? 168 : 79, c.line);
-    }
-  } else {
-    ADD_FAILURE() << "unknown kind " << c.kind;
+  f.error = o->error;
+  if ((message(o->error).status & kFlagFileUnit) != 0) {
+    f.file = c.name;
+    f.unit = o->reported_unit;
   }
+  f.line = o->reported_line;
+  f.trace = o->trace;
   e.exit_code = 4;
   e.report = f;
   // The stop closes the console unit: its last line is ended, unless that very write failed.

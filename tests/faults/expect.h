@@ -1,5 +1,5 @@
-// What a run must show when one platform call of a clean run fails, worked out from the
-// clean run's call log: which statement fails, with which status, and which bytes got out.
+// What a run must show when one platform call of a clean run fails: the status each call
+// gives is pinned in a table (expect.cpp); which bytes got out comes from the clean run's log.
 #ifndef NV_TESTS_FAULTS_EXPECT_H
 #define NV_TESTS_FAULTS_EXPECT_H
 

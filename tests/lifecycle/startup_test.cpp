@@ -1,7 +1,11 @@
+#include <pthread.h>
+#include <sys/mman.h>
+
 #include <cfloat>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "lifecycle/lifecycle.h"
 #include "runtime.h"
@@ -62,11 +66,79 @@ TEST(StartUp, ConsoleFlagsAndStandardHandles) {
   EXPECT_NE(nv::nv_heap_handle, 0);
 }
 
+// The stack check runs on a stack of fresh pages, so which of them it touched shows in what
+// is resident afterwards.
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kStackPages = 256;
+
+struct StackProbe {
+  std::uint32_t size;          // what nv_check_stack is asked for
+  std::uintptr_t sp = 0;       // the caller's frame, just above the check's own
+  std::vector<bool> resident;  // per stack page, lowest first
+  std::uint8_t* stack = nullptr;
+};
+
+void* probe_stack(void* arg) {
+  auto* p = static_cast<StackProbe*>(arg);
+  p->sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  nv_check_stack(p->size);
+  std::vector<unsigned char> map(kStackPages);
+  if (mincore(p->stack, kStackPages * kPage, map.data()) == 0) {
+    for (unsigned char m : map) p->resident.push_back((m & 1) != 0);
+  }
+  return nullptr;
+}
+
+// Pages below the caller's frame: how many in a row are resident, and whether any further
+// down is.
+struct Touched {
+  std::size_t in_a_row;
+  bool further;
+};
+
+Touched run_stack_check(std::uint32_t size) {
+  StackProbe p{size};
+  void* stack = mmap(nullptr, kStackPages * kPage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (stack == MAP_FAILED) return {0, true};
+  p.stack = static_cast<std::uint8_t*>(stack);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstack(&attr, stack, kStackPages * kPage);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, probe_stack, &p) == 0) pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  munmap(stack, kStackPages * kPage);
+  Touched t{0, false};
+  if (p.resident.size() != kStackPages) return {0, true};
+  std::size_t top = (p.sp - reinterpret_cast<std::uintptr_t>(stack)) / kPage;
+  std::size_t k = top;
+  while (k > 0 && p.resident[k - 1]) {
+    --k;
+    ++t.in_a_row;
+  }
+  for (std::size_t i = 0; i + 1 < k; ++i) t.further = t.further || p.resident[i];
+  return t;
+}
+
 TEST(StartUp, StackCheckTouchesPagesWithoutHarm) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the check touches pages on x86-64 only";
+#endif
   nvtest::start_runtime();
-  nv_check_stack(64);
-  nv_check_stack(512 * 1024);
-  SUCCEED();
+  struct Case {
+    std::uint32_t size;
+    std::size_t at_least;  // pages resident below the caller's frame
+    std::size_t at_most;
+  };
+  // A page or less is left alone; above that, one page per 4096 bytes and none further.
+  const Case cases[] = {{64, 0, 1}, {4096, 0, 1}, {16 * 4096, 16, 17}, {100 * 4096 + 5, 100, 101}};
+  for (const Case& c : cases) {
+    Touched t = run_stack_check(c.size);
+    EXPECT_GE(t.in_a_row, c.at_least) << c.size;
+    EXPECT_LE(t.in_a_row, c.at_most) << c.size;
+    EXPECT_FALSE(t.further) << c.size;
+  }
 }
 
 struct TailCase {

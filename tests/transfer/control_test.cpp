@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../units/buffers_fixture.h"
+#include "format_helpers.h"
 #include "nvrt.h"
 
 namespace nv {
@@ -44,9 +45,9 @@ TEST_F(Control, BeginCallsThatFail) {
       {"bad unit number", nullptr, [] { return nv_ontzf(-5, nullptr, 0, nullptr, 0, 0); }, false,
        kStatusBadUnit, false},
       {"REC= on a sequential unit (WRITE)", nullptr,
-       [] { return nv_ontzf(3, nullptr, 0, &kRecord, 0, 0); }, false, kStatusRecOnSequential, true},
+       [] { return nv_ontzf(3, nullptr, 0, &kRecord, 0, 0); }, false, kStatusNotOnThisUnit, true},
       {"REC= on a sequential unit (READ)", nullptr,
-       [] { return nv_intzf(3, nullptr, 0, &kRecord, 0, 0); }, true, kStatusRecOnSequential, true},
+       [] { return nv_intzf(3, nullptr, 0, &kRecord, 0, 0); }, true, kStatusNotOnThisUnit, true},
       {"ADVANCE= neither YES nor NO (READ)", nullptr,
        [] { return nv_intzfa(3, 0, "SOMETIMES", 9, nullptr, 0, nullptr, 0, 0); }, true,
        kStatusBadAdvance, false},
@@ -242,18 +243,60 @@ TEST_F(Control, NonAdvancingReadReportsItsSize) {
   EXPECT_EQ(rest.text, "d");
 }
 
+// A non-advancing READ that reaches its record's end: nv_indnf ends the record, so the next
+// statement reads the next one, whatever the format asked for past that end.
+TEST_F(Control, NonAdvancingReadToTheRecordsEnd) {
+  struct Case {
+    const char* name;
+    const char* format;
+    std::int32_t items;
+    std::int32_t length;  // each item's
+    bool pad_no;
+    const char* got;
+    std::int32_t status;  // of nv_indnf
+    std::int32_t size;
+    const char* next;  // what an advancing READ then reads
+  };
+  const Case cases[] = {
+      {"exactly the record", "(A)", 1, 3, false, "abc", 0, 3, ""},
+      {"past the end, padded", "(A)", 1, 5, false, "abc  ", kStatusEor, 3, "next"},
+      {"past the end, PAD='NO'", "(A)", 1, 5, true, "abc##", kStatusEor, 3, "next"},
+      // The item that meets the end is padded, and its status stops the list.
+      {"byte by byte past the end", "(5A1)", 5, 1, false, "abc ", kStatusEor, 3, "next"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = "in" + std::to_string(n++);
+    nvtest::write_file(path(in), "abc\r\nnext\r\n");
+    nv_fcb_list = nullptr;
+    Fcb* f = unitfix::connect_file(3, path(in));
+    if (c.pad_no) f->form_flags |= kFormPadNo;
+    nvfmt::Encoded e = fmttest::encoded(c.format);
+    ASSERT_EQ(nv_intzfa(3, kSizeOrEorGiven, "NO", 2, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0),
+              0);
+    std::string got;
+    for (std::int32_t i = 0; i < c.items; ++i) {
+      std::string item(static_cast<std::size_t>(c.length), '#');
+      std::int32_t status = nv_inchr(item.data(), c.length, 1);
+      got += item;
+      if (status != 0) break;
+    }
+    std::int32_t size = -1;
+    EXPECT_EQ(nv_indnfa(&size), c.status);
+    EXPECT_BYTES_EQ(c.got, got);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(unitfix::read_record(3).text, c.next);
+  }
+}
+
 TEST_F(Control, GapsAndLeftMovesOnOutput) {
-  Fcb* f = unitfix::connect_file(2, path("out"));
-  ASSERT_EQ(nv_ontzf(2, nullptr, 0, nullptr, 0, 0), 0);
-  nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("ab"), 2);
-  f->record_pos = 5;  // a move to the right
-  nv_check_position();
-  nv_put_fmt_byte('c');
-  nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("def"), 3);
-  EXPECT_EQ(f->record_length, 9);
-  nv__gpvc(6);  // a move to the left into the written text
-  nv_put_fmt_byte('X');
-  ASSERT_EQ(nv_otdnf(), 0);
+  unitfix::connect_file(2, path("out"));
+  // A move to the right past the written end leaves blanks; one to the left overwrites.
+  ASSERT_EQ(fmttest::write_unit(
+                2, "(A,T6,A,A,TL6,A)",
+                {fmttest::chr("ab"), fmttest::chr("c"), fmttest::chr("def"), fmttest::chr("X")}),
+            0);
   ASSERT_EQ(unitfix::write_texts(2, {"2"}), 0);
   unitfix::write_out(2);
   EXPECT_BYTES_EQ("ab X cdef\r\n2\r\n", contents("out"));
@@ -312,7 +355,7 @@ TEST_F(Control, InternalFileRecords) {
   EXPECT_EQ(f->record_number, 2);
   EXPECT_EQ(std::string(storage, 10), "ab???     ");
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("123456"), 6);
-  EXPECT_EQ(nv_iostat, kStatusRecordExhausted);
+  EXPECT_EQ(nv_iostat, kStatusEorReported);
   nv_iostat = 0;
   nv_end_output_record();
   EXPECT_EQ(nv_iostat, kStatusEofReported);  // past the last record

@@ -80,7 +80,23 @@ inline ReadResult read_record(std::int32_t unit) {
 struct ChildResult {
   int exit_code = -1;
   std::string out;
+  std::string complaint;  // what child_fail said
 };
+
+// The child's report file, and a failure in the child with the values it found: the parent
+// shows them beside the exit code (1).
+inline std::string g_child_report;
+inline int child_fail(const std::string& what) {
+  int fd = open(g_child_report.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    std::string line = what + "\n";
+    if (write(fd, line.data(), line.size()) < 0) {
+      // nothing more to say: the exit code still fails the test
+    }
+    close(fd);
+  }
+  return 1;
+}
 
 // Runs fn in a child whose standard input holds stdin_bytes and whose standard output is a
 // file; close_stdin/close_stdout start the child without that descriptor. The exit code is
@@ -90,9 +106,11 @@ inline ChildResult run_child(const std::function<int()>& fn, const std::string& 
   nvtest::TempDir dir;
   std::string in_path = dir.file("stdin");
   std::string out_path = dir.file("stdout");
+  std::string report_path = dir.file("report");
   nvtest::write_file(in_path, stdin_bytes);
   pid_t pid = fork();
   if (pid == 0) {
+    g_child_report = report_path;
     int in = open(in_path.c_str(), O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (close_stdin) {
@@ -115,6 +133,7 @@ inline ChildResult run_child(const std::function<int()>& fn, const std::string& 
   waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = nvtest::read_file(out_path).value_or("");
+  r.complaint = nvtest::read_file(report_path).value_or("");
   return r;
 }
 

@@ -228,7 +228,7 @@ TEST_F(Direct, HeaderRecordAndUnformattedFill) {
   nv_iostat = 0;
   nv_set_record(&two, kModeWrite);
   EXPECT_EQ(nv_put_n_d(reinterpret_cast<const std::uint8_t*>("12345"), 5), nullptr);
-  EXPECT_EQ(nv_iostat, kStatusRecordExhausted);
+  EXPECT_EQ(nv_iostat, kStatusEorReported);
 }
 
 TEST_F(Direct, RecordsAcrossWindows) {

@@ -18,6 +18,11 @@ struct Accepted {
 
 class OpenSpecifiers : public UnitsFixture {};
 
+// The byte of the file the unit's next transfer starts at.
+std::int32_t position_of(const Fcb& f) {
+  return f.buffer_base + f.buffer_pos;
+}
+
 TEST_F(OpenSpecifiers, AcceptedValuesTakeEffect) {
   const std::string transparent(1, '\0');
   const Accepted cases[] = {
@@ -25,7 +30,11 @@ TEST_F(OpenSpecifiers, AcceptedValuesTakeEffect) {
        [](const Fcb& f) { EXPECT_EQ(0, f.scratch_flag); }},
       {"STATUS lower case, trailing blanks", [](OpenRequest& s) { s.status = "unknown  "; },
        [](const Fcb& f) { EXPECT_EQ(nv::kFormFormatted, f.form_flags); }},
-      {"STATUS NEW", [](OpenRequest& s) { s.status = "New"; }, [](const Fcb&) {}},
+      {"STATUS NEW", [](OpenRequest& s) { s.status = "New"; },
+       [](const Fcb& f) {
+         EXPECT_EQ(0, f.file_size);
+         EXPECT_EQ(0, position_of(f));
+       }},
       {"STATUS REPLACE", [](OpenRequest& s) { s.status = "replace"; },
        [](const Fcb& f) { EXPECT_EQ(0, f.file_size); }},
       {"STATUS OLD",
@@ -76,9 +85,28 @@ TEST_F(OpenSpecifiers, AcceptedValuesTakeEffect) {
        [](const Fcb& f) { EXPECT_EQ(1, f.cc_flag); }},
       {"carriage control off", [](OpenRequest& s) { s.carriage = "LIST"; },
        [](const Fcb& f) { EXPECT_EQ(0, f.cc_flag); }},
-      {"POSITION REWIND", [](OpenRequest& s) { s.position = "REWIND"; }, [](const Fcb&) {}},
-      {"POSITION ASIS", [](OpenRequest& s) { s.position = "asis"; }, [](const Fcb&) {}},
-      {"POSITION APPEND", [](OpenRequest& s) { s.position = "APPEND"; }, [](const Fcb&) {}},
+      // On the five bytes of old.txt: at the first byte, or after the last.
+      {"POSITION REWIND",
+       [](OpenRequest& s) {
+         s.file = "old.txt";
+         s.position = "REWIND";
+       },
+       [](const Fcb& f) { EXPECT_EQ(0, position_of(f)); }},
+      {"POSITION ASIS",
+       [](OpenRequest& s) {
+         s.file = "old.txt";
+         s.position = "asis";
+       },
+       [](const Fcb& f) { EXPECT_EQ(0, position_of(f)); }},
+      {"POSITION APPEND",
+       [](OpenRequest& s) {
+         s.file = "old.txt";
+         s.position = "APPEND";
+       },
+       [](const Fcb& f) {
+         EXPECT_EQ(5, f.file_size);
+         EXPECT_EQ(5, position_of(f));
+       }},
       {"PAD NO", [](OpenRequest& s) { s.pad = "no"; },
        [](const Fcb& f) { EXPECT_EQ(nv::kFormFormatted | nv::kFormPadNo, f.form_flags); }},
       {"PAD YES", [](OpenRequest& s) { s.pad = "YES"; },

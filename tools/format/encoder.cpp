@@ -3,40 +3,11 @@
 #include <cctype>
 #include <string>
 
+#include "nv_format_codes.h"
+
 namespace nvfmt {
 namespace {
 
-enum Code : std::uint8_t {
-  kA = 1,
-  kD = 2,
-  kE = 3,
-  kF = 4,
-  kG = 5,
-  kZDump = 6,
-  kI = 7,
-  kL = 8,
-  kO = 9,
-  kScale = 10,
-  kTab = 11,
-  kLiteral = 12,
-  kSlash = 13,
-  kColon = 14,
-  kOpen = 15,
-  kClose = 16,
-  kSkip = 17,
-  kBZ = 20,
-  kBN = 21,
-  kSP = 22,
-  kSS = 23,
-  kQ = 25,
-  kContinue = 26,
-  kContinuePlus = 27,
-  kZ = 28,
-  kB = 29,
-  kEN = 30,
-  kES = 31,
-};
-constexpr std::uint8_t kRepeatBit = 0x80;
 constexpr long kMaxByte = 255;      // a one-byte operand
 constexpr long kMaxWord = 65535;    // a two-byte operand or repeat count
 constexpr long kMaxMove = 1000000;  // X, TL and TR counts, split into several codes
@@ -128,7 +99,7 @@ class Parser {
       byte(c);
       return;
     }
-    byte(c | kRepeatBit);
+    byte(c | nv::kCodeRepeatBit);
     if (repeat <= 255) {
       byte(repeat);
     } else {
@@ -158,7 +129,7 @@ class Parser {
       if (c == ')') {
         if (after_comma) return failed("an item is missing before ')'");
         ++pos_;
-        code(kClose, 1);  // the outermost one marks the end of the format
+        code(nv::kCodeClose, 1);  // the outermost one marks the end of the format
         if (depth == 0) return true;
         --depth;
         need_item = after_comma = false;
@@ -174,7 +145,7 @@ class Parser {
       }
       if (c == '/' || c == ':') {
         ++pos_;
-        code(c == '/' ? kSlash : kColon, 1);
+        code(c == '/' ? nv::kCodeSlash : nv::kCodeColon, 1);
         need_item = after_comma = false;
         continue;
       }
@@ -225,13 +196,13 @@ class Parser {
     if (repeat > kMaxWord) return failed("repeat count above 65535");
     if (c == '(') {
       ++pos_;
-      code(kOpen, repeat);
+      code(nv::kCodeOpen, repeat);
       *opened = true;
       return true;
     }
     if (c == '/') {
       ++pos_;
-      code(kSlash, repeat);
+      code(nv::kCodeSlash, repeat);
       return true;
     }
     if (c == '\'' || c == '"') {
@@ -243,7 +214,7 @@ class Parser {
 
   bool scale(long k) {
     if (k < -128 || k > 127) return failed("scale factor outside -128..127");
-    code(kScale, 1);
+    code(nv::kCodeScale, 1);
     byte(k);
     return true;
   }
@@ -252,7 +223,7 @@ class Parser {
     // One code moves at most 127 columns; longer moves take several.
     while (n > 0) {
       long step = n > 127 ? 127 : n;
-      code(kSkip, 1);
+      code(nv::kCodeSkip, 1);
       byte(step);
       n -= step;
     }
@@ -261,7 +232,7 @@ class Parser {
   bool skip_left(long n) {
     while (n > 0) {
       long step = n > 128 ? 128 : n;
-      code(kSkip, 1);
+      code(nv::kCodeSkip, 1);
       byte(-step);
       n -= step;
     }
@@ -271,7 +242,7 @@ class Parser {
   void literal(std::string_view s) {
     do {
       std::size_t n = s.size() > 255 ? 255 : s.size();
-      code(kLiteral, 1);
+      code(nv::kCodeLiteral, 1);
       byte(static_cast<long>(n));
       out_.append(s.substr(0, n));
       s.remove_prefix(n);
@@ -315,7 +286,7 @@ class Parser {
     code(c, repeat);
     byte(w);
     byte(d);
-    if (c == kF) return true;
+    if (c == nv::kEditF) return true;
     if (has_e) {
       byte('E');
       byte(e);
@@ -331,21 +302,21 @@ class Parser {
     if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
     bool has_m = eat('.');
     if (has_m && !width(&m, kMaxByte, "digits must follow '.'", "the digit count")) return false;
-    if (c == kZDump && has_m) c = kZ;
+    if (c == nv::kEditZDump && has_m) c = nv::kEditZ;
     code(c, repeat);
     byte(w);
-    if (c != kZDump) byte(m);
+    if (c != nv::kEditZDump) byte(m);
     return true;
   }
 
   bool descriptor(long repeat, bool has_repeat) {
     std::size_t start = pos_;
-    if (eat_word("EN")) return real(kEN, repeat, true);
-    if (eat_word("ES")) return real(kES, repeat, true);
-    if (eat_word("BZ")) return control(kBZ, has_repeat);
-    if (eat_word("BN")) return control(kBN, has_repeat);
-    if (eat_word("SP")) return control(kSP, has_repeat);
-    if (eat_word("SS")) return control(kSS, has_repeat);
+    if (eat_word("EN")) return real(nv::kEditEN, repeat, true);
+    if (eat_word("ES")) return real(nv::kEditES, repeat, true);
+    if (eat_word("BZ")) return control(nv::kCodeBZ, has_repeat);
+    if (eat_word("BN")) return control(nv::kCodeBN, has_repeat);
+    if (eat_word("SP")) return control(nv::kCodeSP, has_repeat);
+    if (eat_word("SS")) return control(nv::kCodeSS, has_repeat);
     if (eat_word("TL") || eat_word("TR")) {
       bool left =
           static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_ - 1]))) == 'L';
@@ -361,50 +332,50 @@ class Parser {
       case 'A': {
         long w = 0;
         if (digit_next() && !width(&w, kMaxWord, "", "the width")) return false;
-        code(kA, repeat);
+        code(nv::kEditA, repeat);
         byte(w >> 8);
         byte(w & 0xFF);
         return true;
       }
       case 'D':
-        return real(kD, repeat, false);
+        return real(nv::kEditD, repeat, false);
       case 'E':
-        return real(kE, repeat, true);
+        return real(nv::kEditE, repeat, true);
       case 'F':
-        return real(kF, repeat, false);
+        return real(nv::kEditF, repeat, false);
       case 'G':
-        return real(kG, repeat, true);
+        return real(nv::kEditG, repeat, true);
       case 'I':
-        return with_minimum(kI, repeat);
+        return with_minimum(nv::kEditI, repeat);
       case 'O':
-        return with_minimum(kO, repeat);
+        return with_minimum(nv::kEditO, repeat);
       case 'B':
-        return with_minimum(kB, repeat);
+        return with_minimum(nv::kEditB, repeat);
       case 'Z':
-        return with_minimum(kZDump, repeat);
+        return with_minimum(nv::kEditZDump, repeat);
       case 'L': {
         long w;
         if (!width(&w, kMaxByte, "a width must follow L", "the width")) return false;
-        code(kL, repeat);
+        code(nv::kEditL, repeat);
         byte(w);
         return true;
       }
       case 'Q':
-        code(kQ, repeat);
+        code(nv::kEditQ, repeat);
         return true;
       case 'X':
         return skip(1);
       case 'S':
-        return control(kSS, has_repeat);
+        return control(nv::kCodeSS, has_repeat);
       case '$':
-        return control(kContinue, has_repeat);
+        return control(nv::kCodeContinue, has_repeat);
       case '\\':
-        return control(kContinuePlus, has_repeat);
+        return control(nv::kCodeContinuePlus, has_repeat);
       case 'T': {
         long n;
         if (has_repeat) return failed("T takes no repeat count");
         if (!width(&n, kMaxWord, "a column must follow T", "the column")) return false;
-        code(kTab, 1);
+        code(nv::kCodeTab, 1);
         byte(n >> 8);
         byte(n & 0xFF);
         return true;
