@@ -147,17 +147,17 @@ TEST_P(Refusals, ReportNamesTheStatementAndItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
-    ::testing::Values(Refused{"inquire", "1", "the INQUIRE statement", 13},
-                      Refused{"rewind", "2", "the REWIND statement", 14},
-                      Refused{"backspace", "3", "the BACKSPACE statement", 15},
-                      Refused{"endfile", "4", "the ENDFILE statement", 16},
-                      Refused{"flush", "5", "the FLUSH statement", 17},
-                      Refused{"namelist", "6", "namelist input and output", 18},
-                      Refused{"real_10", "7", "a REAL(10) item", 19},
-                      Refused{"unformatted", "8", "an unformatted WRITE", 20},
-                      Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 21},
+    ::testing::Values(Refused{"inquire_pos", "1", "the POS= specifier of INQUIRE", 15},
+                      Refused{"inquire_size", "2", "the SIZE= specifier of INQUIRE", 16},
+                      Refused{"inquire_convert", "3", "the CONVERT= specifier of INQUIRE", 17},
+                      Refused{"inquire_decimal", "4", "the DECIMAL= specifier of INQUIRE", 18},
+                      Refused{"inquire_pending", "5", "the PENDING= specifier of INQUIRE", 19},
+                      Refused{"namelist", "6", "namelist input and output", 20},
+                      Refused{"real_10", "7", "a REAL(10) item", 21},
+                      Refused{"unformatted", "8", "an unformatted WRITE", 22},
+                      Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
                       Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)",
-                              22}),
+                              24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refusals, StatementsInsideTheSubsetRunOn) {
