@@ -43,8 +43,8 @@ const char kThree[] = "record 1\r\nrecord 2\r\nrecord 3\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Positioning,
     ::testing::Values(
-        Case{"rewind_reads_the_records_again", "1",
-             "\r\nrecord 1\r\nrecord 2\r\nrecord 3\r\n", 0, kThree},
+        Case{"rewind_reads_the_records_again", "1", "\r\nrecord 1\r\nrecord 2\r\nrecord 3\r\n", 0,
+             kThree},
         // After two READs: record 2 again; at the end, two steps back: record 2; at the
         // start: no step, record 1.
         Case{"backspace_after_read_at_end_and_at_start", "2",
