@@ -61,7 +61,20 @@ TEST(Layout, FieldsAtTheBridgesOffsetsHoldWhatTheProbeWrote) {
       "stride=1 first=internal_unit\n"
       "item character length=7\n"
       "close flags=0xa4 unit=44 line=18 file=layout_probe.f90 iostat=set\n"
-      "close status=DELETE\n",
+      "close status=DELETE\n"
+      "rewind flags=0x64 unit=45 line=19 file=layout_probe.f90 iomsg_len=23 iostat=set\n"
+      // Every INQUIRE specifier the bridge answers, with ERR= and IOSTAT=.
+      "inquire flags=0x3fff9fa4 unit=46 line=61 file=layout_probe.f90 iostat=set\n"
+      "number 11\nnumber 12\nnumber 13\nnumber 14\nnumber 15\nnumber 16\n"
+      "text name.......\ntext access......\ntext sequential...\ntext direct........\n"
+      "text form...........\ntext formatted.......\ntext unformatted......\n"
+      "text blank.............\ntext position...........\ntext action..............\n"
+      "text read.................\ntext write.................\n"
+      "text readwrite...............\ntext delim....................\n"
+      "text pad.......................\n"
+      // FILE= and PENDING=, a bit of the second flag word; CONVERT= is a bit of the first.
+      "inquire flags=0xc0004000 unit=0 line=83 file=layout_probe.f90\n"
+      "inquire file=probe.dat\ninquire flags2=0x20\n",
       r.out);
 }
 
