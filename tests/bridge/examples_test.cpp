@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Examples,
                                            Example{"convert", {}, {}, 0},
                                            Example{"direct", {}, {"records.dat"}, 0},
                                            Example{"mixed", {"mixed.dat"}, {}, 0},
-                                           Example{"arrays", {}, {"grid.txt"}, 0}),
+                                           Example{"arrays", {}, {"grid.txt"}, 0},
+                                           Example{"ledger", {"ledger.txt"}, {"ledger.txt"}, 0},
+                                           Example{"tally", {}, {"tally.txt"}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
