@@ -17,9 +17,9 @@ struct Case {
   const char* work;  // work.dat's bytes afterwards; null: not checked
 };
 
-class Positioning : public ::testing::TestWithParam<Case> {};
+class FileStatements : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Positioning, ConsoleExitCodeAndFile) {
+TEST_P(FileStatements, ConsoleExitCodeAndFile) {
   const Case& c = GetParam();
   nvtest::TempDir dir;
   auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
@@ -41,7 +41,7 @@ TEST_P(Positioning, ConsoleExitCodeAndFile) {
 const char kThree[] = "record 1\r\nrecord 2\r\nrecord 3\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Positioning,
+    Cases, FileStatements,
     ::testing::Values(
         Case{"rewind_reads_the_records_again", "1", "\r\nrecord 1\r\nrecord 2\r\nrecord 3\r\n", 0,
              kThree},
