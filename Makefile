@@ -3,7 +3,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all train build build-program run test test-release test-asan test-install build-asan bench \
+.PHONY: deps all train build build-program run test test-release test-asan test-install build-asan bench \
         fuzz fuzz-smoke build-fuzz clean build-soft test-soft test-aarch64 bench-soft
 
 all: build
@@ -14,6 +14,10 @@ define configure
 	@if [ ! -f $(1)/build.ninja ] && [ ! -f $(1)/Makefile ]; then \
 	  $(CMAKE) --fresh -S . -B $(1) $(GEN) $(2) || exit 1; fi
 endef
+
+# Compilers the bridges need, installed from the system's packages where missing.
+deps:
+	@bash bridge/flang/install-deps.sh
 
 # The release build optimises the run-time with a profile of the program's own job: the
 # instrumented build in build-train/ runs pairtab once on a generated input (another seed than
@@ -41,7 +45,7 @@ build-program: train
 	$(call configure,build,$(RELEASE_ARGS) -DBUILD_TESTING=OFF)
 	$(CMAKE) --build build -j $(JOBS) --target pairtab
 
-build: train
+build: train deps
 	$(call configure,build,$(RELEASE_ARGS) -DBUILD_TESTING=ON)
 	@grep -q '^BUILD_TESTING:BOOL=ON' build/CMakeCache.txt || $(CMAKE) -S . -B build -DBUILD_TESTING=ON
 	$(CMAKE) --build build -j $(JOBS)
@@ -53,7 +57,7 @@ run: build-program
 	@cp build/bin/norva.eer build/demo/ 2>/dev/null || true
 	cd build/demo && ../bin/pairtab
 
-build-asan:
+build-asan: deps
 	$(call configure,build-asan,-DCMAKE_BUILD_TYPE=Debug -DNV_SANITIZE=ON)
 	$(CMAKE) --build build-asan -j $(JOBS)
 
@@ -71,7 +75,7 @@ test-install:
 
 # The whole suite with extended precision computed by the software model, as on hosts without
 # the x87 format.
-build-soft:
+build-soft: deps
 	$(call configure,build-soft,-DCMAKE_BUILD_TYPE=Release -DNV_SOFT_EXTENDED=ON)
 	$(CMAKE) --build build-soft -j $(JOBS)
 

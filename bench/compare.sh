@@ -20,6 +20,7 @@ T_VS_FLOOR=1.3           # pairtab's time / the floor program's: at most
 T_RSS_PER_VALUE=16       # bytes per value beyond 4 MiB: at most
 T_INSTR_PER_VALUE=5000   # user-space instructions per value, N = 10^5: at most
 T_BRIDGE_VS_PAIRTAB=1.15 # pairtab.f90 through nvgfortran / build/bin/pairtab: at most
+T_NVFLANG_VS_PAIRTAB=1.15 # pairtab.f90 through nvflang / build/bin/pairtab: at most
 
 need_pkg() {  # command or file, Debian package
   if [ -e "$1" ] || command -v "$1" >/dev/null 2>&1; then return 0; fi
@@ -49,6 +50,11 @@ fi
 if [ -x "$BIN/nvgfortran" ]; then
   "$BIN/nvgfortran" -O2 -fcheck=bounds -o "$WORK/pairtab_bridge" app/pairtab.f90 &&
     PROGRAMS+=("bridge:$WORK/pairtab_bridge")
+fi
+# The same source through the flang bridge.
+if [ -x "$BIN/nvflang" ]; then
+  "$BIN/nvflang" -O2 -o "$WORK/pairtab_nvflang" app/pairtab.f90 &&
+    PROGRAMS+=("nvflang:$WORK/pairtab_nvflang")
 fi
 if command -v flang-new-19 >/dev/null 2>&1; then
   flang-new-19 -O2 -o "$WORK/pairtab_flang" app/pairtab.f90 && PROGRAMS+=("flang:$WORK/pairtab_flang")
@@ -86,7 +92,7 @@ verdict() {
 }
 
 echo "programs: pairtab; gfortran, the same source by gfortran -O2; bridge, the same source by"
-echo "nvgfortran -O2 -fcheck=bounds on this run-time; floor, fast_float and"
+echo "nvgfortran -O2 -fcheck=bounds on this run-time; nvflang, the same by nvflang -O2; floor, fast_float and"
 echo "double-conversion with the same write pattern; writes, the bare system calls alone."
 for n in $SIZES; do
   dir=$WORK/n$n
@@ -139,6 +145,10 @@ for n in $SIZES; do
     if [ -n "${medians[bridge]:-}" ]; then
       r=$(awk -v a="${medians[bridge]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
       printf "  bridge / pairtab    %6sx   target <= %sx   %s\n" "$r" "$T_BRIDGE_VS_PAIRTAB" "$(verdict "$r" "$T_BRIDGE_VS_PAIRTAB" at-most)"
+    fi
+    if [ -n "${medians[nvflang]:-}" ]; then
+      r=$(awk -v a="${medians[nvflang]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
+      printf "  nvflang / pairtab   %6sx   target <= %sx   %s\n" "$r" "$T_NVFLANG_VS_PAIRTAB" "$(verdict "$r" "$T_NVFLANG_VS_PAIRTAB" at-most)"
     fi
     if [ -n "${medians[floor]:-}" ] && [ $sink != shm ]; then
       r=$(awk -v a="$base" -v b="${medians[floor]}" 'BEGIN{printf "%.2f", a/b}')

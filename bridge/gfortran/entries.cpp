@@ -78,46 +78,15 @@ Transfer& transfer_of(Dt* dt) {
   return statement_of(dt).t;
 }
 
-// Each element of a descriptor in array element order.
-template <typename Visit>
-void for_each_element(const Array& a, std::int64_t element, Visit visit) {
-  std::int64_t span = a.span > 0 ? a.span : element;
-  int rank = a.dtype.rank;
-  std::int64_t extent[15];
-  std::int64_t index[15] = {};
+// A descriptor's extents and byte strides, as the statement layer takes them.
+int dims_of(const Array& a, std::int64_t* extent, std::int64_t* stride) {
+  std::int64_t span = a.span > 0 ? a.span : static_cast<std::int64_t>(a.dtype.elem_len);
+  int rank = a.dtype.rank < 0 ? 0 : a.dtype.rank > 15 ? 15 : a.dtype.rank;
   for (int d = 0; d < rank; ++d) {
     extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
-    if (extent[d] <= 0) return;
+    stride[d] = a.dim[d].stride * span;
   }
-  for (;;) {
-    char* p = a.data;
-    for (int d = 0; d < rank; ++d) p += index[d] * a.dim[d].stride * span;
-    visit(p);
-    int d = 0;
-    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
-    if (d >= rank) return;
-  }
-}
-
-// An internal file that is a character array: its records one after another, as the
-// run-time's internal files are.
-bool contiguous(const Array& a, std::int64_t element, std::int64_t* count) {
-  std::int64_t expected = 1;
-  std::int64_t n = 1;
-  std::int64_t span = a.span > 0 ? a.span : static_cast<std::int64_t>(a.dtype.elem_len);
-  bool together = true;
-  for (int d = 0; d < a.dtype.rank; ++d) {
-    std::int64_t extent = a.dim[d].ubound - a.dim[d].lbound + 1;
-    if (extent <= 0) {
-      *count = 0;
-      return true;
-    }
-    if (extent > 1 && a.dim[d].stride * span != expected * element) together = false;
-    expected *= extent;
-    n *= extent;
-  }
-  *count = n;
-  return together;
+  return rank;
 }
 
 void start_transfer(Dt* dt, Direction direction) {
@@ -129,9 +98,6 @@ void start_transfer(Dt* dt, Direction direction) {
     refuse(at, direction == Direction::kRead ? "a READ specifier (DECIMAL=, BLANK=, POS=, ...)"
                                              : "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)");
   }
-  if ((c.flags & (kDtList | kDtFormat)) == 0) {
-    refuse(at, direction == Direction::kRead ? "an unformatted READ" : "an unformatted WRITE");
-  }
   Statement* st = new (dt->private_area) Statement;
   Transfer* t = &st->t;
   t->direction = direction;
@@ -139,6 +105,7 @@ void start_transfer(Dt* dt, Direction direction) {
   t->handlers = handlers(c);
   t->unit = c.unit;
   t->list_directed = (c.flags & kDtList) != 0;
+  t->unformatted = (c.flags & (kDtList | kDtFormat)) == 0;
   if (c.flags & kDtFormat) t->format = text(dt->format, dt->format_len);
   if (c.flags & kDtRec) {
     t->has_rec = true;
@@ -155,15 +122,13 @@ void start_transfer(Dt* dt, Direction direction) {
       const Array& a = *dt->internal_unit_desc;
       std::int64_t length = t->internal_record_length;
       std::int64_t count = 0;
-      if (!contiguous(a, length, &count)) {
+      std::int64_t extent[15];
+      std::int64_t stride[15];
+      int rank = dims_of(a, extent, stride);
+      if (!contiguous_records(rank, extent, stride, length, &count)) {
         // The records gathered into one run for the statement, and written back after it.
-        auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * length)));
+        char* run = gather_records(a.data, rank, extent, stride, length, count);
         if (run == nullptr) allocation_error(at);
-        char* q = run;
-        for_each_element(a, length, [&](const char* p) {
-          std::memcpy(q, p, static_cast<std::size_t>(length));
-          q += length;
-        });
         st->section = &a;
         st->gathered = run;
         t->internal_data = run;
@@ -179,12 +144,11 @@ void finish_transfer(Dt* dt) {
   Outcome o = end(st.t);
   if (st.gathered != nullptr) {
     if (st.t.direction == Direction::kWrite) {
-      std::int64_t length = st.t.internal_record_length;
-      const char* q = st.gathered;
-      for_each_element(*st.section, length, [&](char* p) {
-        std::memcpy(p, q, static_cast<std::size_t>(length));
-        q += length;
-      });
+      std::int64_t extent[15];
+      std::int64_t stride[15];
+      int rank = dims_of(*st.section, extent, stride);
+      scatter_records(st.section->data, rank, extent, stride, st.t.internal_record_length,
+                      st.gathered);
     }
     std::free(st.gathered);
   }
@@ -216,44 +180,15 @@ ItemType item_type(std::int8_t code, const Position& at) {
   refuse(at, "an array item of this type");
 }
 
-// Each element in array element order; runs of adjacent elements go in one item call.
+// Each element in array element order.
 void array(Dt* dt, Array* a, int kind, CharLen charlen) {
   Transfer& t = transfer_of(dt);
   ItemType type = item_type(a->dtype.type, t.where);
   if (type == ItemType::kCharacter && kind != 1) refuse(t.where, "wide characters");
-  std::int64_t element = type == ItemType::kCharacter ? static_cast<std::int64_t>(charlen)
-                         : type == ItemType::kComplex ? 2 * std::int64_t{kind}
-                                                      : kind;
-  std::int64_t span = a->span > 0 ? a->span : static_cast<std::int64_t>(a->dtype.elem_len);
-  int rank = a->dtype.rank;
-  if (rank <= 0) {
-    item(t, type, kind, a->data, static_cast<std::int64_t>(charlen), 1);
-    return;
-  }
   std::int64_t extent[15];
   std::int64_t stride[15];  // bytes
-  for (int d = 0; d < rank; ++d) {
-    extent[d] = a->dim[d].ubound - a->dim[d].lbound + 1;
-    if (extent[d] <= 0) return;
-    stride[d] = a->dim[d].stride * span;
-  }
-  bool run = stride[0] == element;
-  std::int64_t index[15] = {};
-  for (;;) {
-    char* p = a->data;
-    for (int d = 1; d < rank; ++d) p += index[d] * stride[d];
-    if (run) {
-      item(t, type, kind, p, static_cast<std::int64_t>(charlen), extent[0]);
-    } else {
-      for (std::int64_t i = 0; i < extent[0]; ++i) {
-        item(t, type, kind, p + i * stride[0], static_cast<std::int64_t>(charlen), 1);
-      }
-    }
-    if (t.items_stopped) return;
-    int d = 1;
-    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
-    if (d >= rank) return;
-  }
+  int rank = dims_of(*a, extent, stride);
+  array_items(t, type, kind, a->data, static_cast<std::int64_t>(charlen), rank, extent, stride);
 }
 
 // The statement's position from the texts gfortran passes: "At line 15 of file x.f90" and
@@ -433,43 +368,21 @@ void _gfortran_st_wait_async(Filepos* p) {
 // ---- STOP, ERROR STOP ------------------------------------------------------------------------
 }  // extern "C"
 
-namespace nvbridge::gf {
-namespace {
-// The code's decimal digits, as the statement shows them.
-CharLen digits_of(int code, char* out) {
-  char reversed[12];
-  CharLen n = 0;
-  bool negative = code < 0;
-  auto v = negative ? 0u - static_cast<unsigned>(code) : static_cast<unsigned>(code);
-  do {
-    reversed[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  CharLen k = 0;
-  if (negative) out[k++] = '-';
-  while (n > 0) out[k++] = reversed[--n];
-  return k;
-}
-}  // namespace
-}  // namespace nvbridge::gf
-
 extern "C" {
 
 void _gfortran_stop_string(const char* code, CharLen length, bool quiet) {
   stop(code, quiet ? 0 : static_cast<std::int64_t>(length), false);
 }
 void _gfortran_stop_numeric(int code, bool quiet) {
-  char digits[12];
-  CharLen n = digits_of(code, digits);
-  stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), false);
+  if (quiet) stop(nullptr, 0, false);
+  stop_numeric(code, false);
 }
 void _gfortran_error_stop_string(const char* code, CharLen length, bool quiet) {
   stop(code, quiet ? 0 : static_cast<std::int64_t>(length), true);
 }
 void _gfortran_error_stop_numeric(int code, bool quiet) {
-  char digits[12];
-  CharLen n = digits_of(code, digits);
-  stop(digits, quiet ? 0 : static_cast<std::int64_t>(n), true);
+  if (quiet) stop(nullptr, 0, true);
+  stop_numeric(code, true);
 }
 
 // The EXIT intrinsic: its code must survive the main program's end, which is hooked to the

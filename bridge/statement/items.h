@@ -101,17 +101,58 @@ namespace nvbridge {
   refuse_item(where, type, kind);
 }
 
+// Bytes of one element of a type and kind the formatted items take; -1 for any other.
+inline std::int64_t storage_size(ItemType type, std::int32_t kind, std::int64_t length) {
+  switch (type) {
+    case ItemType::kInteger:
+      return kind == 1 || kind == 2 || kind == 4 || kind == 8 ? kind : -1;
+    case ItemType::kReal:
+      return kind == 4 || kind == 8 ? kind : -1;
+    case ItemType::kComplex:
+      return kind == 4 || kind == 8 ? 2 * std::int64_t{kind} : -1;
+    case ItemType::kLogical:
+      return kind == 1 || kind == 2 || kind == 4 ? kind : -1;
+    case ItemType::kCharacter:
+      return length >= 0 ? length : -1;
+  }
+  return -1;
+}
+
+// count elements of an unformatted statement's item, as their storage bytes.
+inline std::int32_t unformatted_items(const Transfer& t, ItemType type, std::int32_t kind, void* p,
+                                      std::int64_t length, std::int64_t count) {
+  std::int64_t size = storage_size(type, kind, length);
+  if (size < 0) refuse_item(t.where, type, kind);
+  if (count <= 0 || size == 0) return 0;
+  // Adjacent elements are one run of bytes; storage that large cannot exist.
+  if (count > INT64_MAX / size) refuse_item(t.where, type, kind);
+  auto* q = static_cast<char*>(p);
+  for (std::int64_t left = size * count; left > 0;) {
+    std::int32_t n = left > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(left);
+    std::int32_t s = t.direction == Direction::kRead ? nv_inbytes(q, n) : nv_otbytes(q, n);
+    if (s != 0) return s;
+    q += n;
+    left -= n;
+  }
+  return 0;
+}
+
 // One element: the form compiled code calls for each scalar item, with no element loop.
 [[gnu::always_inline]] inline void read_one(Transfer& t, ItemType type, std::int32_t kind,
                                             void* data, std::int64_t length) {
   if (t.items_stopped) return;
-  if (read_items(type, kind, data, length, 1, t.where) != 0) t.items_stopped = true;
+  std::int32_t s = t.unformatted ? unformatted_items(t, type, kind, data, length, 1)
+                                 : read_items(type, kind, data, length, 1, t.where);
+  if (s != 0) t.items_stopped = true;
 }
 
 [[gnu::always_inline]] inline void write_one(Transfer& t, ItemType type, std::int32_t kind,
                                              const void* data, std::int64_t length) {
   if (t.items_stopped) return;
-  if (write_items(type, kind, data, length, 1, t.where) != 0) t.items_stopped = true;
+  std::int32_t s = t.unformatted
+                       ? unformatted_items(t, type, kind, const_cast<void*>(data), length, 1)
+                       : write_items(type, kind, data, length, 1, t.where);
+  if (s != 0) t.items_stopped = true;
 }
 
 }  // namespace nvbridge

@@ -3,6 +3,7 @@
 #include "statement.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -73,6 +74,7 @@ const nvfmt::Encoded& encoded(Text format) {
 
 // The statement's status against its specifiers: handled, or reported (no return).
 Outcome settle(std::int32_t status, const Handlers& h) {
+  if (h.status != nullptr) *h.status = status;
   if (status == 0) {
     if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
     return Outcome::kOk;
@@ -240,10 +242,31 @@ Outcome inquire(const Position& where, const InquireSpec& s, const Handlers& han
 }
 
 // ---- READ, WRITE, PRINT --------------------------------------------------------------------
+namespace {
+
+void begin_unformatted(Transfer& t) {
+  if (t.internal) refuse(t.where, "an unformatted transfer on an internal file");
+  if (t.has_rec) {
+    t.rec32 = t.rec > INT32_MAX || t.rec < INT32_MIN ? 0 : static_cast<std::int32_t>(t.rec);
+  }
+  const std::int32_t* rec = t.has_rec ? &t.rec32 : nullptr;
+  if (t.direction == Direction::kRead) {
+    nv_inunf(t.unit, rec);
+  } else {
+    nv_otunf(t.unit, rec);
+  }
+}
+
+}  // namespace
+
 void begin(Transfer& t) {
   register_position(t.where);
   t.status = 0;
   t.items_stopped = false;
+  if (t.unformatted) {
+    begin_unformatted(t);
+    return;
+  }
   const std::uint8_t* fmt = nullptr;
   std::int32_t fmt_len = 0;
   if (!t.list_directed) {
@@ -322,6 +345,10 @@ std::int64_t element_size(ItemType type, std::int32_t kind, std::int64_t length)
 void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
           std::int64_t count) {
   if (t.items_stopped) return;
+  if (t.unformatted) {
+    if (unformatted_items(t, type, kind, data, length, count) != 0) t.items_stopped = true;
+    return;
+  }
   auto* p = static_cast<char*>(data);
   std::int64_t step = element_size(type, kind, length);
   while (count > 0) {
@@ -336,6 +363,102 @@ void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_
     count -= n;
     p += step * n;
   }
+}
+
+void array_items(Transfer& t, ItemType type, std::int32_t kind, char* data, std::int64_t length,
+                 std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride) {
+  constexpr std::int32_t kMaxRank = 15;
+  if (rank <= 0) {
+    item(t, type, kind, data, length, 1);
+    return;
+  }
+  if (rank > kMaxRank) refuse(t.where, "an array of more than 15 dimensions");
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (extent[d] <= 0) return;
+  }
+  std::int64_t element = element_size(type, kind, length);
+  bool run = byte_stride[0] == element;
+  std::int64_t index[kMaxRank] = {};
+  for (;;) {
+    char* p = data;
+    for (std::int32_t d = 1; d < rank; ++d) p += index[d] * byte_stride[d];
+    if (run) {
+      item(t, type, kind, p, length, extent[0]);
+    } else {
+      for (std::int64_t i = 0; i < extent[0] && !t.items_stopped; ++i) {
+        item(t, type, kind, p + i * byte_stride[0], length, 1);
+      }
+    }
+    if (t.items_stopped) return;
+    std::int32_t d = 1;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
+                        const std::int64_t* byte_stride, std::int64_t record_length,
+                        std::int64_t* count) {
+  std::int64_t expected = 1;
+  std::int64_t n = 1;
+  bool together = true;
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (extent[d] <= 0) {
+      *count = 0;
+      return true;
+    }
+    if (extent[d] > 1 && byte_stride[d] != expected * record_length) together = false;
+    expected *= extent[d];
+    n *= extent[d];
+  }
+  *count = n;
+  return together;
+}
+
+namespace {
+
+// Each element's address in array element order.
+template <typename Visit>
+void for_each_element(char* base, std::int32_t rank, const std::int64_t* extent,
+                      const std::int64_t* byte_stride, Visit visit) {
+  constexpr std::int32_t kMaxRank = 15;
+  if (rank > kMaxRank) rank = kMaxRank;
+  std::int64_t index[kMaxRank] = {};
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (extent[d] <= 0) return;
+  }
+  for (;;) {
+    char* p = base;
+    for (std::int32_t d = 0; d < rank; ++d) p += index[d] * byte_stride[d];
+    visit(p);
+    std::int32_t d = 0;
+    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+}  // namespace
+
+char* gather_records(const char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length,
+                     std::int64_t count) {
+  if (count <= 0 || record_length <= 0 || count > INT64_MAX / record_length) return nullptr;
+  auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * record_length)));
+  if (run == nullptr) return nullptr;
+  char* q = run;
+  for_each_element(const_cast<char*>(base), rank, extent, byte_stride, [&](const char* p) {
+    std::memcpy(q, p, static_cast<std::size_t>(record_length));
+    q += record_length;
+  });
+  return run;
+}
+
+void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length, const char* run) {
+  for_each_element(base, rank, extent, byte_stride, [&](char* p) {
+    std::memcpy(p, run, static_cast<std::size_t>(record_length));
+    run += record_length;
+  });
 }
 
 Outcome end(Transfer& t) {
@@ -376,6 +499,21 @@ void stop(const char* code, std::int64_t length, bool error) {
   nv_ioerr(nv_stop1(code != nullptr ? code : kEmpty, length32(length)));
   nv_exitdos(error ? kExitCodeError : 0);
   __builtin_unreachable();
+}
+
+void stop_numeric(std::int32_t code, bool error) {
+  char reversed[12];
+  char digits[12];
+  std::int32_t n = 0;
+  std::int32_t k = 0;
+  auto v = code < 0 ? 0u - static_cast<std::uint32_t>(code) : static_cast<std::uint32_t>(code);
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (code < 0) digits[k++] = '-';
+  while (n > 0) digits[k++] = reversed[--n];
+  stop(digits, k, error);
 }
 
 __attribute__((noinline)) void refuse(const Position& where, const char* what) {

@@ -28,6 +28,8 @@ struct Handlers {
   bool end = false;  // END=
   bool eor = false;  // EOR=
   std::int32_t* iostat = nullptr;
+  // The statement's status, whatever the branches: for compilers that take it as the result.
+  std::int32_t* status = nullptr;
   char* iomsg = nullptr;
   std::int64_t iomsg_length = 0;
 };
@@ -97,6 +99,8 @@ struct Transfer {
   std::int64_t internal_records = 0;
   bool list_directed = true;
   Text format;  // format text as written, when not list-directed
+  // No format at all: items move as their storage bytes (external units only).
+  bool unformatted = false;
   bool has_rec = false;
   std::int64_t rec = 0;
   Text advance;
@@ -113,10 +117,29 @@ struct Transfer {
 
 void begin(Transfer& t);
 // One item, or count elements stored one after another (size bytes apart for characters:
-// length). kind is the item's byte size (complex: of one part).
+// length). kind is the item's byte size (complex: of one part). In an unformatted statement
+// the elements' bytes are moved, for the same types and kinds as a formatted one takes.
 void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
           std::int64_t count);
 Outcome end(Transfer& t);
+
+// A whole array or section: each element in array element order, runs of adjacent elements
+// in one item call. extent and byte_stride hold rank entries; rank 0 is one element.
+void array_items(Transfer& t, ItemType type, std::int32_t kind, char* data, std::int64_t length,
+                 std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride);
+// An internal file that is a character array must hold its records one after another, as
+// the run-time's internal files do: false when it has gaps; count gets its records either way.
+bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
+                        const std::int64_t* byte_stride, std::int64_t record_length,
+                        std::int64_t* count);
+// Such a file with gaps: its count records gathered into one run for the statement (null
+// when no storage can be had), and the run's records written back to their places after an
+// output statement.
+char* gather_records(const char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length,
+                     std::int64_t count);
+void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
+                     const std::int64_t* byte_stride, std::int64_t record_length, const char* run);
 
 // ---- Ends, refusals, failures of compiled code --------------------------------------------
 // The main program's end: every unit closed, the pause, exit code 0.
@@ -125,6 +148,8 @@ Outcome end(Transfer& t);
 [[noreturn]] void exit_program(std::int32_t code);
 // STOP or ERROR STOP with the code's text (none: length 0).
 [[noreturn]] void stop(const char* code, std::int64_t length, bool error);
+// STOP or ERROR STOP with a number: its decimal digits are the code's text.
+[[noreturn]] void stop_numeric(std::int32_t code, bool error);
 // A statement or item outside what the bridge maps: a report naming it and its line, exit 4.
 [[noreturn]] void refuse(const Position& where, const char* what);
 // An item of a type and kind the run-time has no item call for.

@@ -213,10 +213,20 @@ std::int32_t nv_dcode(std::int32_t reserved, const std::uint8_t* fmt, std::int32
 std::int32_t nv_ncode(std::int32_t reserved, const std::uint8_t* fmt, std::int32_t fmt_len,
                       const std::int32_t* records, char* storage, std::int32_t record_length);
 // End calls: the statement's status (its IOSTAT= value). nv_indnfa also stores the
-// characters read (SIZE=) where size is not null.
+// characters read (SIZE=) where size is not null. nv_indnf and nv_otdnf end unformatted
+// statements too.
 std::int32_t nv_indnf(void);
 std::int32_t nv_indnfa(std::int32_t* size);
 std::int32_t nv_otdnf(void);
+
+// Unformatted READ(unit, REC=rec) and WRITE(unit, REC=rec), rec null without REC=: items are
+// moved as their storage bytes. Direct units: one record of RECL bytes, zero-filled when
+// written; sequential units: a byte stream after the file's marker. Each returns a status.
+std::int32_t nv_inunf(std::int32_t unit, const std::int32_t* rec);
+std::int32_t nv_otunf(std::int32_t unit, const std::int32_t* rec);
+// An item of an unformatted statement: count bytes of storage from p on, whatever its type.
+std::int32_t nv_inbytes(void* p, std::int32_t count);
+std::int32_t nv_otbytes(const void* p, std::int32_t count);
 
 // Input items: `count` elements from p on (an array is one item); each returns the status.
 // INTEGER*1, *2, *4, *8, REAL*4, *8, LOGICAL*1, *4, COMPLEX*8, *16, CHARACTER*length.

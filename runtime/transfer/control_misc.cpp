@@ -31,7 +31,9 @@ std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len) {
 }
 
 void nv_clenflag() {
-  std::memset(nv_fmtflag + kFirstItemFlag, 0, kFmtFlagCount - kFirstItemFlag);
+  std::memset(nv_fmtflag + kFirstItemFlag, 0, kLastItemFlag + 1 - kFirstItemFlag);
+  // A converting item has no place in a statement that moves storage bytes.
+  if (nv_fmtflag[kFlagUnformatted]) nv_set_iostat(kStatusBadKind);
 }
 
 std::int32_t nv_ntznumf() {

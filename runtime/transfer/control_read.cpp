@@ -103,6 +103,7 @@ std::int32_t nv_intzfa(std::int32_t unit, std::int32_t flags, const char* advanc
 std::int32_t nv_indnf(void) {
   // Every statement ends advancing, a failed begin included.
   nv_input_advance_mode = kAdvanceYes;
+  if (nv_fmtflag[kFlagUnformatted]) return nv_end_unformatted();
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;

@@ -87,6 +87,7 @@ std::int32_t nv_ontzfa(std::int32_t unit, std::int32_t, const char* advance,
 std::int32_t nv_otdnf(void) {
   // Every statement ends advancing, a failed begin included.
   nv_output_advance_mode = kAdvanceYes;
+  if (nv_fmtflag[kFlagUnformatted]) return nv_end_unformatted();
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;

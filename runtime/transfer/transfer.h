@@ -31,9 +31,11 @@ enum FmtFlag : int {
   kFlagLog4 = 15,
   kFlagLog1 = 16,
   kFlagChar = 17,
-  kFmtFlagCount = 18
+  kFlagUnformatted = 18,  // the statement moves storage bytes: no format, no conversion
+  kFmtFlagCount = 19
 };
 constexpr int kFirstItemFlag = kFlagComplex;
+constexpr int kLastItemFlag = kFlagChar;
 
 // ---- ADVANCE= classes (nv_determine_advance_type, the advance modes) ---------------------
 constexpr std::uint8_t kAdvanceInvalid = 0;
@@ -92,6 +94,8 @@ constexpr std::uint8_t kCodeMask = 0x7F;
 // ---- Statuses raised by transfers --------------------------------------------------------
 constexpr std::int32_t kStatusNotConnected = 0x8a;        // error 138
 constexpr std::int32_t kStatusUnformatted = 0x4084;       // error 132
+constexpr std::int32_t kStatusFormattedUnit = 0x4083;     // error 131, unformatted transfer
+constexpr std::int32_t kStatusRecordLayout = 0x4087;      // error 135, a 0xFC sequential file
 constexpr std::int32_t kStatusRecOnSequential = 0x4074;   // error 116
 constexpr std::int32_t kStatusListOnDirect = 0x407e;      // error 126
 constexpr std::int32_t kStatusBadAdvance = 0x40b2;        // error 178
@@ -172,6 +176,8 @@ constexpr std::int32_t kFieldCopy = 32;
 void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n);
 void nv_end_input_record();
 void nv_end_output_record();
+// The end of an unformatted statement (nv_indnf and nv_otdnf come here for one).
+std::int32_t nv_end_unformatted();
 void nv_EOL_FF();
 // Blanks from the record's written end up to a position moved beyond it.
 void nv_fill_to_position();

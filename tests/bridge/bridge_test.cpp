@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"inquire_pending", "5", "the PENDING= specifier of INQUIRE", 19},
                       Refused{"namelist", "6", "namelist input and output", 20},
                       Refused{"real_10", "7", "a REAL(10) item", 21},
-                      Refused{"unformatted", "8", "an unformatted WRITE", 22},
+                      Refused{"unformatted_real_10", "8", "a REAL(10) item", 22},
                       Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
                       Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)",
                               24}),

@@ -1,6 +1,7 @@
 // The programs of examples/bridge/, built through nvgfortran: their console bytes and the bytes
 // of every file they write, against the expected files beside each program.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support.h"
@@ -18,10 +19,15 @@ std::string example_file(const Example& e, const std::string& name) {
   return nvtest::source_path("examples/bridge/" + std::string(e.name) + "/" + name);
 }
 
-class Examples : public ::testing::TestWithParam<Example> {};
+// Each example through each driver: "example_" is nvgfortran's build, "example_flang_" nvflang's.
+class Examples : public ::testing::TestWithParam<std::tuple<Example, const char*>> {};
 
 TEST_P(Examples, ConsoleAndFilesMatchTheExpectedBytes) {
-  const Example& e = GetParam();
+  const Example& e = std::get<0>(GetParam());
+  const std::string program = std::string(std::get<1>(GetParam())) + e.name;
+#ifndef NV_HAVE_FLANG
+  if (program.rfind("example_flang_", 0) == 0) GTEST_SKIP() << "flang-19 is not installed";
+#endif
   nvtest::TempDir dir;
   for (const std::string& in : e.inputs) {
     auto bytes = nvtest::read_file(example_file(e, in));
@@ -33,7 +39,7 @@ TEST_P(Examples, ConsoleAndFilesMatchTheExpectedBytes) {
   nvtest::RunOptions options;
   options.cwd = dir.path();
   options.env["PATH"] = "/nonexistent";
-  auto r = nvtest::run({nvtest::bin_path(std::string("example_") + e.name)}, options);
+  auto r = nvtest::run({nvtest::bin_path(program)}, options);
   EXPECT_EQ(r.exit_code, e.exit_code);
   auto console = nvtest::read_file(example_file(e, "expected/console.txt"));
   ASSERT_TRUE(console.has_value());
@@ -47,14 +53,26 @@ TEST_P(Examples, ConsoleAndFilesMatchTheExpectedBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Examples,
-                         ::testing::Values(Example{"tables", {}, {"table.txt"}, 0},
-                                           Example{"convert", {}, {}, 0},
-                                           Example{"direct", {}, {"records.dat"}, 0},
-                                           Example{"mixed", {"mixed.dat"}, {}, 0},
-                                           Example{"arrays", {}, {"grid.txt"}, 0},
-                                           Example{"ledger", {"ledger.txt"}, {"ledger.txt"}, 0},
-                                           Example{"tally", {}, {"tally.txt"}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Examples,
+    ::testing::Combine(::testing::Values(Example{"tables", {}, {"table.txt"}, 0},
+                                         Example{"convert", {}, {}, 0},
+                                         Example{"direct", {}, {"records.dat"}, 0},
+                                         Example{"mixed", {"mixed.dat"}, {}, 0},
+                                         Example{"arrays", {}, {"grid.txt"}, 0}),
+                       ::testing::Values("example_", "example_flang_")),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
+    });
+
+// Examples of statements only the gfortran bridge maps so far.
+INSTANTIATE_TEST_SUITE_P(
+    Gfortran, Examples,
+    ::testing::Combine(::testing::Values(Example{"ledger", {"ledger.txt"}, {"ledger.txt"}, 0},
+                                         Example{"tally", {}, {"tally.txt"}, 0}),
+                       ::testing::Values("example_")),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
+    });
 
 }  // namespace

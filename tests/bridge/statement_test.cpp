@@ -3,10 +3,14 @@
 // specifiers.
 #include "statement.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "../units/open_call.h"
+#include "items.h"
+#include "nvrt.h"
 #include "runtime.h"
 #include "support.h"
 
@@ -129,6 +133,122 @@ INSTANTIATE_TEST_SUITE_P(
         Branch{"success_sets_iostat_to_zero", "12", 1, "(I1, I1)", false, false, false, true,
                Outcome::kOk, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Unformatted statements on a unit of a file: every type and kind by its storage bytes, runs
+// of elements in one item, and the file's end as the END= branch.
+class UnformattedLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nvtest::start_runtime();
+    cd_.emplace(dir_.path());
+  }
+  std::int32_t open_unit(const char* access, const std::int32_t* recl) {
+    return nv_open(3, "u.dat", 5, nullptr, 0, access, static_cast<std::int32_t>(strlen(access)),
+                   "UNFORMATTED", 11, recl, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                   0, nullptr, 0, nullptr);
+  }
+  Transfer statement(Direction d) {
+    Transfer t;
+    t.direction = d;
+    t.unit = 3;
+    t.list_directed = false;
+    t.unformatted = true;
+    t.where = nvbridge::Position{9, "test.f90"};
+    return t;
+  }
+  nvtest::TempDir dir_;
+  std::optional<nvtest::ScopedChdir> cd_;
+};
+
+TEST_F(UnformattedLayer, ItemsOfEveryKindAsTheirBytes) {
+  struct Item {
+    ItemType type;
+    std::int32_t kind;
+    std::int64_t length;  // characters
+    std::int64_t count;
+    std::string bytes;
+  };
+  const Item items[] = {
+      {ItemType::kInteger, 1, 0, 3, "\x01\x02\x03"},
+      {ItemType::kInteger, 2, 0, 1, std::string("\x34\x12", 2)},
+      {ItemType::kInteger, 4, 0, 2, std::string("\x01\0\0\0\xff\xff\xff\xff", 8)},
+      {ItemType::kInteger, 8, 0, 1, std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8)},
+      {ItemType::kReal, 4, 0, 1, std::string("\0\0\xc0\x3f", 4)},
+      {ItemType::kReal, 8, 0, 1, std::string("\x9a\x99\x99\x99\x99\x99\xb9\xbf", 8)},
+      {ItemType::kComplex, 4, 0, 2, std::string("\0\0\x80\x3f\0\0\0\xc0\0\0\0\0\0\0\0\x80", 16)},
+      {ItemType::kComplex, 8, 0, 1, std::string(16, '\x11')},
+      {ItemType::kLogical, 1, 0, 2, std::string("\x01\0", 2)},
+      {ItemType::kLogical, 2, 0, 1, std::string("\x01\0", 2)},
+      {ItemType::kLogical, 4, 0, 1, std::string("\x01\0\0\0", 4)},
+      {ItemType::kCharacter, 1, 3, 2, "abcdef"},
+      {ItemType::kCharacter, 1, 0, 4, ""},
+  };
+  ASSERT_EQ(0, open_unit("SEQUENTIAL", nullptr));
+  Transfer w = statement(Direction::kWrite);
+  nvbridge::begin(w);
+  std::string all;
+  for (const Item& it : items) {
+    std::string copy = it.bytes;
+    nvbridge::item(w, it.type, it.kind, copy.data(), it.length, it.count);
+    all += it.bytes;
+  }
+  ASSERT_EQ(Outcome::kOk, nvbridge::end(w));
+  ASSERT_EQ(0, nv_close(3, nullptr, 0));
+  EXPECT_BYTES_EQ("\xFD" + all, nvtest::read_file(dir_.file("u.dat")).value_or(""));
+
+  ASSERT_EQ(0, open_unit("SEQUENTIAL", nullptr));
+  Transfer r = statement(Direction::kRead);
+  nvbridge::begin(r);
+  std::string got;
+  for (const Item& it : items) {
+    std::string into(it.bytes.size(), '?');
+    nvbridge::item(r, it.type, it.kind, into.data(), it.length, it.count);
+    got += into;
+  }
+  ASSERT_EQ(Outcome::kOk, nvbridge::end(r));
+  EXPECT_BYTES_EQ(all, got);
+  // The file's end: the END= branch, IOSTAT= -1.
+  std::int32_t iostat = 0;
+  Transfer past = statement(Direction::kRead);
+  past.handlers.end = true;
+  past.handlers.iostat = &iostat;
+  nvbridge::begin(past);
+  std::int32_t v = 0;
+  nvbridge::read_one(past, ItemType::kInteger, 4, &v, 0);
+  EXPECT_EQ(Outcome::kEnd, nvbridge::end(past));
+  EXPECT_EQ(-1, iostat);
+  ASSERT_EQ(0, nv_close(3, nullptr, 0));
+}
+
+TEST_F(UnformattedLayer, DirectRecordNumbersAndAnExhaustedRecord) {
+  const std::int32_t recl = 4;
+  ASSERT_EQ(0, open_unit("DIRECT", &recl));
+  // REC= beyond 32 bits is no record: refused as record 0 is.
+  std::int32_t iostat = 0;
+  Transfer far = statement(Direction::kWrite);
+  far.has_rec = true;
+  far.rec = std::int64_t{1} << 32;
+  far.handlers.iostat = &iostat;
+  nvbridge::begin(far);
+  EXPECT_EQ(Outcome::kError, nvbridge::end(far));
+  EXPECT_EQ(0x405b, iostat);
+  // Record 2 takes 4 of the 6 bytes; the status stops the items after it.
+  Transfer w = statement(Direction::kWrite);
+  w.has_rec = true;
+  w.rec = 2;
+  w.handlers.iostat = &iostat;
+  nvbridge::begin(w);
+  std::int16_t three[3] = {1, 2, 3};
+  std::int16_t more = 4;
+  nvbridge::item(w, ItemType::kInteger, 2, three, 0, 3);
+  nvbridge::write_one(w, ItemType::kInteger, 2, &more, 0);
+  EXPECT_EQ(Outcome::kError, nvbridge::end(w));
+  EXPECT_EQ(0x585c, iostat);
+  ASSERT_EQ(0, nv_close(3, nullptr, 0));
+  EXPECT_BYTES_EQ(std::string("\xF7\x04\0\0\0\0\0\0\x01\0\x02\0", 12),
+                  nvtest::read_file(dir_.file("u.dat")).value_or(""));
+}
+
 
 // ---- REWIND, BACKSPACE, ENDFILE, FLUSH and INQUIRE -----------------------------------------
 class InquireLayer : public nvtest::UnitsFixture {
@@ -255,3 +375,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- Internal files that are character arrays ----------------------------------------------
+struct Layout {
+  const char* name;
+  std::int32_t rank;
+  std::int64_t extent[2];
+  std::int64_t stride[2];  // bytes; records of 4 characters
+  bool together;
+  std::int64_t count;
+};
+
+class Records : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(Records, TogetherOrWithGapsAndTheirCount) {
+  const Layout& c = GetParam();
+  std::int64_t count = -1;
+  EXPECT_EQ(nvbridge::contiguous_records(c.rank, c.extent, c.stride, 4, &count), c.together);
+  EXPECT_EQ(count, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Records,
+    ::testing::Values(Layout{"one_after_another", 1, {3, 0}, {4, 0}, true, 3},
+                      Layout{"every_other_record", 1, {3, 0}, {8, 0}, false, 3},
+                      Layout{"backwards", 1, {3, 0}, {-4, 0}, false, 3},
+                      Layout{"one_record_any_stride", 1, {1, 0}, {40, 0}, true, 1},
+                      Layout{"columns_of_a_matrix", 2, {2, 3}, {4, 8}, true, 6},
+                      Layout{"rows_of_a_matrix", 2, {2, 3}, {12, 4}, false, 6},
+                      Layout{"empty_section", 2, {2, 0}, {8, 4}, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Records, GatheredRunIsWrittenBackToItsPlacesAndTheGapsKeepTheirBytes) {
+  std::string storage = "aaaa----bbbb----cccc";
+  const std::int64_t extent[] = {3};
+  const std::int64_t stride[] = {8};
+  char* run = nvbridge::gather_records(storage.data(), 1, extent, stride, 4, 3);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(std::string(run, 12), "aaaabbbbcccc");
+  std::memcpy(run, "111122223333", 12);
+  nvbridge::scatter_records(storage.data(), 1, extent, stride, 4, run);
+  std::free(run);
+  EXPECT_EQ(storage, "1111----2222----3333");
+}

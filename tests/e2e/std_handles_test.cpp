@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -36,7 +37,7 @@ Ran run_pairtab(Stdout how) {
     EXPECT_EQ(0, pipe(ends));
     close(ends[0]);  // gone before the first write: no race with the program
   }
-  std::string program = nvtest::program_under_test();
+  const std::vector<std::string> command = nvtest::command_line({nvtest::program_under_test()});
   pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
@@ -52,7 +53,10 @@ Ran run_pairtab(Stdout how) {
       dup2(ends[1], 1);
     }
     for (int fd = 3; fd < 256; ++fd) close(fd);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& word : command) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
     _exit(127);
   }
   if (ends[1] >= 0) close(ends[1]);

@@ -112,12 +112,12 @@ TEST(RepositoryErrorFile, HasAMessageForEveryRaisedError) {
   std::string image = nvtest::read_file(nvtest::bin_path("norva.eer")).value_or("");
   ASSERT_EQ(269u * 152u, image.size());
   EXPECT_EQ("#norva 3.00", image.substr(0, 11));
-  const int raised[] = {1,   13,  14,  15,  16,  18,  19,  20,  21,  24,  25,  26,  27,  28,  29,
-                        32,  33,  34,  35,  39,  79,  89,  91,  92,  93,  94,  96,  97,  98,  99,
-                        100, 102, 103, 104, 105, 106, 107, 108, 109, 111, 112, 114, 115, 116, 117,
-                        121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 134, 136, 137, 138,
-                        141, 149, 150, 151, 152, 153, 154, 155, 156, 157, 159, 164, 165, 166, 167,
-                        168, 172, 173, 178, 179, 185, 192, 193, 194, 202, 203, 205, 209, 210};
+  const int raised[] = {
+      1,   13,  14,  15,  16,  18,  19,  20,  21,  24,  25,  26,  27,  28,  29,  32,  33,  34,  35,
+      39,  79,  89,  91,  92,  93,  94,  96,  97,  98,  99,  100, 102, 103, 104, 105, 106, 107, 108,
+      109, 111, 112, 114, 115, 116, 117, 121, 122, 123, 124, 125, 126, 127, 128, 130, 131, 132, 133,
+      134, 135, 136, 137, 138, 141, 149, 150, 151, 152, 153, 154, 155, 156, 157, 159, 164, 165, 166,
+      167, 168, 172, 173, 178, 179, 185, 192, 193, 194, 202, 203, 205, 209, 210};
   for (int n : raised) {
     std::string text = record(image, n).substr(0, 147);
     text = text.substr(0, text.find('\0'));
@@ -158,6 +158,8 @@ TEST(RepositoryErrorFile, TextsCoverEverySituationOfTheirNumber) {
       {117, "BACKSPACE on an unformatted sequential unit", "unformatted sequential"},
       {125, "a repeat count of 0", "zero"},
       {125, "a repeat count beyond 32 bits", "too large"},
+      {131, "an unformatted READ or WRITE on a formatted unit", "formatted or transparent"},
+      {135, "an unformatted READ or WRITE on a sequential file marked 0xFC", "marker 0xFC"},
       {136, "a path not found or access denied", "access is denied"},
       {136, "standard input closed", "standard handle"},
       {173, "an integer out of range", "integer"},

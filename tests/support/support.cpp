@@ -116,6 +116,18 @@ bool is_target_program(const std::string& path) {
 }  // namespace
 #endif
 
+std::vector<std::string> command_line(const std::vector<std::string>& argv) {
+  std::vector<std::string> words;
+#ifdef NV_TEST_EMULATOR
+  if (!argv.empty() && is_target_program(argv[0])) {
+    std::istringstream emulator(NV_TEST_EMULATOR);
+    for (std::string w; emulator >> w;) words.push_back(w);
+  }
+#endif
+  words.insert(words.end(), argv.begin(), argv.end());
+  return words;
+}
+
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   RunResult result;
   int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
@@ -153,14 +165,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     if (options.unprivileged) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
-    std::vector<std::string> words;
-#ifdef NV_TEST_EMULATOR
-    if (is_target_program(argv[0])) {
-      std::istringstream emulator(NV_TEST_EMULATOR);
-      for (std::string w; emulator >> w;) words.push_back(w);
-    }
-#endif
-    words.insert(words.end(), argv.begin(), argv.end());
+    const std::vector<std::string> words = command_line(argv);
     std::vector<char*> args;
     for (const auto& a : words) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

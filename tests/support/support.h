@@ -63,6 +63,10 @@ struct RunResult {
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// argv as it is started: under a cross build's emulator when argv[0] is a program built for the
+// machine of the tests.
+std::vector<std::string> command_line(const std::vector<std::string>& argv);
+
 // Runs fn in a child process as user nobody; returns fn's result (or -1 on trouble).
 int run_unprivileged(const std::function<int()>& fn);
 

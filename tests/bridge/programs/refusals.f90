@@ -19,7 +19,7 @@ program refusals
   if (k == 5) inquire(3, pending=there)
   if (k == 6) write(3, nml=values)
   if (k == 7) write(3, *) x
-  if (k == 8) write(3) n
+  if (k == 8) write(3) x
   if (k == 9) open(newunit=n, file='other.dat')
   if (k == 10) write(3, '(F5.1)', decimal='COMMA') 1.5
   write(*,*) 'not refused'

@@ -1,0 +1,696 @@
+// The entry points flang 19's compiled code calls for its I/O, start, stop and run-time
+// failures, each translated into the statement layer. A statement is a cookie: Begin... makes
+// it, Set... and EnableHandlers fill it, items go to the run-time once it is begun, and the
+// end gives the status the compiled code stores and branches on. Entries of statements the
+// run-time has no counterpart for are defined too, so that using one gives a report naming it
+// and its line rather than flang's own I/O.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "descriptor.h"
+#include "items.h"
+#include "names.h"
+#include "nvrt.h"
+#include "statement.h"
+
+// The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
+namespace nvbridge::fl {
+namespace {
+
+enum class Kind : std::uint8_t { kTransfer, kOpen, kClose };
+
+struct Statement {
+  Kind kind = Kind::kTransfer;
+  bool begun = false;     // the run-time's begin call is made (transfers)
+  bool finished = false;  // the run-time's end call is made; result holds the status
+  std::int32_t result = 0;
+  std::int32_t iostat = 0;  // IOSTAT=: the compiled code stores the result itself
+  std::int64_t size = 0;    // SIZE=
+  Transfer t;               // transfers: the description; every kind: position, handlers
+  // An internal file that is an array section with gaps: its records gathered into one run,
+  // written back after an output statement.
+  char* gathered = nullptr;
+  char* section = nullptr;
+  std::int32_t section_rank = 0;
+  std::int64_t section_extent[kMaxRank];
+  std::int64_t section_stride[kMaxRank];
+  OpenSpec open;
+  Text close_status;
+};
+
+// A statement's items may call functions that make statements of their own.
+constexpr int kMaxDepth = 8;
+alignas(Statement) unsigned char pool_storage[kMaxDepth][sizeof(Statement)];
+int depth = 0;
+
+Statement* at(void* cookie) {
+  return static_cast<Statement*>(cookie);
+}
+
+Position where(const char* file, int line) {
+  return Position{line, source_name(file)};
+}
+
+Statement* make(Kind kind, const char* file, int line) {
+  Position p = where(file, line);
+  if (depth == kMaxDepth) refuse(p, "input and output nested this deeply");
+  auto* s = new (pool_storage[depth++]) Statement;
+  s->kind = kind;
+  s->t.where = p;
+  s->t.handlers.status = &s->result;
+  return s;
+}
+
+Statement* make_transfer(Direction direction, std::int32_t unit, const char* format,
+                         std::size_t format_length, const void* format_descriptor, const char* file,
+                         int line) {
+  Statement* s = make(Kind::kTransfer, file, line);
+  if (format_descriptor != nullptr) refuse(s->t.where, "a format held in a character array");
+  s->t.direction = direction;
+  s->t.unit = unit;
+  if (format != nullptr) {
+    s->t.list_directed = false;
+    s->t.format = Text{format, static_cast<std::int64_t>(format_length)};
+  }
+  return s;
+}
+
+Statement* make_internal(Direction direction, const char* data, std::size_t length,
+                         std::int64_t records, const char* format, std::size_t format_length,
+                         const void* format_descriptor, const char* file, int line) {
+  Statement* s = make_transfer(direction, 0, format, format_length, format_descriptor, file, line);
+  s->t.internal = true;
+  s->t.internal_data = const_cast<char*>(data);  // read, never written, by an input statement
+  s->t.internal_record_length = static_cast<std::int64_t>(length);
+  s->t.internal_records = records;
+  return s;
+}
+
+Statement* make_internal_array(Direction direction, const Descriptor& d, const char* format,
+                               std::size_t format_length, const void* format_descriptor,
+                               const char* file, int line) {
+  Position p = where(file, line);
+  if (d.type != kTypeChar) refuse(p, "an internal file of wide characters");
+  std::int64_t extent[kMaxRank];
+  std::int64_t stride[kMaxRank];
+  int rank = d.rank > kMaxRank ? kMaxRank : d.rank;
+  for (int i = 0; i < rank; ++i) {
+    extent[i] = d.dim[i].extent;
+    stride[i] = d.dim[i].byte_stride;
+  }
+  std::int64_t count = 0;
+  auto length = static_cast<std::int64_t>(d.elem_len);
+  auto* base = static_cast<char*>(d.base_addr);
+  if (contiguous_records(rank, extent, stride, length, &count)) {
+    return make_internal(direction, base, d.elem_len, count, format, format_length,
+                         format_descriptor, file, line);
+  }
+  char* run = gather_records(base, rank, extent, stride, length, count);
+  if (run == nullptr) allocation_error(p);
+  Statement* s = make_internal(direction, run, d.elem_len, count, format, format_length,
+                               format_descriptor, file, line);
+  s->gathered = run;
+  s->section = base;
+  s->section_rank = rank;
+  for (int i = 0; i < rank; ++i) {
+    s->section_extent[i] = extent[i];
+    s->section_stride[i] = stride[i];
+  }
+  return s;
+}
+
+// The run-time's begin call waits for the specifiers that follow Begin...: it is made by the
+// first item, or by the end of a statement with none.
+[[gnu::always_inline]] inline Transfer& begun(Statement* s) {
+  if (!s->begun) {
+    s->begun = true;
+    begin(s->t);
+  }
+  return s->t;
+}
+
+void finish(Statement* s) {
+  if (s->finished) return;
+  s->finished = true;
+  switch (s->kind) {
+    case Kind::kTransfer:
+      begun(s);
+      (void)end(s->t);
+      if (s->gathered != nullptr) {
+        if (s->t.direction == Direction::kWrite) {
+          scatter_records(s->section, s->section_rank, s->section_extent, s->section_stride,
+                          s->t.internal_record_length, s->gathered);
+        }
+        std::free(s->gathered);
+        s->gathered = nullptr;
+      }
+      break;
+    case Kind::kOpen:
+      (void)open(s->t.where, s->open, s->t.handlers);
+      break;
+    case Kind::kClose:
+      (void)close(s->t.where, s->open.unit, s->close_status, s->t.handlers);
+      break;
+  }
+}
+
+Text text(const char* p, std::size_t n) {
+  return Text{p, static_cast<std::int64_t>(n)};
+}
+
+// A specifier of OPEN, or refused where the statement is another.
+bool open_specifier(void* cookie, Text OpenSpec::*field, const char* p, std::size_t n,
+                    const char* what) {
+  Statement* s = at(cookie);
+  if (s->kind != Kind::kOpen) refuse(s->t.where, what);
+  s->open.*field = text(p, n);
+  return true;
+}
+
+[[noreturn]] void refuse_at(void* cookie, const char* what) {
+  refuse(at(cookie)->t.where, what);
+}
+
+// An item described by a descriptor: its type and kind as the run-time's item calls know them.
+bool item_type(const Descriptor& d, ItemType* type, std::int32_t* kind, const Position& p) {
+  auto len = static_cast<std::int32_t>(d.elem_len);
+  switch (d.type) {
+    case kTypeFloat:
+    case kTypeDouble:
+      *type = ItemType::kReal;
+      *kind = len;
+      return true;
+    case kTypeFloatComplex:
+    case kTypeDoubleComplex:
+      *type = ItemType::kComplex;
+      *kind = len / 2;
+      return true;
+    case kTypeBool:
+    case kTypeLogical2:
+    case kTypeLogical4:
+    case kTypeLogical8:
+      *type = ItemType::kLogical;
+      *kind = len;
+      return true;
+    case kTypeChar:
+      *type = ItemType::kCharacter;
+      *kind = 1;
+      return true;
+    case kTypeChar16:
+    case kTypeChar32:
+      refuse(p, "wide characters");
+    case kTypeStruct:
+      refuse(p, "derived-type input and output (DT editing)");
+    case kTypeInt128:
+    case kTypeIntLeast128:
+    case kTypeIntFast128:
+      refuse_item(p, ItemType::kInteger, len);
+    default:
+      if (d.type >= kTypeSignedChar && d.type <= kTypeIntptr) {
+        *type = ItemType::kInteger;
+        *kind = len;
+        return true;
+      }
+  }
+  // REAL(2), REAL(3), REAL(10), REAL(16) and their complex forms, by their kinds.
+  static constexpr std::int8_t kFirstReal = 25;
+  static constexpr std::int32_t kRealKinds[] = {2, 3, 4, 8, 10, 10, 16};
+  std::int32_t at = d.type >= kFirstReal + 7 ? d.type - kFirstReal - 7 : d.type - kFirstReal;
+  *type = d.type >= kFirstReal + 7 && d.type < kTypeBool ? ItemType::kComplex : ItemType::kReal;
+  refuse_item(p, *type, at >= 0 && at < 7 ? kRealKinds[at] : len);
+}
+
+bool descriptor_items(void* cookie, const Descriptor& d) {
+  Statement* s = at(cookie);
+  Transfer& t = begun(s);
+  if (t.items_stopped) return false;
+  ItemType type;
+  std::int32_t kind;
+  item_type(d, &type, &kind, t.where);
+  std::int64_t extent[kMaxRank];
+  std::int64_t stride[kMaxRank];
+  int rank = d.rank > kMaxRank ? kMaxRank : d.rank;
+  for (int i = 0; i < rank; ++i) {
+    extent[i] = d.dim[i].extent;
+    stride[i] = d.dim[i].byte_stride;
+  }
+  std::int64_t length = type == ItemType::kCharacter ? static_cast<std::int64_t>(d.elem_len) : 0;
+  array_items(t, type, kind, static_cast<char*>(d.base_addr), length, rank, extent, stride);
+  return !t.items_stopped;
+}
+
+[[gnu::always_inline]] inline bool out(void* cookie, ItemType type, std::int32_t kind,
+                                       const void* p, std::int64_t length = 0) {
+  Transfer& t = begun(at(cookie));
+  write_one(t, type, kind, p, length);
+  return !t.items_stopped;
+}
+
+[[gnu::always_inline]] inline bool in(void* cookie, ItemType type, std::int32_t kind, void* p,
+                                      std::int64_t length = 0) {
+  Transfer& t = begun(at(cookie));
+  read_one(t, type, kind, p, length);
+  return !t.items_stopped;
+}
+
+constexpr const char* kReadSpecifier = "a READ specifier (DECIMAL=, BLANK=, POS=, ...)";
+constexpr const char* kWriteSpecifier = "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)";
+
+const char* transfer_specifier(void* cookie) {
+  return at(cookie)->t.direction == Direction::kRead ? kReadSpecifier : kWriteSpecifier;
+}
+
+}  // namespace
+}  // namespace nvbridge::fl
+
+using namespace nvbridge;
+using namespace nvbridge::fl;
+
+using Cookie = void*;
+
+extern "C" {
+
+// ---- Start and end ---------------------------------------------------------------------------
+void _FortranAProgramStart(int argc, const char* argv[], const char*[], const void*) {
+  auto** args = const_cast<char**>(argv);
+  // The initial argument vector lies above every frame of the program.
+  nv_start_hosted(argc, args, args);
+  nv_set_routine_namer(flang_routine_name);
+}
+
+void _FortranAProgramEndStatement() {
+  end_of_program();
+}
+
+void _FortranAExit(int code) {
+  exit_program(code);
+}
+
+// ---- STOP, ERROR STOP ------------------------------------------------------------------------
+// STOP and STOP 0 come alike, as do ERROR STOP and ERROR STOP 1: the statement without a code.
+void _FortranAStopStatement(int code, bool error, bool quiet) {
+  constexpr int kPlainStop = 0;
+  constexpr int kPlainErrorStop = 1;
+  if (quiet || code == (error ? kPlainErrorStop : kPlainStop)) stop(nullptr, 0, error);
+  stop_numeric(code, error);
+}
+
+void _FortranAStopStatementText(const char* code, std::size_t length, bool error, bool quiet) {
+  stop(code, quiet ? 0 : static_cast<std::int64_t>(length), error);
+}
+
+// ---- Failures found by the compiled code ---------------------------------------------------
+void _FortranAReportFatalUserError(const char* message, const char* file, int line) {
+  Position p = where(file, line);
+  if (message != nullptr && std::strstr(message, "subscript") != nullptr) subscript_error(p);
+  other_failure(p);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+// ---- READ, WRITE, PRINT: beginnings ----------------------------------------------------------
+Cookie _FortranAioBeginExternalListOutput(int unit, const char* file, int line) {
+  return make_transfer(Direction::kWrite, unit, nullptr, 0, nullptr, file, line);
+}
+Cookie _FortranAioBeginExternalListInput(int unit, const char* file, int line) {
+  return make_transfer(Direction::kRead, unit, nullptr, 0, nullptr, file, line);
+}
+Cookie _FortranAioBeginExternalFormattedOutput(const char* format, std::size_t length,
+                                               const void* format_descriptor, int unit,
+                                               const char* file, int line) {
+  return make_transfer(Direction::kWrite, unit, format, length, format_descriptor, file, line);
+}
+Cookie _FortranAioBeginExternalFormattedInput(const char* format, std::size_t length,
+                                              const void* format_descriptor, int unit,
+                                              const char* file, int line) {
+  return make_transfer(Direction::kRead, unit, format, length, format_descriptor, file, line);
+}
+Cookie _FortranAioBeginInternalListOutput(char* data, std::size_t length, void**, std::size_t,
+                                          const char* file, int line) {
+  return make_internal(Direction::kWrite, data, length, 1, nullptr, 0, nullptr, file, line);
+}
+Cookie _FortranAioBeginInternalListInput(const char* data, std::size_t length, void**, std::size_t,
+                                         const char* file, int line) {
+  return make_internal(Direction::kRead, data, length, 1, nullptr, 0, nullptr, file, line);
+}
+Cookie _FortranAioBeginInternalFormattedOutput(char* data, std::size_t length, const char* format,
+                                               std::size_t format_length,
+                                               const void* format_descriptor, void**, std::size_t,
+                                               const char* file, int line) {
+  return make_internal(Direction::kWrite, data, length, 1, format, format_length, format_descriptor,
+                       file, line);
+}
+Cookie _FortranAioBeginInternalFormattedInput(const char* data, std::size_t length,
+                                              const char* format, std::size_t format_length,
+                                              const void* format_descriptor, void**, std::size_t,
+                                              const char* file, int line) {
+  return make_internal(Direction::kRead, data, length, 1, format, format_length, format_descriptor,
+                       file, line);
+}
+Cookie _FortranAioBeginInternalArrayListOutput(const Descriptor& d, void**, std::size_t,
+                                               const char* file, int line) {
+  return make_internal_array(Direction::kWrite, d, nullptr, 0, nullptr, file, line);
+}
+Cookie _FortranAioBeginInternalArrayListInput(const Descriptor& d, void**, std::size_t,
+                                              const char* file, int line) {
+  return make_internal_array(Direction::kRead, d, nullptr, 0, nullptr, file, line);
+}
+Cookie _FortranAioBeginInternalArrayFormattedOutput(const Descriptor& d, const char* format,
+                                                    std::size_t format_length,
+                                                    const void* format_descriptor, void**,
+                                                    std::size_t, const char* file, int line) {
+  return make_internal_array(Direction::kWrite, d, format, format_length, format_descriptor, file,
+                             line);
+}
+Cookie _FortranAioBeginInternalArrayFormattedInput(const Descriptor& d, const char* format,
+                                                   std::size_t format_length,
+                                                   const void* format_descriptor, void**,
+                                                   std::size_t, const char* file, int line) {
+  return make_internal_array(Direction::kRead, d, format, format_length, format_descriptor, file,
+                             line);
+}
+
+// ---- OPEN, CLOSE -----------------------------------------------------------------------------
+Cookie _FortranAioBeginOpenUnit(int unit, const char* file, int line) {
+  Statement* s = make(Kind::kOpen, file, line);
+  s->open.unit = unit;
+  return s;
+}
+Cookie _FortranAioBeginClose(int unit, const char* file, int line) {
+  Statement* s = make(Kind::kClose, file, line);
+  s->open.unit = unit;
+  return s;
+}
+
+// ---- Specifiers ------------------------------------------------------------------------------
+void _FortranAioEnableHandlers(Cookie cookie, bool has_iostat, bool has_err, bool has_end,
+                               bool has_eor, bool) {
+  Statement* s = at(cookie);
+  Handlers& h = s->t.handlers;
+  h.err = has_err;
+  h.end = has_end;
+  h.eor = has_eor;
+  if (has_iostat) h.iostat = &s->iostat;
+}
+
+bool _FortranAioSetAdvance(Cookie cookie, const char* p, std::size_t n) {
+  Statement* s = at(cookie);
+  if (s->kind != Kind::kTransfer) refuse(s->t.where, "ADVANCE= outside READ and WRITE");
+  s->t.advance = text(p, n);
+  return true;
+}
+bool _FortranAioSetRec(Cookie cookie, std::int64_t rec) {
+  Statement* s = at(cookie);
+  if (s->kind != Kind::kTransfer) refuse(s->t.where, "REC= outside READ and WRITE");
+  s->t.has_rec = true;
+  s->t.rec = rec;
+  return true;
+}
+bool _FortranAioSetFile(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::file, p, n, "FILE= outside OPEN");
+}
+bool _FortranAioSetStatus(Cookie cookie, const char* p, std::size_t n) {
+  Statement* s = at(cookie);
+  if (s->kind == Kind::kClose) {
+    s->close_status = text(p, n);
+    return true;
+  }
+  return open_specifier(cookie, &OpenSpec::status, p, n, "STATUS= outside OPEN and CLOSE");
+}
+bool _FortranAioSetAccess(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::access, p, n, "ACCESS= outside OPEN");
+}
+bool _FortranAioSetForm(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::form, p, n, "FORM= outside OPEN");
+}
+bool _FortranAioSetAction(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::action, p, n, "ACTION= outside OPEN");
+}
+bool _FortranAioSetPosition(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::position, p, n, "POSITION= outside OPEN");
+}
+bool _FortranAioSetCarriagecontrol(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::carriage, p, n, "CARRIAGECONTROL= outside OPEN");
+}
+bool _FortranAioSetBlank(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::blank, p, n, transfer_specifier(cookie));
+}
+bool _FortranAioSetPad(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::pad, p, n, transfer_specifier(cookie));
+}
+bool _FortranAioSetDelim(Cookie cookie, const char* p, std::size_t n) {
+  return open_specifier(cookie, &OpenSpec::delim, p, n, transfer_specifier(cookie));
+}
+bool _FortranAioSetRecl(Cookie cookie, std::size_t recl) {
+  Statement* s = at(cookie);
+  if (s->kind != Kind::kOpen) refuse(s->t.where, "RECL= outside OPEN");
+  s->open.has_recl = true;
+  // A length beyond the signed range is no length: the run-time refuses it as it does 0.
+  s->open.recl = recl > static_cast<std::size_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(recl);
+  return true;
+}
+
+bool _FortranAioSetDecimal(Cookie cookie, const char*, std::size_t) {
+  Statement* s = at(cookie);
+  refuse_at(cookie,
+            s->kind == Kind::kOpen ? "the DECIMAL= specifier of OPEN" : transfer_specifier(cookie));
+}
+bool _FortranAioSetRound(Cookie cookie, const char*, std::size_t) {
+  Statement* s = at(cookie);
+  refuse_at(cookie,
+            s->kind == Kind::kOpen ? "the ROUND= specifier of OPEN" : transfer_specifier(cookie));
+}
+bool _FortranAioSetSign(Cookie cookie, const char*, std::size_t) {
+  Statement* s = at(cookie);
+  refuse_at(cookie,
+            s->kind == Kind::kOpen ? "the SIGN= specifier of OPEN" : transfer_specifier(cookie));
+}
+bool _FortranAioSetPos(Cookie cookie, std::int64_t) {
+  refuse_at(cookie, transfer_specifier(cookie));
+}
+bool _FortranAioSetConvert(Cookie cookie, const char*, std::size_t) {
+  refuse_at(cookie, "the CONVERT= specifier of OPEN");
+}
+bool _FortranAioSetEncoding(Cookie cookie, const char*, std::size_t) {
+  refuse_at(cookie, "the ENCODING= specifier of OPEN");
+}
+bool _FortranAioSetAsynchronous(Cookie cookie, const char*, std::size_t) {
+  refuse_at(cookie, "the ASYNCHRONOUS= specifier");
+}
+
+// ---- Items -----------------------------------------------------------------------------------
+bool _FortranAioOutputInteger8(Cookie cookie, std::int8_t v) {
+  return out(cookie, ItemType::kInteger, 1, &v);
+}
+bool _FortranAioOutputInteger16(Cookie cookie, std::int16_t v) {
+  return out(cookie, ItemType::kInteger, 2, &v);
+}
+bool _FortranAioOutputInteger32(Cookie cookie, std::int32_t v) {
+  return out(cookie, ItemType::kInteger, 4, &v);
+}
+bool _FortranAioOutputInteger64(Cookie cookie, std::int64_t v) {
+  return out(cookie, ItemType::kInteger, 8, &v);
+}
+bool _FortranAioOutputInteger128(Cookie cookie, __int128) {
+  refuse_item(at(cookie)->t.where, ItemType::kInteger, 16);
+}
+bool _FortranAioOutputReal32(Cookie cookie, float v) {
+  return out(cookie, ItemType::kReal, 4, &v);
+}
+bool _FortranAioOutputReal64(Cookie cookie, double v) {
+  return out(cookie, ItemType::kReal, 8, &v);
+}
+bool _FortranAioOutputComplex32(Cookie cookie, float re, float im) {
+  float v[2] = {re, im};
+  return out(cookie, ItemType::kComplex, 4, v);
+}
+bool _FortranAioOutputComplex64(Cookie cookie, double re, double im) {
+  double v[2] = {re, im};
+  return out(cookie, ItemType::kComplex, 8, v);
+}
+bool _FortranAioOutputLogical(Cookie cookie, bool v) {
+  std::uint8_t b = v ? 1 : 0;
+  return out(cookie, ItemType::kLogical, 1, &b);
+}
+bool _FortranAioOutputAscii(Cookie cookie, const char* p, std::size_t n) {
+  return out(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
+}
+bool _FortranAioOutputCharacter(Cookie cookie, const char* p, std::size_t n, int kind) {
+  if (kind != 1) refuse_at(cookie, "wide characters");
+  return out(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
+}
+bool _FortranAioOutputDescriptor(Cookie cookie, const Descriptor& d) {
+  return descriptor_items(cookie, d);
+}
+
+bool _FortranAioInputInteger(Cookie cookie, std::int64_t& v, int kind) {
+  return in(cookie, ItemType::kInteger, kind, &v);
+}
+bool _FortranAioInputReal32(Cookie cookie, float& v) {
+  return in(cookie, ItemType::kReal, 4, &v);
+}
+bool _FortranAioInputReal64(Cookie cookie, double& v) {
+  return in(cookie, ItemType::kReal, 8, &v);
+}
+bool _FortranAioInputComplex32(Cookie cookie, float v[2]) {
+  return in(cookie, ItemType::kComplex, 4, v);
+}
+bool _FortranAioInputComplex64(Cookie cookie, double v[2]) {
+  return in(cookie, ItemType::kComplex, 8, v);
+}
+bool _FortranAioInputLogical(Cookie cookie, bool& v) {
+  // The variable's first byte, as the run-time's one-byte logical: a null value leaves it as
+  // it was, whatever it holds (it is never read here as a bool).
+  return in(cookie, ItemType::kLogical, 1, reinterpret_cast<unsigned char*>(&v));
+}
+bool _FortranAioInputAscii(Cookie cookie, char* p, std::size_t n) {
+  return in(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
+}
+bool _FortranAioInputCharacter(Cookie cookie, char* p, std::size_t n, int kind) {
+  if (kind != 1) refuse_at(cookie, "wide characters");
+  return in(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
+}
+bool _FortranAioInputDescriptor(Cookie cookie, const Descriptor& d) {
+  return descriptor_items(cookie, d);
+}
+
+// ---- Ends ------------------------------------------------------------------------------------
+std::size_t _FortranAioGetSize(Cookie cookie) {
+  Statement* s = at(cookie);
+  if (s->kind != Kind::kTransfer) return 0;
+  if (!s->finished) s->t.size = &s->size;
+  finish(s);
+  return s->size < 0 ? 0 : static_cast<std::size_t>(s->size);
+}
+
+void _FortranAioGetIoMsg(Cookie cookie, char* buffer, std::size_t length) {
+  Statement* s = at(cookie);
+  if (!s->finished) {
+    s->t.handlers.iomsg = buffer;
+    s->t.handlers.iomsg_length = static_cast<std::int64_t>(length);
+  }
+  finish(s);
+}
+
+int _FortranAioEndIoStatement(Cookie cookie) {
+  Statement* s = at(cookie);
+  finish(s);
+  int result = s->result;
+  s->~Statement();
+  --depth;
+  return result;
+}
+
+// A unit number of a wider integer: the run-time's units are default integers.
+int _FortranAioCheckUnitNumberInRange64(std::int64_t unit, bool, char*, std::size_t,
+                                        const char* file, int line) {
+  if (unit >= INT32_MIN && unit <= INT32_MAX) return 0;
+  refuse(where(file, line), "a unit number beyond the default integer's range");
+}
+int _FortranAioCheckUnitNumberInRange128(__int128 unit, bool, char*, std::size_t, const char* file,
+                                         int line) {
+  if (unit >= INT32_MIN && unit <= INT32_MAX) return 0;
+  refuse(where(file, line), "a unit number beyond the default integer's range");
+}
+
+// ---- Refused: statements and items the run-time has no counterpart for ---------------------
+Cookie _FortranAioBeginOpenNewUnit(const char* file, int line) {
+  refuse(where(file, line), "the NEWUNIT= specifier of OPEN");
+}
+bool _FortranAioGetNewUnit(Cookie cookie, int&, int) {
+  refuse_at(cookie, "the NEWUNIT= specifier of OPEN");
+}
+Cookie _FortranAioBeginUnformattedOutput(int, const char* file, int line) {
+  refuse(where(file, line), "an unformatted WRITE");
+}
+Cookie _FortranAioBeginUnformattedInput(int, const char* file, int line) {
+  refuse(where(file, line), "an unformatted READ");
+}
+Cookie _FortranAioBeginInquireUnit(int, const char* file, int line) {
+  refuse(where(file, line), "the INQUIRE statement");
+}
+Cookie _FortranAioBeginInquireFile(const char*, std::size_t, const char* file, int line) {
+  refuse(where(file, line), "the INQUIRE statement");
+}
+Cookie _FortranAioBeginInquireIoLength(const char* file, int line) {
+  refuse(where(file, line), "INQUIRE(IOLENGTH=)");
+}
+Cookie _FortranAioBeginRewind(int, const char* file, int line) {
+  refuse(where(file, line), "the REWIND statement");
+}
+Cookie _FortranAioBeginBackspace(int, const char* file, int line) {
+  refuse(where(file, line), "the BACKSPACE statement");
+}
+Cookie _FortranAioBeginEndfile(int, const char* file, int line) {
+  refuse(where(file, line), "the ENDFILE statement");
+}
+Cookie _FortranAioBeginFlush(int, const char* file, int line) {
+  refuse(where(file, line), "the FLUSH statement");
+}
+Cookie _FortranAioBeginWait(int, int, const char* file, int line) {
+  refuse(where(file, line), "the WAIT statement");
+}
+Cookie _FortranAioBeginWaitAll(int, const char* file, int line) {
+  refuse(where(file, line), "the WAIT statement");
+}
+bool _FortranAioOutputNamelist(Cookie cookie, const void*) {
+  refuse_at(cookie, "namelist input and output");
+}
+bool _FortranAioInputNamelist(Cookie cookie, const void*) {
+  refuse_at(cookie, "namelist input and output");
+}
+bool _FortranAioOutputDerivedType(Cookie cookie, const void*, const void*) {
+  refuse_at(cookie, "derived-type input and output (DT editing)");
+}
+bool _FortranAioInputDerivedType(Cookie cookie, const void*, const void*) {
+  refuse_at(cookie, "derived-type input and output (DT editing)");
+}
+std::size_t _FortranAioGetIoLength(Cookie cookie) {
+  refuse_at(cookie, "INQUIRE(IOLENGTH=)");
+}
+int _FortranAioGetAsynchronousId(Cookie cookie) {
+  refuse_at(cookie, "the ASYNCHRONOUS= specifier");
+}
+bool _FortranAioInquireCharacter(Cookie cookie, std::uint64_t, char*, std::size_t) {
+  refuse_at(cookie, "the INQUIRE statement");
+}
+bool _FortranAioInquireLogical(Cookie cookie, std::uint64_t, bool&) {
+  refuse_at(cookie, "the INQUIRE statement");
+}
+bool _FortranAioInquirePendingId(Cookie cookie, int, bool&) {
+  refuse_at(cookie, "the INQUIRE statement");
+}
+bool _FortranAioInquireInteger64(Cookie cookie, std::uint64_t, std::int64_t&, int) {
+  refuse_at(cookie, "the INQUIRE statement");
+}
+void _FortranAPauseStatement() {
+  refuse(Position{}, "the PAUSE statement");
+}
+void _FortranAPauseStatementInt(int) {
+  refuse(Position{}, "the PAUSE statement");
+}
+void _FortranAPauseStatementText(const char*, std::size_t) {
+  refuse(Position{}, "the PAUSE statement");
+}
+void _FortranAFailImageStatement() {
+  refuse(Position{}, "the FAIL IMAGE statement");
+}
+
+}  // extern "C"
+
+// flang's own run-time, when it stops the program for a failure of its own (an assignment or
+// allocation it cannot make), first flushes the units: here they are the run-time's. Defined
+// here, its call no longer brings flang's unit and statement machinery into the program.
+namespace Fortran::runtime {
+class Terminator;
+namespace io {
+void FlushOutputOnCrash(const Terminator&);
+void FlushOutputOnCrash(const Terminator&) {
+  (void)nv_stop1("", 0);
+}
+}  // namespace io
+}  // namespace Fortran::runtime
