@@ -57,9 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Choices 1 to 5 are INQUIRE specifiers the gfortran build refuses one
                       // by one; flang's build refuses the statement (below).
                       Choice{"refusals", "0", ""}, Choice{"refusals", "6", ""},
-                      Choice{"refusals", "7", ""},
-                      Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
-                      Choice{"refusals", "10", ""},
+                      Choice{"refusals", "7", ""}, Choice{"refusals", "8", ""},
+                      Choice{"refusals", "9", ""}, Choice{"refusals", "10", ""},
                       // A refusal three calls down: the trace-back's names of both compilers'
                       // routines (module, external and internal procedures, the main program).
                       Choice{"callers", "1", ""},
@@ -129,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Alone{"inquire_size", "flang_refusals", "2", kInquireRefused + "16" + kInRefusals, 4},
         Alone{"inquire_convert", "flang_refusals", "3", kInquireRefused + "17" + kInRefusals, 4},
         Alone{"inquire_decimal", "flang_refusals", "4", kInquireRefused + "18" + kInRefusals, 4},
-        Alone{"inquire_pending", "flang_refusals", "5", kInquireRefused + "19" + kInRefusals,
-              4}),
+        Alone{"inquire_pending", "flang_refusals", "5", kInquireRefused + "19" + kInRefusals, 4}),
 
     [](const auto& info) { return std::string(info.param.name); });
 
