@@ -249,7 +249,6 @@ TEST_F(UnformattedLayer, DirectRecordNumbersAndAnExhaustedRecord) {
                   nvtest::read_file(dir_.file("u.dat")).value_or(""));
 }
 
-
 // ---- REWIND, BACKSPACE, ENDFILE, FLUSH and INQUIRE -----------------------------------------
 class InquireLayer : public nvtest::UnitsFixture {
  protected:
