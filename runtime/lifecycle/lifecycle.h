@@ -40,6 +40,11 @@ extern char** _environ_nv;
 
 constexpr std::uint16_t kFpuControlWord = 0x03FF;
 
+// The restricted platform's warning when a console is needed.
+constexpr char kNoConsoleText[] = "Console I/O is not supported under Win32s";
+constexpr char kNoConsoleCaption[] = "ERROR";
+constexpr std::uint32_t kNoConsoleStyle = 0x10010;  // stop icon, foreground, OK
+
 // ---- Start-up ----------------------------------------------------------------------------
 void nv_initialize(std::int32_t console);
 void nv_init_win();
@@ -47,6 +52,9 @@ void nv_init_fpu();
 void nv_setup_flg2rt(const std::int32_t* options);
 void nv_set_stackmargin(std::uintptr_t margin);
 std::int32_t nv_console_main(std::int32_t argc, char** argv, char** environment);
+// The console's presence, made when there is none (1 when there is one); the restricted
+// platform is warned that it has none.
+std::int32_t nv_ensure_console_open();
 const char* nv_init_command_line();
 void _atexit(void (*routine)());
 

@@ -57,6 +57,9 @@ std::uint32_t deliver(const char* text, std::size_t len, char* area, std::uint32
 
 int g_heap_token;
 
+constexpr long kClockPollNs = 100000;  // 0.1 ms
+constexpr int kClockPolls = 50;        // the clock moves within 1 ms; give up after 5
+
 // A whole small file into a malloc'd block (NUL added); null on failure.
 char* slurp(const char* path, std::size_t* length) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -109,6 +112,16 @@ void os_system_time(std::int32_t* seconds, std::int32_t* milliseconds) {
   clock_gettime(CLOCK_REALTIME, &ts);
   *seconds = static_cast<std::int32_t>(ts.tv_sec % 60);
   *milliseconds = static_cast<std::int32_t>(ts.tv_nsec / 1000000);
+}
+
+void os_wait_for_clock(std::int32_t seconds, std::int32_t milliseconds) {
+  for (int i = 0; i < kClockPolls; ++i) {
+    std::int32_t s2, ms2;
+    os_system_time(&s2, &ms2);
+    if (s2 != seconds || ms2 != milliseconds) return;
+    timespec pause{0, kClockPollNs};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 std::uint32_t os_version() {

@@ -1,10 +1,9 @@
-// The platform layer: the only code that touches the operating system.
-// The first group acts on the current fcb as the unit routines expect; the second group
-// offers the kernel services that start-up, stop, the heap and the error report rely on.
+// The platform layer: the only code that touches the operating system. It deals in handles,
+// bytes and the kernel's failure reasons; what they mean for a unit and its status word is
+// the units' business.
 #ifndef NV_OS_OS_H
 #define NV_OS_OS_H
 
-#include <climits>
 #include <cstdint>
 
 namespace nv {
@@ -16,7 +15,7 @@ constexpr Handle kInvalidHandle = -1;  // what a failed create returns
 Handle os_handle_from_fd(int fd);
 int os_fd_of(Handle h);  // -1 for kNoHandle and kInvalidHandle
 
-// ---- Values the unit routines pass and expect --------------------------------------------
+// ---- Values the kernel services pass and expect ------------------------------------------
 constexpr std::uint32_t kGenericRead = 0x80000000u;
 constexpr std::uint32_t kGenericWrite = 0x40000000u;
 constexpr std::uint32_t kShareRead = 1;
@@ -45,21 +44,6 @@ enum FileType : std::int32_t {
   kFileTypePipe = 3
 };
 
-// What nvsure_the_file is told about the OPEN's STATUS= choice.
-enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
-
-// Statuses this layer sets.
-constexpr std::int32_t kStatusNotFound = 0x4096;    // error 150
-constexpr std::int32_t kStatusSharing = 0x409f;     // error 159
-constexpr std::int32_t kStatusExists = 0x4095;      // error 149
-constexpr std::int32_t kStatusNoHandles = 141;      // error 141
-constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
-constexpr std::int32_t kStatusChopFailed = 94;      // error 94
-
-// The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
-constexpr std::int64_t kMaxFilePosition = INT32_MAX;
-
-constexpr int kTempPathSize = 260;
 constexpr int kEnvAreaSize = 256;
 
 // Standard handles, as os_std_handle names them.
@@ -76,45 +60,8 @@ constexpr std::uint32_t kShareNone = 0;
 constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorFilenameTooLong = 206;
 
-// Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
-constexpr char kScratchTemplate[] = "/TMPxxxxx.$$$";
-constexpr int kScratchTemplateLength = 13;
-constexpr int kScratchDigitsAt = 4;
-constexpr int kScratchTries = 256;
-
-// The restricted platform's warning when a console is needed.
-constexpr char kNoConsoleText[] = "Console I/O is not supported under Win32s";
-constexpr char kNoConsoleCaption[] = "ERROR";
-constexpr std::uint32_t kNoConsoleStyle = 0x10010;  // stop icon, foreground, OK
-
 // The version word: bit 31 clear (not the restricted platform), major version 5.
 constexpr std::uint32_t kVersionWord = 0x0A280105u;
-
-// ---- Routines on the current fcb ---------------------------------------------------------
-void nvsure_the_file(std::int32_t choice);
-std::int32_t nv_7_open(std::uint8_t write_wanted);  // 0 success, 1 failure
-std::int32_t nv___close();                          // 0 success, 1 failure
-std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin);
-std::int32_t nv__lsize();
-// Whether the current fcb's file fits the run-time's 32-bit sizes and positions (a device
-// has no size and always fits).
-bool nv_file_fits();
-// Reads into the buffer from byte at on (the bytes before it stay), at most the rest of it.
-std::int32_t nv_7_read(std::uint16_t at = 0);
-std::int32_t nv_7_write(std::int32_t count);
-std::int32_t nv__unlink();  // 0 success, 1 failure
-void nv_chopfil(std::int32_t length);
-void nv_create_scratch_file(std::int32_t ignored);
-std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
-Handle nv_maketempfile(const char* directory);
-// STATUS= "REPLACE": moves the current fcb's file aside until nv_replace_finish says whether
-// the OPEN succeeded (the new file stays) or failed (the old one comes back). A read-only
-// file gives status 0x4088 and one held by another opener 0x409f, and both stay. True when
-// no file had the name, so the OPEN creates it.
-bool nv_replace_aside();
-void nv_replace_finish(bool opened);
-std::int32_t nv_ensure_console_open();
-const char* nv_getenv(const char* name);  // null when the value does not fit
 
 // ---- Kernel services ---------------------------------------------------------------------
 // Notes which standard descriptors the process was started with (the first call counts).
@@ -146,12 +93,23 @@ bool os_delete_file(const char* name);
 // one of the process's standard handles.
 std::uint32_t os_removal_refused(const char* name);
 bool os_name_exists(const char* name);
+// STATUS= "REPLACE": moves the file of that name aside, under a free name beside it, until
+// os_finish_aside says whether the OPEN succeeded (the new file stays, the old one goes) or
+// failed (the old one comes back). Returns the reason the file may not be replaced, as
+// os_removal_refused gives it, and 0 otherwise; *absent is true when no file had the name.
+// "CON", a directory, a pipe or another special file is left as it is.
+std::uint32_t os_move_aside(const char* name, bool* absent);
+void os_finish_aside(bool opened);
 bool os_close(Handle h);
 // GetEnvironmentVariableA: the value's length, 0 when absent, the needed size when too small.
 // Names are looked up ignoring letter case.
 std::uint32_t os_getenv(const char* name, char* area, std::uint32_t size);
+// The value in an area of kEnvAreaSize characters; null when it does not fit.
+const char* nv_getenv(const char* name);
 std::uint32_t os_current_directory(std::uint32_t size, char* area);
 void os_system_time(std::int32_t* seconds, std::int32_t* milliseconds);
+// Returns once os_system_time has moved on from that second and millisecond (at most ~5 ms).
+void os_wait_for_clock(std::int32_t seconds, std::int32_t milliseconds);
 std::uint32_t os_version();
 Handle os_process_heap();
 bool os_alloc_console();

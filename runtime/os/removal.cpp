@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "os/os.h"
-#include "units/units.h"
 
 namespace nv {
 namespace {
@@ -86,32 +86,31 @@ bool os_name_exists(const char* name) {
   return name != nullptr && name[0] != '\0' && lstat(name, &st) == 0;
 }
 
-bool nv_replace_aside() {
-  if (nv_iostat != 0) return false;
-  const char* name = fcb_name(nv_curfcb);
-  if (strcasecmp(name, kConsoleName) == 0) return false;
+std::uint32_t os_move_aside(const char* name, bool* absent) {
+  *absent = false;
+  if (strcasecmp(name, kConsoleName) == 0) return 0;
   struct stat st;
-  if (lstat(name, &st) != 0) return errno == ENOENT;
-  // A directory, pipe or other special file is opened as it is, never replaced.
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
-  std::uint32_t refused = refusal(name, st);
-  if (refused != 0) {
-    nv_set_iostat(refused == kErrorSharingViolation ? kStatusSharing : kStatusCannotOpen);
-    return false;
+  if (lstat(name, &st) != 0) {
+    *absent = errno == ENOENT;
+    return 0;
   }
+  // A directory, pipe or other special file is opened as it is, never replaced.
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return 0;
+  std::uint32_t refused = refusal(name, st);
+  if (refused != 0) return refused;
   // The REPLACE's delete. When it fails, the old file stays and the open takes it as it
   // is, cut at the first write.
-  if (os_fault_hit(Fault::kDelete)) return false;
+  if (os_fault_hit(Fault::kDelete)) return 0;
   if (std::strlen(name) < sizeof g_aside.name) {
     std::strcpy(g_aside.name, name);
     g_aside.pending = move_aside(name);
   }
   // No second name to be had: deleted as before (where a move is refused, so is this).
   if (!g_aside.pending) ::unlink(name);
-  return false;
+  return 0;
 }
 
-void nv_replace_finish(bool opened) {
+void os_finish_aside(bool opened) {
   if (!g_aside.pending) return;
   g_aside.pending = false;
   if (os_fault_hit(Fault::kDelete)) return;

@@ -39,6 +39,7 @@ void nv_alloc_buffer() {
 
 std::int32_t nv_get_byte() {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (windowed(f)) {
     if (f->buffer_pos >= f->buffer_end) {
       nv_next_buffer();
@@ -57,6 +58,7 @@ std::int32_t nv_get_byte() {
 void nv_put_byte(std::uint8_t b) {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (windowed(f)) {
     if (f->buffer_pos >= f->buffer_size) {
       nv_next_wr_buffer();
@@ -83,6 +85,7 @@ bool nv_cannot_seek(const Fcb* f) {
 void nv_next_buffer() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   std::int32_t written = nv_write_buffer();
   // A stream cannot be read again: the last bytes read stay at the window's start, and the
   // refill goes after them.
@@ -101,6 +104,7 @@ void nv_next_buffer() {
 
 void nv_next_wr_buffer() {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   nv_write_buffer();
   f->buffer_base =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) + f->buffer_size);
@@ -118,6 +122,7 @@ void nv_next_wr_buffer() {
 
 std::int32_t nv_write_buffer() {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (!f->dirty_flag) return 0;
   std::int32_t written = 0;
   if (f->device_flags & kDeviceCallback) {
@@ -145,6 +150,7 @@ std::int32_t nv_write_buffer() {
 void nv_read_buffer() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (f->device_flags & kDeviceCallback) {
     if (f->read_proc == nullptr) {
       nv_set_iostat(kStatusNoProc);

@@ -14,6 +14,7 @@ std::int32_t add32(std::int32_t a, std::int32_t b) {
 
 void nv_set_read_mode() {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (f->action_flags != 0 && !(f->action_flags & kActionRead)) nv_set_iostat(kStatusReadFailed);
   if (nv_iostat != 0) return;
   if (f->mode == kModeWrite) f->buffer_base = add32(f->buffer_base, nv_write_buffer());
@@ -22,6 +23,7 @@ void nv_set_read_mode() {
 
 void nv_set_write_mode() {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (f->action_flags != 0 && !(f->action_flags & kActionWrite)) {
     nv_set_iostat(kStatusWriteFailed);
   }
@@ -54,6 +56,7 @@ void nv_truncate() {
 
 std::int32_t nv__back1_sequential() {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (f->buffer_pos == 0) {
     // A stream has only the bytes its window kept; nothing before them can be had again.
     if (f->buffer_base == 0 || nv_cannot_seek(f)) return -1;
@@ -79,6 +82,7 @@ std::int32_t nv__back1_sequential() {
 
 std::int32_t nv__gpvc(std::int32_t count) {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (f->sequential_flag) {
     if (f->eor_state & kEorAtEof) --count;
     f->eor_state = 0;

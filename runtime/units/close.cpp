@@ -1,7 +1,6 @@
 // The CLOSE statement and the per-unit close that OPEN and the stop use as well.
 #include <string_view>
 
-#include "transfer/transfer.h"
 #include "units/units.h"
 
 namespace nv {
@@ -25,12 +24,12 @@ void nv_end_last_line(Fcb* f) {
   }
   f->buffer_pos = f->buffer_end;
   std::uint8_t record_start = f->record_start_flag;
-  f->record_start_flag = 1;
+  f->record_start_flag = 0;
   // Like the write-out, the line end goes out whatever an earlier step failed with; that
   // first status is the one the close keeps.
   std::int32_t status = nv_iostat;
   nv_iostat = 0;
-  nv_put_fmt_byte(control);
+  nv_record_start(control);  // as the first byte of a record would be translated
   if (status != 0) nv_iostat = status;
   f->record_start_flag = record_start;
 }

@@ -1,4 +1,5 @@
 // The two console units, created on the first statement that names them.
+#include "lifecycle/lifecycle.h"
 #include "units/units.h"
 
 namespace nv {

@@ -1,7 +1,6 @@
 // The OPEN statement: connects a unit to a file, a scratch file or caller-supplied routines,
 // changes a connected unit's properties, or sets up the two console units.
 #include "lifecycle/lifecycle.h"
-#include "transfer/transfer.h"
 #include "units/units.h"
 
 namespace nv {
@@ -161,7 +160,7 @@ void open_unit(Fcb* old) {
   nv_open_delim();
   if (nv_iostat != 0) fail_connection();
   // The old file of a REPLACE goes now, or comes back over what the failed OPEN made.
-  nv_replace_finish(nv_iostat == 0);
+  os_finish_aside(nv_iostat == 0);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ enum class Variant { kNone, kNext, kPlus };
 
 void nv_record_start(std::uint8_t b) {
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   bool after_input = nv_output_append_reset_by_input != 0 && f->console_flag != 0;
   if (f->console_flag) nv_output_append_reset_by_input = 0;
 

@@ -142,6 +142,7 @@ void nv_set_record(const std::int32_t* record, char direction) {
 void nv__drst(std::int32_t record, char direction) {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   if (f->action_flags != 0) {
     if (direction == kModeRead && !(f->action_flags & kActionRead)) {
       nv_set_iostat(kStatusReadFailed);
@@ -166,6 +167,7 @@ void nv__drst(std::int32_t record, char direction) {
 std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
   if (nv_iostat != 0) return nullptr;
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   bool records = record_structured(f);
   while (count > 0) {
     std::int32_t run;
@@ -208,6 +210,7 @@ std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
 std::uint8_t* nv_put_n_d(const std::uint8_t* storage, std::int32_t count) {
   if (nv_iostat != 0) return nullptr;
   Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
   bool records = record_structured(f);
   while (count > 0) {
     std::int32_t room;

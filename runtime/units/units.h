@@ -2,6 +2,7 @@
 #ifndef NV_UNITS_UNITS_H
 #define NV_UNITS_UNITS_H
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -13,48 +14,96 @@ namespace nv {
 
 // ---- The file control block --------------------------------------------------------------
 // One heap block: these fields, then the NUL-terminated name (fcb_name).
+//
+// The window: buffer holds buffer_size bytes of the file, from file offset buffer_base on.
+//
+//   file offset:  buffer_base                              buffer_base + buffer_size
+//                 v                                        v
+//   buffer:       [ valid bytes ................ | room .... ]
+//                 0           ^                  ^           buffer_size
+//                             buffer_pos         buffer_end
+//
+//   record:       columns 1 .. record_length, record_pos of them taken or given so far;
+//                 tab_origin is the column that T and TL editing count from.
+//
+// buffer_pos is the next byte to take or give, buffer_end the end of the valid bytes. On
+// input, a refill moves buffer_base past the bytes used and reads up to buffer_size; a unit
+// that cannot seek keeps the last half of its window first. On output, dirty_flag says the
+// valid bytes must go to the file, at buffer_base, before the window moves. eor_state marks
+// the record's end as met, eof_state the file's. Checked at the buffer entry points of the
+// sanitizer build (NV_CHECK_WINDOW):
+//   - buffer_end <= buffer_size and buffer_pos <= buffer_size;
+//   - valid bytes or a dirty window have a buffer;
+//   - buffer_base >= -1 (-1: no window loaded yet, or a failed positioning);
+//   - eor_state holds only kEorPassed and kEorAtEof, eof_state is 0, kEofPending or
+//     kEofReached.
+// buffer_pos may pass buffer_end: a unit that cannot seek keeps bytes before an empty
+// refill, and a direct-access window is positioned before it is filled.
 struct Fcb {
-  Fcb* next;
-  std::uint8_t cc_flag;
-  std::uint8_t scratch_flag;
-  std::uint8_t direct_flag;
-  std::uint8_t sequential_flag;
-  std::uint8_t transparent_flag;
-  std::uint8_t internal_flag;
-  std::uint8_t dirty_flag;
-  std::uint8_t device_flags;
-  std::uint8_t console_flag;
-  std::uint8_t unformatted_flag;
-  std::uint8_t form_flags;
-  std::uint8_t blank_zero_flag;
-  std::uint8_t record_start_flag;
-  std::uint8_t eor_state;
-  std::uint8_t eof_state;
-  std::uint8_t action_flags;
-  std::uint8_t continue_next_flag;
-  std::uint8_t continue_plus_flag;
-  std::uint8_t nonadvance_flag;
-  std::uint8_t prev_nonadvance_flag;
-  char mode;
-  std::int32_t tab_origin;
-  std::int32_t file_size;
-  std::int32_t buffer_base;
-  std::int32_t record_pos;
-  std::int16_t line_width;
-  std::uint16_t buffer_end;
-  std::uint16_t buffer_pos;
-  std::int16_t unit;
-  std::int32_t record_number;
-  std::uint16_t buffer_size;
-  std::uint16_t name_length;
-  std::uint8_t* buffer;
-  std::int32_t record_length;
-  Handle handle;
-  nv_write_proc_t write_proc;
-  nv_read_proc_t read_proc;
-  std::uint32_t fcb_size;
-  std::uint8_t unbuffered_flag;
+  Fcb* next;                          // the next block of the unit table, older
+  std::uint8_t cc_flag;               // carriage control: a record's first byte is its
+                                      // line control (nv_record_start)
+  std::uint8_t scratch_flag;          // the file is deleted when the unit is closed
+  std::uint8_t direct_flag;           // kDirectAccess, with kDirectNoHeader when the file
+                                      // has no header record
+  std::uint8_t sequential_flag;       // sequential access: records end at CR LF
+  std::uint8_t transparent_flag;      // transparent access: the file as bytes, record n at
+                                      // offset n - 1
+  std::uint8_t internal_flag;         // the internal-file pseudo-unit: buffer is the
+                                      // character variable's current record
+  std::uint8_t dirty_flag;            // the window holds bytes not yet written out
+  std::uint8_t device_flags;          // kDeviceChar, kDeviceStream, kDeviceTidewell,
+                                      // kDeviceCallback; 0 for a disk file
+  std::uint8_t console_flag;          // the handle is a terminal (prompts, typed line ends)
+  std::uint8_t unformatted_flag;      // kUnformattedRecords or kUnformattedStream; 0 formatted
+  std::uint8_t form_flags;            // kFormFormatted, PAD=NO, DELIM=, kFormBackStepWriting
+  std::uint8_t blank_zero_flag;       // BLANK='ZERO': blanks in numeric input are zeros
+  std::uint8_t record_start_flag;     // no byte of the current record taken or given yet
+  std::uint8_t eor_state;             // kEorPassed: the record's end was read, later bytes
+                                      // are blanks; kEorAtEof: it ended at the file's end
+  std::uint8_t eof_state;             // kEofPending: the end of file shows at the next
+                                      // refill; kEofReached: it has been reported
+  std::uint8_t action_flags;          // ACTION= (kActionRead, kActionWrite) and the sharing
+                                      // code (kShareMask); 0 when not given
+  std::uint8_t continue_next_flag;    // kContinuePending: the next record continues this
+                                      // line ("&" control; kContinueBuilding while set up)
+  std::uint8_t continue_plus_flag;    // the same for a "+" control that continues the line
+  std::uint8_t nonadvance_flag;       // the statement in progress is non-advancing
+  std::uint8_t prev_nonadvance_flag;  // the previous statement was: its record goes on
+  char mode;                          // kModeRead, kModeWrite: the window's last direction;
+                                      // kModePrivate for the error file's block
+  std::int32_t tab_origin;            // the column where this statement began in the record
+  std::int32_t file_size;             // direct access and internal files: records in the
+                                      // file; else the size in bytes when opened
+  std::int32_t buffer_base;           // file offset of buffer[0]; -1 for none
+  std::int32_t record_pos;            // bytes of the current record taken or given so far
+  std::int16_t line_width;            // list-directed output width (RECL= of a sequential
+                                      // unit); the unit number once tagged (nv_tag_fcb)
+  std::uint16_t buffer_end;           // end of the window's valid bytes
+  std::uint16_t buffer_pos;           // the next byte of the window to take or give
+  std::int16_t unit;                  // unit number, a console code or kUnitTagged
+  std::int32_t record_number;         // the current record: counted for sequential access,
+                                      // the record asked for in direct access
+  std::uint16_t buffer_size;          // bytes of the window
+  std::uint16_t name_length;          // characters of the name as given (0: none)
+  std::uint8_t* buffer;               // the window, from nv_malloc; null when none
+  std::int32_t record_length;         // the current record's length (its end once read, the
+                                      // furthest column written); direct access: RECL=
+  Handle handle;                      // the file's handle; kNoHandle when none
+  nv_write_proc_t write_proc;         // kDeviceCallback: the routine given the window's bytes
+  nv_read_proc_t read_proc;           // kDeviceCallback: the routine that fills the window
+  std::uint32_t fcb_size;             // bytes of the whole block, name included
+  std::uint8_t unbuffered_flag;       // every record is written out at its end
 };
+
+// The window's invariants, checked where a buffer entry point begins in the sanitizer build
+// (NV_CHECK_INVARIANTS); nothing in the release build.
+#ifdef NV_CHECK_INVARIANTS
+void nv_check_window(const Fcb* f, const char* routine);
+#define NV_CHECK_WINDOW(f) ::nv::nv_check_window((f), __func__)
+#else
+#define NV_CHECK_WINDOW(f) ((void)0)
+#endif
 
 inline char* fcb_name(Fcb* f) { return reinterpret_cast<char*>(f) + sizeof(Fcb); }
 inline const char* fcb_name(const Fcb* f) {
@@ -287,6 +336,54 @@ void nv_check_device_conflict();
 // Whether a name is one of the device names ("lpt1:", "C:CON"); *word is the device's word.
 bool nv_device_word(const char* name, std::int32_t length, std::string_view* word);
 bool nv_open_status_is_scratch();
+
+// ---- The current fcb's file -------------------------------------------------------------
+// The platform layer's calls made on the current fcb's handle and name, and what their
+// outcomes mean for the unit and the status word.
+
+// What nvsure_the_file is told about the OPEN's STATUS= choice.
+enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
+
+// Statuses of opening, cutting and scratch files.
+constexpr std::int32_t kStatusNotFound = 0x4096;    // error 150
+constexpr std::int32_t kStatusSharing = 0x409f;     // error 159
+constexpr std::int32_t kStatusExists = 0x4095;      // error 149
+constexpr std::int32_t kStatusNoHandles = 141;      // error 141
+constexpr std::int32_t kStatusCannotOpen = 0x4088;  // error 136
+constexpr std::int32_t kStatusChopFailed = 94;      // error 94
+
+// The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
+constexpr std::int64_t kMaxFilePosition = INT32_MAX;
+
+// Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
+constexpr int kTempPathSize = 260;
+constexpr char kScratchTemplate[] = "/TMPxxxxx.$$$";
+constexpr int kScratchTemplateLength = 13;
+constexpr int kScratchDigitsAt = 4;
+constexpr int kScratchTries = 256;
+
+void nvsure_the_file(std::int32_t choice);
+std::int32_t nv_7_open(std::uint8_t write_wanted);  // 0 success, 1 failure
+std::int32_t nv___close();                          // 0 success, 1 failure
+std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin);
+std::int32_t nv__lsize();
+// Whether the current fcb's file fits the run-time's 32-bit sizes and positions (a device
+// has no size and always fits).
+bool nv_file_fits();
+// Reads into the buffer from byte at on (the bytes before it stay), at most the rest of it.
+// A formatted sequential disk file's text ends at its first Ctrl-Z.
+std::int32_t nv_7_read(std::uint16_t at = 0);
+std::int32_t nv_7_write(std::int32_t count);
+std::int32_t nv__unlink();  // 0 success, 1 failure
+void nv_chopfil(std::int32_t length);
+void nv_create_scratch_file(std::int32_t ignored);
+std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
+Handle nv_maketempfile(const char* directory);
+// STATUS= "REPLACE": moves the current fcb's file aside (os_move_aside) until
+// os_finish_aside says whether the OPEN succeeded. A read-only file gives status 0x4088 and
+// one held by another opener 0x409f, and both stay. True when no file had the name, so the
+// OPEN creates it.
+bool nv_replace_aside();
 
 // ---- Buffers and records -----------------------------------------------------------------
 void nv_alloc_buffer();

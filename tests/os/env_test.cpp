@@ -1,8 +1,11 @@
 // Environment look-up: letter case ignored, the needed size when the area is too small,
 // and the run-time's 256-character environment area.
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
-#include "os_fixture.h"
+#include "os/os.h"
 #include "support.h"
 
 namespace {
@@ -82,7 +85,7 @@ TEST(EnvironmentArea, AnAbsentVariableIsEmptyText) {
 TEST(CurrentDirectory, FillsTheAreaOrTellsTheNeededSize) {
   nvtest::TempDir dir;
   nvtest::ScopedChdir in(dir.path());
-  char area[nv::kTempPathSize];
+  char area[PATH_MAX + 1];
   ASSERT_EQ(dir.path().size(), nv::os_current_directory(sizeof area, area));
   EXPECT_EQ(dir.path(), area);
   EXPECT_EQ(dir.path().size() + 1, nv::os_current_directory(3, area));

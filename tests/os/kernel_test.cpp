@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "lifecycle/lifecycle.h"
-#include "os_fixture.h"
+#include "os/os.h"
 #include "support.h"
 
 namespace {
@@ -231,29 +230,6 @@ TEST(Process, VersionHeapAndConsole) {
   EXPECT_EQ(0u, nv::os_version() & 0x80000000u);  // not the restricted platform
   EXPECT_NE(nv::kNoHandle, nv::os_process_heap());
   EXPECT_FALSE(nv::os_alloc_console());  // the console exists already
-  nv::nv_win32s_flag = 0;
-  nv::nv_console_open_flag = 1;
-  EXPECT_EQ(1, nv::nv_ensure_console_open());
-  nv::nv_console_open_flag = 0;
-  EXPECT_EQ(0, nv::nv_ensure_console_open());
-  EXPECT_EQ(0, nv::nv_console_open_flag);
-}
-
-TEST(Process, TheRestrictedPlatformIsWarnedThenCarriesOn) {
-  int p[2];
-  ASSERT_EQ(0, pipe(p));
-  EXPECT_EQ(1, in_child([&] {
-              dup2(p[1], 2);
-              nv::nv_win32s_flag = 1;
-              nv::nv_console_open_flag = 1;
-              return nv::nv_ensure_console_open();
-            }));
-  close(p[1]);
-  char buf[128];
-  ssize_t n = read(p[0], buf, sizeof buf);
-  close(p[0]);
-  EXPECT_BYTES_EQ("Console I/O is not supported under Win32s\n",
-                  std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
 TEST(Process, ExitCodeIsTheOneGiven) {

@@ -1,12 +1,11 @@
-// A hand-made current fcb for the platform layer's tests.
-#ifndef NV_TESTS_OS_FIXTURE_H
-#define NV_TESTS_OS_FIXTURE_H
+// A hand-made current fcb for the tests of the routines on the current fcb's file.
+#ifndef NV_TESTS_UNITS_CURRENT_FCB_H
+#define NV_TESTS_UNITS_CURRENT_FCB_H
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "os/os.h"
 #include "units/units.h"
 
 namespace nvtest {

@@ -1,6 +1,5 @@
-// Opening the current fcb's file: for OPEN (nvsure_the_file) and for the error file and
-// the executable (nv_7_open).
-#include "os/os.h"
+// Opening the current fcb's file: for OPEN (nvsure_the_file, and REPLACE's old file set
+// aside) and for the error file and the executable (nv_7_open).
 #include "units/units.h"
 
 namespace nv {
@@ -96,6 +95,16 @@ std::int32_t nv_7_open(std::uint8_t write_wanted) {
   }
   f->handle = h;
   return 0;
+}
+
+bool nv_replace_aside() {
+  if (nv_iostat != 0) return false;
+  bool absent = false;
+  std::uint32_t refused = os_move_aside(fcb_name(nv_curfcb), &absent);
+  if (refused != 0) {
+    nv_set_iostat(refused == kErrorSharingViolation ? kStatusSharing : kStatusCannotOpen);
+  }
+  return absent;
 }
 
 }  // namespace nv

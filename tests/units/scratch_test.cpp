@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "os_fixture.h"
+#include "current_fcb.h"
 #include "support.h"
 
 namespace {

@@ -1,28 +1,10 @@
 // Scratch files: "<dir>/TMPssmmm.$$$" in the TMP, TEMP or current directory, the digits
 // from the clock, retried while the name is taken.
 #include <cstring>
-#include <ctime>
 
-#include "os/os.h"
 #include "units/units.h"
 
 namespace nv {
-namespace {
-
-constexpr long kClockPollNs = 100000;  // 0.1 ms
-constexpr int kClockPolls = 50;        // the clock moves within 1 ms; give up after 5
-
-void wait_for_clock(std::int32_t s, std::int32_t ms) {
-  for (int i = 0; i < kClockPolls; ++i) {
-    std::int32_t s2, ms2;
-    os_system_time(&s2, &ms2);
-    if (s2 != s || ms2 != ms) return;
-    timespec pause{0, kClockPollNs};
-    nanosleep(&pause, nullptr);
-  }
-}
-
-}  // namespace
 
 std::int32_t nv_findtemppath(char* area) {
   std::uint32_t len = os_getenv("tmp", area, kTempPathSize);
@@ -63,7 +45,7 @@ Handle nv_maketempfile(const char* directory) {
                        kAttributeTemporary, &error);
     // The next name comes from the clock: when this one is taken, let the clock move on,
     // or every attempt falls in the same millisecond and gets the same name.
-    if (h == kInvalidHandle && error == kErrorFileExists) wait_for_clock(s, ms);
+    if (h == kInvalidHandle && error == kErrorFileExists) os_wait_for_clock(s, ms);
   }
   return h;
 }

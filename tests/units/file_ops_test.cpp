@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "os_fixture.h"
+#include "current_fcb.h"
 #include "support.h"
 
 namespace {

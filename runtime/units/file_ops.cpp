@@ -1,8 +1,7 @@
-// The single kernel calls on the current fcb's open file: close, position, size, read,
+// The current fcb's open file through the platform layer: close, position, size, read,
 // write, delete, cut.
 #include <cstring>
 
-#include "os/os.h"
 #include "units/units.h"
 
 namespace nv {

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "os_fixture.h"
+#include "current_fcb.h"
 #include "support.h"
 
 namespace {
