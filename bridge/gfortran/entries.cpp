@@ -358,21 +358,6 @@ void _gfortran_st_iolength(Dt* dt) {
 void _gfortran_st_iolength_done(Dt* dt) {
   refuse(where(dt->common), "INQUIRE(IOLENGTH=)");
 }
-void _gfortran_st_inquire(Filepos* p) {
-  refuse(where(p->common), "the INQUIRE statement");
-}
-void _gfortran_st_rewind(Filepos* p) {
-  refuse(where(p->common), "the REWIND statement");
-}
-void _gfortran_st_backspace(Filepos* p) {
-  refuse(where(p->common), "the BACKSPACE statement");
-}
-void _gfortran_st_endfile(Filepos* p) {
-  refuse(where(p->common), "the ENDFILE statement");
-}
-void _gfortran_st_flush(Filepos* p) {
-  refuse(where(p->common), "the FLUSH statement");
-}
 void _gfortran_st_wait(Filepos* p) {
   refuse(where(p->common), "the WAIT statement");
 }

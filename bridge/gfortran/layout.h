@@ -166,9 +166,97 @@ struct Dt {
   alignas(8) unsigned char private_area[kDtPrivateSize];  // the library's own room
 };
 
-// Other statements' blocks: only the common part is read, to name the statement's line.
+// REWIND, BACKSPACE, ENDFILE, FLUSH and WAIT: the common part is the whole block.
 struct Filepos {
   Common common;
+};
+
+// INQUIRE. Logical results and NUMBER= are LOGICAL(4) and INTEGER(4) whatever the variable's
+// kind (the compiler converts through a temporary); RECL=, NEXTREC=, POS= and SIZE= are
+// INTEGER(8).
+constexpr std::uint32_t kInquireExist = 1u << 7;
+constexpr std::uint32_t kInquireOpened = 1u << 8;
+constexpr std::uint32_t kInquireNumber = 1u << 9;
+constexpr std::uint32_t kInquireNamed = 1u << 10;
+constexpr std::uint32_t kInquireNextrec = 1u << 11;
+constexpr std::uint32_t kInquireRecl = 1u << 12;
+constexpr std::uint32_t kInquirePos = 1u << 13;
+constexpr std::uint32_t kInquireFile = 1u << 14;
+constexpr std::uint32_t kInquireAccess = 1u << 15;
+constexpr std::uint32_t kInquireForm = 1u << 16;
+constexpr std::uint32_t kInquireBlank = 1u << 17;
+constexpr std::uint32_t kInquirePosition = 1u << 18;
+constexpr std::uint32_t kInquireAction = 1u << 19;
+constexpr std::uint32_t kInquireDelim = 1u << 20;
+constexpr std::uint32_t kInquirePad = 1u << 21;
+constexpr std::uint32_t kInquireName = 1u << 22;
+constexpr std::uint32_t kInquireSequential = 1u << 23;
+constexpr std::uint32_t kInquireDirect = 1u << 24;
+constexpr std::uint32_t kInquireFormatted = 1u << 25;
+constexpr std::uint32_t kInquireUnformatted = 1u << 26;
+constexpr std::uint32_t kInquireRead = 1u << 27;
+constexpr std::uint32_t kInquireWrite = 1u << 28;
+constexpr std::uint32_t kInquireReadwrite = 1u << 29;
+constexpr std::uint32_t kInquireConvert = 1u << 30;
+constexpr std::uint32_t kInquireHasFlags2 = 1u << 31;  // the second flag word is filled
+// Bits of the second flag word.
+constexpr std::uint32_t kInquire2Asynchronous = 1u << 0;
+constexpr std::uint32_t kInquire2Decimal = 1u << 1;
+constexpr std::uint32_t kInquire2Encoding = 1u << 2;
+constexpr std::uint32_t kInquire2Round = 1u << 3;
+constexpr std::uint32_t kInquire2Sign = 1u << 4;
+constexpr std::uint32_t kInquire2Pending = 1u << 5;
+constexpr std::uint32_t kInquire2Size = 1u << 6;
+constexpr std::uint32_t kInquire2Id = 1u << 7;
+constexpr std::uint32_t kInquire2Stream = 1u << 8;
+constexpr std::uint32_t kInquire2Share = 1u << 9;
+constexpr std::uint32_t kInquire2Cc = 1u << 10;
+
+// The fields up to the second flag word; the specifiers after it are refused by their bits.
+struct Inquire {
+  Common common;
+  std::int32_t* exist;
+  std::int32_t* opened;
+  std::int32_t* number;
+  std::int32_t* named;
+  std::int64_t* nextrec;
+  std::int64_t* recl_out;
+  std::int64_t* pos_out;
+  const char* file;
+  CharLen file_len;
+  CharLen access_len;
+  char* access;
+  char* form;
+  CharLen form_len;
+  CharLen blank_len;
+  char* blank;
+  char* position;
+  CharLen position_len;
+  CharLen action_len;
+  char* action;
+  char* delim;
+  CharLen delim_len;
+  CharLen pad_len;
+  char* pad;
+  char* name;
+  CharLen name_len;
+  CharLen sequential_len;
+  char* sequential;
+  char* direct;
+  CharLen direct_len;
+  CharLen formatted_len;
+  char* formatted;
+  char* unformatted;
+  CharLen unformatted_len;
+  CharLen read_len;
+  char* read;
+  char* write;
+  CharLen write_len;
+  CharLen readwrite_len;
+  char* readwrite;
+  char* convert;
+  CharLen convert_len;
+  std::uint32_t flags2;
 };
 
 static_assert(offsetof(Common, line) == 16 && offsetof(Common, iomsg_len) == 24 &&
@@ -180,6 +268,11 @@ static_assert(offsetof(Dt, rec) == 48 && offsetof(Dt, format) == 80 &&
               offsetof(Dt, advance) == 104 && offsetof(Dt, internal_unit_len) == 120 &&
               offsetof(Dt, private_area) == 144);
 static_assert(offsetof(Array, span) == 32 && offsetof(Array, dim) == 40);
+static_assert(sizeof(Filepos) == 48);
+static_assert(offsetof(Inquire, exist) == 48 && offsetof(Inquire, recl_out) == 88 &&
+              offsetof(Inquire, file) == 104 && offsetof(Inquire, access) == 128 &&
+              offsetof(Inquire, pad) == 224 && offsetof(Inquire, name_len) == 240 &&
+              offsetof(Inquire, readwrite) == 352 && offsetof(Inquire, flags2) == 376);
 
 }  // namespace nvbridge::gf
 

@@ -120,6 +120,124 @@ Outcome close(const Position& where, std::int32_t unit, Text status, const Handl
   return settle(nv_close(unit, status.data, length32(status.length)), handlers);
 }
 
+// ---- REWIND, BACKSPACE, ENDFILE, FLUSH --------------------------------------------------
+Outcome position_file(const Position& where, FilePositioning statement, std::int32_t unit,
+                      const Handlers& handlers) {
+  register_position(where);
+  std::int32_t status = 0;
+  switch (statement) {
+    case FilePositioning::kRewind:
+      status = nv_rewind(unit);
+      break;
+    case FilePositioning::kBackspace:
+      status = nv_backspace(unit);
+      break;
+    case FilePositioning::kEndfile:
+      status = nv_endfile(unit);
+      break;
+    case FilePositioning::kFlush:
+      status = nv_flush(unit);
+      break;
+  }
+  return settle(status, handlers);
+}
+
+// ---- INQUIRE ---------------------------------------------------------------------------------
+namespace {
+
+// Room for every ACCESS= answer, blank-padded: the layer reads it to know whether NEXTREC= is
+// defined.
+constexpr std::int32_t kAccessRoom = 16;
+constexpr char kDirect[] = "DIRECT ";
+
+bool known_kind(const Variable& v) {
+  return !v.given() || v.kind == 1 || v.kind == 2 || v.kind == 4 || v.kind == 8;
+}
+
+void store_integer(const Variable& v, std::int64_t value) {
+  if (!v.given()) return;
+  switch (v.kind) {
+    case 1: {
+      auto n = static_cast<std::int8_t>(value);
+      std::memcpy(v.data, &n, sizeof n);
+      break;
+    }
+    case 2: {
+      auto n = static_cast<std::int16_t>(value);
+      std::memcpy(v.data, &n, sizeof n);
+      break;
+    }
+    case 4: {
+      auto n = static_cast<std::int32_t>(value);
+      std::memcpy(v.data, &n, sizeof n);
+      break;
+    }
+    default:
+      std::memcpy(v.data, &value, sizeof value);
+      break;
+  }
+}
+
+}  // namespace
+
+Outcome inquire(const Position& where, const InquireSpec& s, const Handlers& handlers) {
+  register_position(where);
+  for (const Variable* v : {&s.exist, &s.opened, &s.number, &s.named, &s.recl, &s.nextrec}) {
+    if (!known_kind(*v)) refuse(where, "an INQUIRE result of this kind");
+  }
+  std::int32_t exist = 0, opened = 0, number = 0, named = 0, recl = 0, nextrec = 0;
+  char access[kAccessRoom];
+  bool want_access = s.access.data != nullptr || s.nextrec.given();
+  nv_inquire_t r{};
+  r.exist = s.exist.given() ? &exist : nullptr;
+  r.opened = s.opened.given() ? &opened : nullptr;
+  r.number = s.number.given() ? &number : nullptr;
+  r.named = s.named.given() ? &named : nullptr;
+  r.recl = s.recl.given() ? &recl : nullptr;
+  r.nextrec = s.nextrec.given() ? &nextrec : nullptr;
+  auto put = [](char** data, std::int32_t* length, const TextVariable& v) {
+    *data = v.data;
+    *length = v.data != nullptr ? length32(v.length) : 0;
+  };
+  put(&r.name, &r.name_len, s.name);
+  if (want_access) {
+    r.access = access;
+    r.access_len = kAccessRoom;
+  }
+  put(&r.sequential, &r.sequential_len, s.sequential);
+  put(&r.direct, &r.direct_len, s.direct);
+  put(&r.form, &r.form_len, s.form);
+  put(&r.formatted, &r.formatted_len, s.formatted);
+  put(&r.unformatted, &r.unformatted_len, s.unformatted);
+  put(&r.blank, &r.blank_len, s.blank);
+  put(&r.position, &r.position_len, s.position);
+  put(&r.action, &r.action_len, s.action);
+  put(&r.read, &r.read_len, s.read);
+  put(&r.write, &r.write_len, s.write);
+  put(&r.readwrite, &r.readwrite_len, s.readwrite);
+  put(&r.delim, &r.delim_len, s.delim);
+  put(&r.pad, &r.pad_len, s.pad);
+  std::int32_t status = s.by_file ? nv_inquire_file(s.file.data, length32(s.file.length), &r)
+                                  : nv_inquire_unit(s.unit, &r);
+  if (status == 0) {
+    store_integer(s.exist, exist);
+    store_integer(s.opened, opened);
+    store_integer(s.number, number);
+    store_integer(s.named, named);
+    store_integer(s.recl, recl);
+    if (want_access && std::memcmp(access, kDirect, sizeof kDirect - 1) == 0) {
+      store_integer(s.nextrec, nextrec);
+    }
+    if (s.access.data != nullptr && s.access.length > 0) {
+      std::size_t length = static_cast<std::size_t>(s.access.length);
+      std::size_t n = length < sizeof access ? length : sizeof access;
+      std::memcpy(s.access.data, access, n);
+      std::memset(s.access.data + n, ' ', length - n);
+    }
+  }
+  return settle(status, handlers);
+}
+
 // ---- READ, WRITE, PRINT --------------------------------------------------------------------
 namespace {
 

@@ -51,6 +51,39 @@ struct OpenSpec {
 Outcome open(const Position& where, const OpenSpec& spec, const Handlers& handlers);
 Outcome close(const Position& where, std::int32_t unit, Text status, const Handlers& handlers);
 
+// ---- REWIND, BACKSPACE, ENDFILE, FLUSH --------------------------------------------------
+enum class FilePositioning : std::uint8_t { kRewind, kBackspace, kEndfile, kFlush };
+
+Outcome position_file(const Position& where, FilePositioning statement, std::int32_t unit,
+                      const Handlers& handlers);
+
+// ---- INQUIRE ---------------------------------------------------------------------------------
+// A variable an INQUIRE specifier defines: its address and kind (bytes: 1, 2, 4 or 8); a
+// logical is stored as 1 or 0 in its kind. No address: not asked.
+struct Variable {
+  void* data = nullptr;
+  std::int32_t kind = 0;
+  bool given() const { return data != nullptr; }
+};
+// A character variable an INQUIRE specifier defines, blank-padded to its length.
+struct TextVariable {
+  char* data = nullptr;
+  std::int64_t length = 0;
+};
+
+struct InquireSpec {
+  bool by_file = false;  // FILE= rather than UNIT=
+  std::int32_t unit = 0;
+  Text file;
+  Variable exist, opened, number, named, recl, nextrec;
+  TextVariable name, access, sequential, direct, form, formatted, unformatted, blank, position,
+      action, read, write, readwrite, delim, pad;
+};
+
+// The variables are defined only when the statement succeeds; NEXTREC= only on a unit
+// connected for direct access, as the value is undefined otherwise.
+Outcome inquire(const Position& where, const InquireSpec& spec, const Handlers& handlers);
+
 // ---- READ, WRITE, PRINT --------------------------------------------------------------------
 enum class Direction : std::uint8_t { kRead, kWrite };
 

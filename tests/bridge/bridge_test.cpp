@@ -61,7 +61,20 @@ TEST(Layout, FieldsAtTheBridgesOffsetsHoldWhatTheProbeWrote) {
       "stride=1 first=internal_unit\n"
       "item character length=7\n"
       "close flags=0xa4 unit=44 line=18 file=layout_probe.f90 iostat=set\n"
-      "close status=DELETE\n",
+      "close status=DELETE\n"
+      "rewind flags=0x64 unit=45 line=19 file=layout_probe.f90 iomsg_len=23 iostat=set\n"
+      // Every INQUIRE specifier the bridge answers, with ERR= and IOSTAT=.
+      "inquire flags=0x3fff9fa4 unit=46 line=61 file=layout_probe.f90 iostat=set\n"
+      "number 11\nnumber 12\nnumber 13\nnumber 14\nnumber 15\nnumber 16\n"
+      "text name.......\ntext access......\ntext sequential...\ntext direct........\n"
+      "text form...........\ntext formatted.......\ntext unformatted......\n"
+      "text blank.............\ntext position...........\ntext action..............\n"
+      "text read.................\ntext write.................\n"
+      "text readwrite...............\ntext delim....................\n"
+      "text pad.......................\n"
+      // FILE= and PENDING=, a bit of the second flag word; CONVERT= is a bit of the first.
+      "inquire flags=0xc0004000 unit=0 line=83 file=layout_probe.f90\n"
+      "inquire file=probe.dat\ninquire flags2=0x20\n",
       r.out);
 }
 
@@ -147,17 +160,17 @@ TEST_P(Refusals, ReportNamesTheStatementAndItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
-    ::testing::Values(Refused{"inquire", "1", "the INQUIRE statement", 13},
-                      Refused{"rewind", "2", "the REWIND statement", 14},
-                      Refused{"backspace", "3", "the BACKSPACE statement", 15},
-                      Refused{"endfile", "4", "the ENDFILE statement", 16},
-                      Refused{"flush", "5", "the FLUSH statement", 17},
-                      Refused{"namelist", "6", "namelist input and output", 18},
-                      Refused{"real_10", "7", "a REAL(10) item", 19},
-                      Refused{"unformatted_real_10", "8", "a REAL(10) item", 20},
-                      Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 21},
+    ::testing::Values(Refused{"inquire_pos", "1", "the POS= specifier of INQUIRE", 15},
+                      Refused{"inquire_size", "2", "the SIZE= specifier of INQUIRE", 16},
+                      Refused{"inquire_convert", "3", "the CONVERT= specifier of INQUIRE", 17},
+                      Refused{"inquire_decimal", "4", "the DECIMAL= specifier of INQUIRE", 18},
+                      Refused{"inquire_pending", "5", "the PENDING= specifier of INQUIRE", 19},
+                      Refused{"namelist", "6", "namelist input and output", 20},
+                      Refused{"real_10", "7", "a REAL(10) item", 21},
+                      Refused{"unformatted_real_10", "8", "a REAL(10) item", 22},
+                      Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
                       Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)",
-                              22}),
+                              24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refusals, StatementsInsideTheSubsetRunOn) {

@@ -65,4 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
     });
 
+// Examples of statements only the gfortran bridge maps so far.
+INSTANTIATE_TEST_SUITE_P(
+    Gfortran, Examples,
+    ::testing::Combine(::testing::Values(Example{"ledger", {"ledger.txt"}, {"ledger.txt"}, 0},
+                                         Example{"tally", {}, {"tally.txt"}, 0}),
+                       ::testing::Values("example_")),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
+    });
+
 }  // namespace

@@ -54,12 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"statements", "5", "1\r\n"}, Choice{"statements", "6", ""},
                       Choice{"statements", "7", ""}, Choice{"statements", "8", ""},
                       Choice{"statements", "11", ""}, Choice{"statements", "12", ""},
-                      Choice{"refusals", "0", ""}, Choice{"refusals", "1", ""},
-                      Choice{"refusals", "2", ""}, Choice{"refusals", "3", ""},
-                      Choice{"refusals", "4", ""}, Choice{"refusals", "5", ""},
-                      Choice{"refusals", "6", ""}, Choice{"refusals", "7", ""},
-                      Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
-                      Choice{"refusals", "10", ""},
+                      // Choices 1 to 5 are INQUIRE specifiers the gfortran build refuses one
+                      // by one; flang's build refuses the statement (below).
+                      Choice{"refusals", "0", ""}, Choice{"refusals", "6", ""},
+                      Choice{"refusals", "7", ""}, Choice{"refusals", "8", ""},
+                      Choice{"refusals", "9", ""}, Choice{"refusals", "10", ""},
                       // A refusal three calls down: the trace-back's names of both compilers'
                       // routines (module, external and internal procedures, the main program).
                       Choice{"callers", "1", ""},
@@ -76,6 +75,10 @@ struct Alone {
 };
 
 class FlangReports : public ::testing::TestWithParam<Alone> {};
+
+const std::string kInquireRefused =
+    "Not supported by this run-time: the INQUIRE statement.\r\nError occurred at line ";
+const std::string kInRefusals = " of refusals.f90\r\nIn routine refusals.\r\n";
 
 TEST_P(FlangReports, ConsoleAndExitCode) {
   NV_NEEDS_FLANG();
@@ -125,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         Alone{"logical_read_whole_value", "flang_logical_read", "F F F F\r\nT T T T",
               "\r\n           0         256           0      0    0"
               "\r\n           1         256           1      1    1\r\n",
-              0}),
+              0},
+        // The INQUIRE statement is not mapped for flang yet: refused whatever its specifiers.
+        Alone{"inquire_pos", "flang_refusals", "1", kInquireRefused + "15" + kInRefusals, 4},
+        Alone{"inquire_size", "flang_refusals", "2", kInquireRefused + "16" + kInRefusals, 4},
+        Alone{"inquire_convert", "flang_refusals", "3", kInquireRefused + "17" + kInRefusals, 4},
+        Alone{"inquire_decimal", "flang_refusals", "4", kInquireRefused + "18" + kInRefusals, 4},
+        Alone{"inquire_pending", "flang_refusals", "5", kInquireRefused + "19" + kInRefusals, 4}),
 
     [](const auto& info) { return std::string(info.param.name); });
 

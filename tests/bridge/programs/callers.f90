@@ -5,8 +5,8 @@ module tables
 contains
   subroutine fill(n)
     integer, intent(in) :: n
-    logical :: there
-    if (n > 0) inquire(file='x.dat', exist=there)
+    ! WAIT: a statement both bridges refuse alike.
+    if (n > 0) wait(10)
     write(*,*) n
   end subroutine fill
 end module tables

@@ -60,6 +60,53 @@ void _gfortran_st_open(Open* p) {
               text(p->position, p->position_len).c_str(), text(p->action, p->action_len).c_str(),
               text(p->delim, p->delim_len).c_str(), text(p->pad, p->pad_len).c_str(), p->readonly);
 }
+void _gfortran_st_rewind(Filepos* p) {
+  common("rewind", p->common);
+}
+// Each character result gets its field's name, each number a value of its own, so that the
+// program shows which variable sits at which offset.
+void _gfortran_st_inquire(Inquire* p) {
+  common("inquire", p->common);
+  std::uint32_t f = p->common.flags;
+  if (f & kInquireFile) std::printf("inquire file=%s\n", text(p->file, p->file_len).c_str());
+  if (f & kInquireHasFlags2) std::printf("inquire flags2=%#x\n", p->flags2);
+  auto fill = [](char* to, CharLen n, const char* name) {
+    std::string s = name;
+    s.resize(n, ' ');
+    s.copy(to, n);
+  };
+  auto put = [](std::int32_t* to, std::int32_t v) { *to = v; };
+  if (f & kInquireExist) put(p->exist, 11);
+  if (f & kInquireOpened) put(p->opened, 12);
+  if (f & kInquireNumber) put(p->number, 13);
+  if (f & kInquireNamed) put(p->named, 14);
+  if (f & kInquireRecl) *p->recl_out = 15;
+  if (f & kInquireNextrec) *p->nextrec = 16;
+  if (f & kInquireName) fill(p->name, p->name_len, "name");
+  if (f & kInquireAccess) fill(p->access, p->access_len, "access");
+  if (f & kInquireSequential) fill(p->sequential, p->sequential_len, "sequential");
+  if (f & kInquireDirect) fill(p->direct, p->direct_len, "direct");
+  if (f & kInquireForm) fill(p->form, p->form_len, "form");
+  if (f & kInquireFormatted) fill(p->formatted, p->formatted_len, "formatted");
+  if (f & kInquireUnformatted) fill(p->unformatted, p->unformatted_len, "unformatted");
+  if (f & kInquireBlank) fill(p->blank, p->blank_len, "blank");
+  if (f & kInquirePosition) fill(p->position, p->position_len, "position");
+  if (f & kInquireAction) fill(p->action, p->action_len, "action");
+  if (f & kInquireRead) fill(p->read, p->read_len, "read");
+  if (f & kInquireWrite) fill(p->write, p->write_len, "write");
+  if (f & kInquireReadwrite) fill(p->readwrite, p->readwrite_len, "readwrite");
+  if (f & kInquireDelim) fill(p->delim, p->delim_len, "delim");
+  if (f & kInquirePad) fill(p->pad, p->pad_len, "pad");
+}
+// The program's view of what the INQUIRE above stored, blanks shown as '.'.
+void probe_text(const char* t, int length) {
+  std::string s(t, static_cast<std::size_t>(length));
+  for (char& ch : s) ch = ch == ' ' ? '.' : ch;
+  std::printf("text %s\n", s.c_str());
+}
+void probe_number(std::int64_t v) {
+  std::printf("number %" PRId64 "\n", v);
+}
 void _gfortran_st_close(Close* p) {
   common("close", p->common);
   std::printf("close status=%s\n", text(p->status, p->status_len).c_str());

@@ -5,16 +5,18 @@ program refusals
   integer :: k, n
   real(10) :: x
   logical :: there
+  integer(8) :: where
+  character(len=8) :: text
   namelist /values/ n
   n = 1
   x = 1
   read(*,*) k
   open(3, file='scratch.dat', status='REPLACE')
-  if (k == 1) inquire(file='scratch.dat', exist=there)
-  if (k == 2) rewind(3)
-  if (k == 3) backspace(3)
-  if (k == 4) endfile(3)
-  if (k == 5) flush(3)
+  if (k == 1) inquire(file='scratch.dat', exist=there, pos=where)
+  if (k == 2) inquire(3, size=where)
+  if (k == 3) inquire(3, convert=text)
+  if (k == 4) inquire(3, opened=there, decimal=text)
+  if (k == 5) inquire(3, pending=there)
   if (k == 6) write(3, nml=values)
   if (k == 7) write(3, *) x
   if (k == 8) write(3) x

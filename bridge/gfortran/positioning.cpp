@@ -1,0 +1,136 @@
+// gfortran 12's entries for REWIND, BACKSPACE, ENDFILE, FLUSH and INQUIRE, each translated
+// into the statement layer. INQUIRE specifiers the run-time does not answer are refused by
+// their flag bits, before anything is asked.
+#include <cstdint>
+
+#include "layout.h"
+#include "statement.h"
+
+// The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
+namespace nvbridge::gf {
+namespace {
+
+Position where_of(const Common& c) {
+  return Position{c.line, source_name(c.filename)};
+}
+
+Handlers handlers_of(const Common& c) {
+  Handlers h;
+  h.err = (c.flags & kHasErr) != 0;
+  if (c.flags & kHasIostat) h.iostat = c.iostat;
+  if (c.flags & kHasIomsg) {
+    h.iomsg = c.iomsg;
+    h.iomsg_length = static_cast<std::int64_t>(c.iomsg_len);
+  }
+  return h;
+}
+
+void set_outcome_of(Common& c, Outcome o) {
+  c.flags = (c.flags & ~kReturnMask) | static_cast<std::uint32_t>(o);
+}
+
+void run(Filepos* p, FilePositioning statement) {
+  Common& c = p->common;
+  set_outcome_of(c, position_file(where_of(c), statement, c.unit, handlers_of(c)));
+}
+
+struct Refusal {
+  std::uint32_t bit;
+  const char* what;
+};
+
+constexpr Refusal kInquireRefusals[] = {
+    {kInquirePos, "the POS= specifier of INQUIRE"},
+    {kInquireConvert, "the CONVERT= specifier of INQUIRE"},
+};
+
+constexpr Refusal kInquire2Refusals[] = {
+    {kInquire2Asynchronous, "the ASYNCHRONOUS= specifier of INQUIRE"},
+    {kInquire2Decimal, "the DECIMAL= specifier of INQUIRE"},
+    {kInquire2Encoding, "the ENCODING= specifier of INQUIRE"},
+    {kInquire2Round, "the ROUND= specifier of INQUIRE"},
+    {kInquire2Sign, "the SIGN= specifier of INQUIRE"},
+    {kInquire2Pending, "the PENDING= specifier of INQUIRE"},
+    {kInquire2Size, "the SIZE= specifier of INQUIRE"},
+    {kInquire2Id, "the ID= specifier of INQUIRE"},
+    {kInquire2Stream, "the STREAM= specifier of INQUIRE"},
+    {kInquire2Share, "the SHARE= specifier of INQUIRE"},
+    {kInquire2Cc, "the CARRIAGECONTROL= specifier of INQUIRE"},
+};
+
+Variable integer_if(std::uint32_t flags, std::uint32_t bit, void* p, std::int32_t kind) {
+  return (flags & bit) != 0 ? Variable{p, kind} : Variable{};
+}
+
+TextVariable text_if(std::uint32_t flags, std::uint32_t bit, char* p, CharLen n) {
+  return (flags & bit) != 0 ? TextVariable{p, static_cast<std::int64_t>(n)} : TextVariable{};
+}
+
+void inquire_statement(Inquire* p) {
+  Common& c = p->common;
+  Position at = where_of(c);
+  std::uint32_t f = c.flags;
+  for (const Refusal& r : kInquireRefusals) {
+    if (f & r.bit) refuse(at, r.what);
+  }
+  if ((f & kInquireHasFlags2) && p->flags2 != 0) {
+    for (const Refusal& r : kInquire2Refusals) {
+      if (p->flags2 & r.bit) refuse(at, r.what);
+    }
+    refuse(at, "an INQUIRE specifier");
+  }
+  constexpr std::int32_t kKind4 = sizeof(std::int32_t);
+  constexpr std::int32_t kKind8 = sizeof(std::int64_t);
+  InquireSpec s;
+  s.by_file = (f & kInquireFile) != 0;
+  s.unit = c.unit;
+  if (s.by_file) s.file = Text{p->file, static_cast<std::int64_t>(p->file_len)};
+  s.exist = integer_if(f, kInquireExist, p->exist, kKind4);
+  s.opened = integer_if(f, kInquireOpened, p->opened, kKind4);
+  s.number = integer_if(f, kInquireNumber, p->number, kKind4);
+  s.named = integer_if(f, kInquireNamed, p->named, kKind4);
+  s.recl = integer_if(f, kInquireRecl, p->recl_out, kKind8);
+  s.nextrec = integer_if(f, kInquireNextrec, p->nextrec, kKind8);
+  s.name = text_if(f, kInquireName, p->name, p->name_len);
+  s.access = text_if(f, kInquireAccess, p->access, p->access_len);
+  s.sequential = text_if(f, kInquireSequential, p->sequential, p->sequential_len);
+  s.direct = text_if(f, kInquireDirect, p->direct, p->direct_len);
+  s.form = text_if(f, kInquireForm, p->form, p->form_len);
+  s.formatted = text_if(f, kInquireFormatted, p->formatted, p->formatted_len);
+  s.unformatted = text_if(f, kInquireUnformatted, p->unformatted, p->unformatted_len);
+  s.blank = text_if(f, kInquireBlank, p->blank, p->blank_len);
+  s.position = text_if(f, kInquirePosition, p->position, p->position_len);
+  s.action = text_if(f, kInquireAction, p->action, p->action_len);
+  s.read = text_if(f, kInquireRead, p->read, p->read_len);
+  s.write = text_if(f, kInquireWrite, p->write, p->write_len);
+  s.readwrite = text_if(f, kInquireReadwrite, p->readwrite, p->readwrite_len);
+  s.delim = text_if(f, kInquireDelim, p->delim, p->delim_len);
+  s.pad = text_if(f, kInquirePad, p->pad, p->pad_len);
+  set_outcome_of(c, inquire(at, s, handlers_of(c)));
+}
+
+}  // namespace
+}  // namespace nvbridge::gf
+
+using namespace nvbridge;
+using namespace nvbridge::gf;
+
+extern "C" {
+
+void _gfortran_st_rewind(Filepos* p) {
+  run(p, FilePositioning::kRewind);
+}
+void _gfortran_st_backspace(Filepos* p) {
+  run(p, FilePositioning::kBackspace);
+}
+void _gfortran_st_endfile(Filepos* p) {
+  run(p, FilePositioning::kEndfile);
+}
+void _gfortran_st_flush(Filepos* p) {
+  run(p, FilePositioning::kFlush);
+}
+void _gfortran_st_inquire(Inquire* p) {
+  inquire_statement(p);
+}
+
+}  // extern "C"
