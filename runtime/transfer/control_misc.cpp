@@ -48,6 +48,26 @@ std::int32_t nv_itemsize() {
   return 0;
 }
 
+std::int32_t item_size(FmtFlag kind) {
+  switch (kind) {
+    case kFlagInt8:
+    case kFlagReal8:
+      return 8;
+    case kFlagInt4:
+    case kFlagReal4:
+    case kFlagLog4:
+      return 4;
+    case kFlagInt2:
+      return 2;
+    case kFlagLog1:
+    case kFlagInt1:
+      return 1;
+    default:
+      nv_set_iostat(kStatusBadKind);
+      return 0;
+  }
+}
+
 void nv_fmtmod(EditFmt*) {}
 
 }  // namespace nv

@@ -39,15 +39,15 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
 
 }  // namespace
 
-void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
+void nv_i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
   std::int32_t v;
-  if (nv_fmtflag[kFlagInt4] != 0) {
+  if (kind == kFlagInt4) {
     std::memcpy(&v, element, sizeof v);
-  } else if (nv_fmtflag[kFlagInt2] != 0) {
+  } else if (kind == kFlagInt2) {
     std::int16_t h;
     std::memcpy(&h, element, sizeof h);
     v = h;
-  } else if (nv_fmtflag[kFlagInt1] != 0) {
+  } else if (kind == kFlagInt1) {
     std::int8_t b;
     std::memcpy(&b, element, sizeof b);
     v = b;
@@ -55,7 +55,7 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
     nv_set_iostat(kStatusBadKind);
     return;
   }
-  const std::int32_t w = nv_output_fmt.w;
+  const std::int32_t w = f.w;
   if (min_digits > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
@@ -97,8 +97,8 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
   nv_field_flush(&out);
 }
 
-void nv_l_fmt_output(const void* element) {
-  if (nv_fmtflag[kFlagLog4] == 0 && nv_fmtflag[kFlagLog1] == 0) {
+void nv_l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (kind != kFlagLog4 && kind != kFlagLog1) {
     nv_set_iostat(kStatusBadKind);
     return;
   }
@@ -106,19 +106,20 @@ void nv_l_fmt_output(const void* element) {
   const bool truth = *static_cast<const std::uint8_t*>(element) != 0;
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', nv_output_fmt.w - 1);
+  nv_field_fill(&out, ' ', f.w - 1);
   nv_field_put(&out, truth ? "T" : "F", 1);
   nv_field_flush(&out);
 }
 
-void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit) {
-  const std::int32_t w = nv_output_fmt.w;
-  const std::int32_t m = nv_output_fmt.d;
+void nv_boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
+                       std::int32_t bits_per_digit) {
+  const std::int32_t w = f.w;
+  const std::int32_t m = f.d;
   if (m > w) {
     nv_output_fill('*', w);
     return;
   }
-  const std::int32_t size = nv_itemsize();
+  const std::int32_t size = item_size(kind);
   if (nv_iostat != kStatusOk) return;
   if (size > kMaxBozItemSize) {
     nv_set_iostat(kStatusItemTooLong);
@@ -146,8 +147,8 @@ void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit) {
   nv_field_flush(&out);
 }
 
-void nv_z_dump_output(const void* element) {
-  const std::int32_t size = nv_itemsize();
+void nv_z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  const std::int32_t size = item_size(kind);
   if (nv_iostat != kStatusOk) return;
   if (size > kMaxDumpItemSize) {
     nv_set_iostat(kStatusItemTooLong);
@@ -159,7 +160,7 @@ void nv_z_dump_output(const void* element) {
   for (std::int32_t i = 0; i < all; ++i) {
     text[all - 1 - i] = kDigitChars[bit_group(bytes, size, i, kHexBits)];
   }
-  const std::int32_t w = nv_output_fmt.w;
+  const std::int32_t w = f.w;
   OutField out;
   out.length = 0;
   if (w > all) {

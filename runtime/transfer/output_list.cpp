@@ -31,24 +31,24 @@ std::int32_t nv_margin_check(std::int32_t width) {
   return 1;
 }
 
-void nv_a_fmt_output(const char* text, std::int32_t length) {
+void nv_a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
+                     std::int32_t length) {
   if (nv_iostat != kStatusOk) return;
-  if (nv_fmtflag[kFlagChar] == 0) {
+  if (kind != kFlagChar) {
     // A numeric or logical item: length is the element index, the element its storage.
-    const std::int32_t size = nv_itemsize();
+    const std::int32_t size = item_size(kind);
     if (nv_iostat != kStatusOk) return;
     text += static_cast<std::int64_t>(length) * size;
     length = size;
   }
   // The width is an unsigned 16-bit field, as on input.
-  const std::int32_t n =
-      nv_output_fmt.w != 0 ? static_cast<std::uint16_t>(nv_output_fmt.w) : length;
+  const std::int32_t n = f.w != 0 ? static_cast<std::uint16_t>(f.w) : length;
   if (n > length) nv_output_fill(' ', n - length);
   char delim = 0;
-  if (nv_fmtflag[kFlagListDirected] != 0 && nv_curfcb != nullptr) {
-    if (nv_curfcb->form_flags & kFormDelimQuote) {
+  if (nv_fmtflag[kFlagListDirected] != 0 && unit != nullptr) {
+    if (unit->form_flags & kFormDelimQuote) {
       delim = '"';
-    } else if (nv_curfcb->form_flags & kFormDelimApostrophe) {
+    } else if (unit->form_flags & kFormDelimApostrophe) {
       delim = '\'';
     }
   }

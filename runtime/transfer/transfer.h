@@ -184,6 +184,8 @@ std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len);
 void nv_clenflag();
 std::int32_t nv_ntznumf();
 std::int32_t nv_itemsize();
+// The element size of an item of type kind (kFlagInt4, ...); 0 with status 105 for the others.
+std::int32_t item_size(FmtFlag kind);
 void nv_fmtmod(EditFmt* state);
 struct InternalFile {
   std::int32_t reserved;
@@ -292,12 +294,15 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
 
 // ---- List-directed output and output conversion ------------------------------------------
 std::int32_t nv_margin_check(std::int32_t width);
-void nv_a_fmt_output(const char* text, std::int32_t length);
+// A editing of a CHARACTER element of length characters, or of element length of a numeric
+// or logical item stored at text.
+void nv_a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
+                     std::int32_t length);
 void nv_output_fill(std::uint8_t c, std::int32_t count);
-// Edits one element of the current item by nv_output_fmt.
-void nv_edit_output(const void* element);
-// The same for a CHARACTER element, which also needs its length.
-void nv_edit_output(const void* element, std::int32_t length);
+// Edits one element into unit's record by the edit record f; kind is the item's type flag
+// (kFlagInt4, ...; a complex item's part type), length a CHARACTER element's length.
+void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+                    std::int32_t length = 0);
 extern char nv_pfill;
 
 // List-directed edit forms: field widths, digit counts and exponent digits by item type.
@@ -327,7 +332,6 @@ constexpr std::int32_t kMaxEditDigits = 255;
 constexpr std::int32_t kDigitBufferSize = 24;
 constexpr std::int32_t kMaxBozItemSize = 12;
 constexpr std::int32_t kMaxDumpItemSize = 24;
-extern std::int32_t nv_digit_cap;
 
 // The decimal exponent X of |value| = 0.ddd x 10^X, as estimated before digit generation:
 // right, or one too small.
@@ -336,16 +340,17 @@ std::int32_t nv_estimate_exponent(double value);
 constexpr std::int32_t kMaxPow10Compare = 330;
 bool nv_at_least_pow10(double a, std::int32_t n);
 
-// The editings behind nv_edit_output, each on one element by nv_output_fmt.
-void nv_e_fmt_output(const void* element, char default_letter);
-void nv_es_fmt_output(const void* element);
-void nv_en_fmt_output(const void* element);
-void nv_f_fmt_output(const void* element);
-void nv_g_fmt_output(const void* element);
-void nv_i_fmt_output(const void* element, std::int32_t min_digits);
-void nv_l_fmt_output(const void* element);
-void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit);
-void nv_z_dump_output(const void* element);
+// The editings behind nv_edit_output, each on one element of type kind by the edit record f.
+void nv_e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter);
+void nv_es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void nv_en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void nv_f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void nv_g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void nv_i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits);
+void nv_l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void nv_boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
+                       std::int32_t bits_per_digit);
+void nv_z_dump_output(const EditFmt& f, FmtFlag kind, const void* element);
 
 // A field gathered in local storage so that it leaves in as few transfers as possible.
 // Blank fills follow nv_output_fill's rule for complex parts.
