@@ -86,7 +86,7 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
 
 namespace {
 
-void char_value(void* item, std::int32_t index, std::int32_t length) {
+void char_value(void* item, std::int32_t index, std::int32_t length, bool) {
   nv_char_free_fmt_input(static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length,
                          length);
 }

@@ -8,12 +8,12 @@ namespace nv {
 namespace {
 
 void complex_part(void* item, std::int32_t part, double* saved) {
-  nv_free_number(item, part);
+  nv_free_number(item, part, false);
   // The part's numeric repeat value becomes a part of the complex repeat value.
   if (nv_rep_cnt != 0) *saved = nv_repeat_numeric;
 }
 
-void complex_value(void* item, std::int32_t index, std::int32_t) {
+void complex_value(void* item, std::int32_t index, std::int32_t, bool) {
   const std::int32_t first = 2 * index;
   if (nv_rep_cnt != 0 && nv_crrnt_char != '(') nv_set_iostat(kStatusBadRepeat);
   if (nv_crrnt_char == '(') {
@@ -34,7 +34,7 @@ void complex_value(void* item, std::int32_t index, std::int32_t) {
   }
   complex_part(item, first, &nv_repeat_complex[0]);
   nv_check_separator();
-  if (nv_next_value() != 0) complex_part(item, first + 1, &nv_repeat_complex[1]);
+  if (nv_next_value(false) != kNoValue) complex_part(item, first + 1, &nv_repeat_complex[1]);
   if (nv_rep_cnt != 0) nv_set_iostat(kStatusBadRepeat);
 }
 

@@ -17,24 +17,23 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
     }
     return nv_iostat;
   }
-  nv_keep_probe_scan = family.keeps_probe_scan;
   for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
     if (nv_rep_cnt != 0) {
       family.repeat(item, i, length);
       --nv_rep_cnt;
       continue;
     }
-    if (nv_next_value() == 0) continue;  // null value: the element keeps its value
+    NextValue next = nv_next_value(family.keeps_probe_scan);
+    if (next == kNoValue) continue;  // null value: the element keeps its value
     for (;;) {
       if (nv_rep_cnt != 0) nv_input_repeat_type = family.kind;
-      family.value(item, i, length);
+      family.value(item, i, length, next == kValueScanned);
       nv_check_separator();
       if (nv_recover_error() == 0) break;
-      if (nv_next_value() == 0) break;
+      next = nv_next_value(family.keeps_probe_scan);
+      if (next == kNoValue) break;
     }
   }
-  nv_keep_probe_scan = false;
-  nv_probe_scan_kept = false;
   return nv_iostat;
 }
 

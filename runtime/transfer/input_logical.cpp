@@ -32,7 +32,7 @@ void nv_free_logical(void* item, std::int32_t index) {
 
 namespace {
 
-void logical_value(void* item, std::int32_t index, std::int32_t) {
+void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
   nv_free_logical(item, index);
 }
 

@@ -7,12 +7,10 @@
 namespace nv {
 
 // Integer items read a real number too: it is range-tested and truncated by the store.
-void nv_free_number(void* item, std::int32_t index) {
+void nv_free_number(void* item, std::int32_t index, bool scanned) {
   if (nv_iostat != 0) return;
   DecScan* scan = &nv_dec_scan;
-  if (nv_probe_scan_kept) {
-    nv_probe_scan_kept = false;  // the repeat-count probe already scanned the integer part
-  } else {
+  if (!scanned) {  // else the repeat-count probe already scanned the integer part
     nv_init_dec_scan(scan);
     nv_scan_digits(kScanLimit, scan);
   }
@@ -48,8 +46,8 @@ void nv_free_number(void* item, std::int32_t index) {
 
 namespace {
 
-void number_value(void* item, std::int32_t index, std::int32_t) {
-  nv_free_number(item, index);
+void number_value(void* item, std::int32_t index, std::int32_t, bool scanned) {
+  nv_free_number(item, index, scanned);
 }
 
 constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store, true};

@@ -69,9 +69,6 @@ std::int32_t repeat_count(const char* digits) {
 
 }  // namespace
 
-bool nv_keep_probe_scan;
-bool nv_probe_scan_kept;
-
 std::int32_t nv_delimitr(std::uint8_t c) {
   return (c == kBlank || c == kTab || c == kComma || c == kSlash || c == kCR) ? 1 : 0;
 }
@@ -141,8 +138,8 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
 }
 
 // A leading run of digits ended by "*" is a repeat count; otherwise the digits are read again
-// as the value itself.
-bool nv_scan_repeat() {
+// as the value itself, or with keep_scan left in nv_dec_scan where that is the same.
+bool nv_scan_repeat(bool keep_scan) {
   if (!nv_isdigit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
   nv_init_dec_scan(scan);
@@ -161,10 +158,7 @@ bool nv_scan_repeat() {
     nv_rep_cnt = count - 1;
     return false;
   }
-  if (nv_keep_probe_scan && probe_rescan_is_identity(scan)) {
-    nv_probe_scan_kept = true;
-    return true;
-  }
+  if (keep_scan && probe_rescan_is_identity(scan)) return true;
   nv__gpvc(scan->consumed + 1);
   nv_get_fmt_byte();
   // Back on the first digit, whatever bytes ended the record the probe reached.
@@ -172,22 +166,21 @@ bool nv_scan_repeat() {
   return false;
 }
 
-// 1: a value follows; 0: the item receives no value (null, slash, end of input or failure).
-std::int32_t nv_next_value() {
-  if (nv_iostat != 0) return 0;
+NextValue nv_next_value(bool keep_scan) {
+  if (nv_iostat != 0) return kNoValue;
   nv_skip_spaces();
   if (nv_crrnt_char == kComma) {
     nv_get_fmt_byte();
     nv_skip_spaces();
   }
-  if (nv_iostat != 0) return 0;
-  if (nv_delimitr(nv_crrnt_char)) return 0;
-  if (nv_scan_repeat()) return 1;  // the look-ahead is the digits' terminator
+  if (nv_iostat != 0) return kNoValue;
+  if (nv_delimitr(nv_crrnt_char)) return kNoValue;
+  if (nv_scan_repeat(keep_scan)) return kValueScanned;  // the look-ahead ends the digits
   if (nv_delimitr(nv_crrnt_char)) {
     nv_input_repeat_type = kRepeatNull;
-    return 0;
+    return kNoValue;
   }
-  return 1;
+  return kValue;
 }
 
 void nv_check_separator() {

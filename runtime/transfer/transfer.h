@@ -260,15 +260,21 @@ inline bool nv_isdigit(std::uint8_t c) {
 inline std::uint8_t nv_toupper(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
 }
-std::int32_t nv_next_value();
-// True when the digit scan of a repeat-count probe was kept as the value's own first scan.
-bool nv_scan_repeat();
-// Set by the numeric item loop: the scanner may keep a probe's digits for nv_free_number.
-extern bool nv_keep_probe_scan;
-extern bool nv_probe_scan_kept;
+// What the scanner found where an item's value may start.
+enum NextValue : std::int32_t {
+  kNoValue = 0,       // none: a null value, a slash, the end of input or a failure
+  kValue = 1,         // a value starts at the look-ahead
+  kValueScanned = 2,  // a value whose leading digits the repeat-count probe left in nv_dec_scan
+};
+// keep_scan: the value starts with nv_free_number's digit scan, so a probe's scan may stay.
+NextValue nv_next_value(bool keep_scan);
+// True when the digit scan of a repeat-count probe was kept as the value's own first scan
+// (only with keep_scan).
+bool nv_scan_repeat(bool keep_scan);
 void nv_check_separator();
-// Scans one numeric value and stores it into element index of item by the item's kind.
-void nv_free_number(void* item, std::int32_t index);
+// Scans one numeric value and stores it into element index of item by the item's kind;
+// scanned: its leading digits are already in nv_dec_scan (kValueScanned).
+void nv_free_number(void* item, std::int32_t index, bool scanned);
 void nv_free_logical(void* item, std::int32_t index);
 void nv_char_free_fmt_input(char* destination, std::int32_t length);
 // Stores the saved repeat value into element index, by the item family (length: the
@@ -281,9 +287,11 @@ void nv_repeat_char_store(void* item, std::int32_t index, std::int32_t length);
 // One input item family: its repeat kind, the scan and store of one element's value, and the
 // store of the saved repeat value.
 using ElementInput = void (*)(void* item, std::int32_t index, std::int32_t length);
+// scanned: nv_next_value gave kValueScanned.
+using ElementValue = void (*)(void* item, std::int32_t index, std::int32_t length, bool scanned);
 struct InputFamily {
   RepeatType kind;
-  ElementInput value;
+  ElementValue value;
   ElementInput repeat;
   bool keeps_probe_scan;  // value starts with nv_free_number's digit scan
 };
