@@ -423,17 +423,39 @@ constexpr Extended kNearAbove =
 constexpr Extended kOffsetZone =
     extended_constant(1.0000231L + 1e-6L, 0x8000CA2A5B1D5D08ull, 0x3FFF);
 
-// The smallest double >= v and the largest double <= v: a double a compares with v exactly as
-// with these (a >= v <=> a >= up(v), a < v <=> a < up(v), a > v <=> a > down(v)).
-double rounded_up(Extended v) {
-  double d = static_cast<double>(v);
-  if (static_cast<Extended>(d) < v) d = std::nextafter(d, HUGE_VAL);
-  return d;
+constexpr double kDoubleMax = std::numeric_limits<double>::max();
+// The largest double and half a unit in its last place: from there up a value rounds to the
+// infinity.
+constexpr Extended kDoubleOverflow =
+    static_cast<Extended>(kDoubleMax) + static_cast<Extended>(0x1p970);
+
+// Positive v rounded to the nearest double, as the conversion at run time gives it (the
+// overflow spelt out, which a constant expression may not reach).
+constexpr double to_double(Extended v) {
+  if (v > static_cast<Extended>(kDoubleMax)) {
+    return v >= kDoubleOverflow ? std::numeric_limits<double>::infinity() : kDoubleMax;
+  }
+  return static_cast<double>(v);
 }
-double rounded_down(Extended v) {
-  double d = static_cast<double>(v);
-  if (static_cast<Extended>(d) > v) d = std::nextafter(d, -HUGE_VAL);
-  return d;
+
+// The neighbours of a double d >= 0: the next one up (d finite) and the next one down (d > 0).
+constexpr double next_up(double d) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) + 1);
+}
+constexpr double next_down(double d) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) - 1);
+}
+
+// The smallest double >= v and the largest double <= v, for positive v: a double a compares
+// with v exactly as with these (a >= v <=> a >= up(v), a < v <=> a < up(v), a > v <=>
+// a > down(v)).
+constexpr double rounded_up(Extended v) {
+  const double d = to_double(v);
+  return static_cast<Extended>(d) < v ? next_up(d) : d;
+}
+constexpr double rounded_down(Extended v) {
+  const double d = to_double(v);
+  return static_cast<Extended>(d) > v ? next_down(d) : d;
 }
 
 // One power's bounds for the estimate, side by side, so a lookup touches one cache line or two.
@@ -443,16 +465,35 @@ struct EstimateBounds {
   double near_high;  // and its upper bound rounded down
 };
 
+constexpr std::int32_t kPowerCount = kHighestPower - kLowestPower + 1;
+// Squarings of 10 that make up any exponent down to kLowestPower.
+constexpr std::int32_t kSquarings = 9;
+static_assert((1 << kSquarings) > -kLowestPower);
+
 struct PowerTable {
-  Extended p[kHighestPower - kLowestPower + 1];
+  Extended p[kPowerCount];
   // The bounds of the zone next to each power, from the same extended products the estimate
   // would form: below 1 (negative powers) the offset zone, from 1 up the 1e-12 margin; kept
   // as doubles rounded outwards, so that comparing a double with them decides exactly as
   // comparing it with the extended bounds would.
-  EstimateBounds bounds[kHighestPower - kLowestPower + 1];
-  PowerTable() {
+  EstimateBounds bounds[kPowerCount];
+  constexpr PowerTable() : p(), bounds() {
+    // 10^n for 0 <= n <= -kLowestPower, each by nv_dpowuw's steps (the squarings of 10 and
+    // the products in the same order), so with its bits; the squarings are shared, which
+    // keeps the evaluation within the compilers' constant-evaluation limits.
+    Extended squares[kSquarings] = {};
+    squares[0] = 10.0;
+    for (std::int32_t j = 1; j < kSquarings; ++j) squares[j] = squares[j - 1] * squares[j - 1];
+    Extended positive[-kLowestPower + 1] = {};
+    for (std::int32_t n = 0; n <= -kLowestPower; ++n) {
+      Extended r = (n & 1) != 0 ? squares[0] : static_cast<Extended>(1.0);
+      for (std::int32_t j = 1; (n >> j) != 0; ++j) {
+        if (((n >> j) & 1) != 0) r = r * squares[j];
+      }
+      positive[n] = r;
+    }
     for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
-      const Extended v = k >= 0 ? nv_dpowuw(10.0, k) : 1.0 / nv_dpowuw(10.0, -k);
+      const Extended v = k >= 0 ? positive[k] : 1.0 / positive[-k];
       p[k - kLowestPower] = v;
       EstimateBounds& b = bounds[k - kLowestPower];
       b.power = rounded_up(v);
@@ -460,14 +501,14 @@ struct PowerTable {
       b.near_high = rounded_down(v * kNearAbove);
     }
   }
-  Extended operator[](std::int32_t k) const { return p[k - kLowestPower]; }
+  constexpr Extended operator[](std::int32_t k) const { return p[k - kLowestPower]; }
 };
 
-// Built before main; no guard on the lookups.
-const PowerTable g_powers;
+// Computed by the compiler: no start-up work, no guard on the lookups.
+constexpr PowerTable kPowerTable;
 
-inline const PowerTable& powers() {
-  return g_powers;
+constexpr const PowerTable& powers() {
+  return kPowerTable;
 }
 
 // The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
