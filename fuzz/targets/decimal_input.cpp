@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "nvrt.h"
 #include "targets.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nvfuzz {
 namespace {

@@ -1,7 +1,7 @@
 // Per-statement format set-up and the small services that item routines share.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 // Begin and end of a READ on an external unit; the statement state shared by all transfers.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 // Begin and end of a WRITE on an external unit.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -1,5 +1,5 @@
 // The output editing dispatcher: one element of the current item by the edit record's kind.
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 // Integer, logical, binary, octal and hexadecimal editing.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

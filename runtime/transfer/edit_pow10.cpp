@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

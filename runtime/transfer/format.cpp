@@ -1,6 +1,6 @@
 // The format interpreter: walks a statement's encoded format up to its next data edit
 // descriptor, carrying out the positioning and control descriptors on the way.
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

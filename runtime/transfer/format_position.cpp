@@ -1,7 +1,7 @@
 // Tab and skip positioning inside the current record (T, TL, TR, X).
 #include <algorithm>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "storage/storage.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

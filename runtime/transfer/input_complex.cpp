@@ -1,7 +1,7 @@
 // Complex input items: "(re, im)" or two plain numbers; a repeated value needs the parentheses.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

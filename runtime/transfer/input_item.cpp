@@ -2,7 +2,7 @@
 // recovery on unit 0, or one edited field per element of a formatted statement.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 // Logical input items: T or F, with an optional leading point; the rest of the word is skipped.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -2,7 +2,7 @@
 // INTEGER and REAL entry points.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

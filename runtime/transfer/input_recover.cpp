@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "nvrt.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

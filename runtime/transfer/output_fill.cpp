@@ -1,7 +1,7 @@
 // Character fills and the gathered output field.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 // The output item routines: one call per I/O-list item, one edit per element.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

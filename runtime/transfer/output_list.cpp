@@ -1,5 +1,5 @@
 // List-directed output: the margin check and A editing.
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 

@@ -9,6 +9,7 @@
 
 #include "../units/buffers_fixture.h"
 #include "nvrt.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 namespace {
