@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "fuzz_support.h"
 #include "lifecycle/lifecycle.h"
 #include "nvrt.h"

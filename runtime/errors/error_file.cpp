@@ -3,7 +3,7 @@
 // the unit list.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "os/os.h"
 #include "units/units.h"
 

@@ -2,7 +2,7 @@
 // buffer that collects at most 256 characters and is written out in one piece.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
 

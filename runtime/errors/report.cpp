@@ -3,7 +3,7 @@
 // trace-back, writes the whole report at once and ends the process with exit code 4.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
 #include "units/units.h"

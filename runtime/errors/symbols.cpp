@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "os/os.h"
 #include "units/units.h"
 

@@ -2,7 +2,7 @@
 // walking the saved frame pointers and named from the executable's public symbols.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
 #include "units/units.h"
