@@ -106,11 +106,11 @@ constexpr std::int32_t kMessageBufferSize = 256;
 constexpr std::size_t kLineBufferSize = 2048;  // well above the widest line (999)
 
 // Appends through the line buffer, with the escapes and the line breaking.
-void nv_line_append(const char* text, std::size_t length);
-void nv_line_append_c(const char* text);
-void nv_line_flush();
+void line_append(const char* text, std::size_t length);
+void line_append_c(const char* text);
+void line_flush();
 // Decimal text of an unsigned number, without leading zeros; returns its length.
-std::size_t nv_format_unsigned(std::uint32_t value, char* out);
+std::size_t format_unsigned(std::uint32_t value, char* out);
 
 // Fallback lines, written directly to the message buffer.
 constexpr char kTextCannotOpen[] = "Cannot open error file \"NORVA.EER\", error # ";

@@ -68,7 +68,7 @@ void line_put_text(const char* text) {
 
 }  // namespace
 
-void nv_line_append(const char* text, std::size_t length) {
+void line_append(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     char c = text[i];
     if (c == kEscape && i + 1 < length) {
@@ -90,16 +90,16 @@ void nv_line_append(const char* text, std::size_t length) {
   while (g_line_length >= line_width()) break_line();
 }
 
-void nv_line_append_c(const char* text) {
-  nv_line_append(text, std::strlen(text));
+void line_append_c(const char* text) {
+  line_append(text, std::strlen(text));
 }
 
-void nv_line_flush() {
+void line_flush() {
   message_append(g_line, g_line_length);
   g_line_length = 0;
 }
 
-std::size_t nv_format_unsigned(std::uint32_t value, char* out) {
+std::size_t format_unsigned(std::uint32_t value, char* out) {
   char digits[10];
   std::size_t n = 0;
   do {

@@ -24,8 +24,8 @@ constexpr std::int32_t kStatusLowMask = 0xFFFF;
 
 void append_number(std::uint32_t value) {
   char digits[11];
-  std::size_t n = nv_format_unsigned(value, digits);
-  nv_line_append(digits, n);
+  std::size_t n = format_unsigned(value, digits);
+  line_append(digits, n);
 }
 
 // The message text ends at its NUL, or at the end of its bytes in a record that has none.
@@ -37,14 +37,14 @@ std::size_t message_length(const std::uint8_t* record) {
 
 void append_references(const std::uint8_t* record) {
   if (record[kReferenceBytes] == 0) return;
-  nv_line_append_c(nv_aux_text(kAuxBeforeReferences));
+  line_append_c(nv_aux_text(kAuxBeforeReferences));
   for (std::int32_t i = 0; i < kReferenceCount && record[kReferenceBytes + i] != 0; ++i) {
-    if (i > 0) nv_line_append_c(kReferenceJoin);
+    if (i > 0) line_append_c(kReferenceJoin);
     append_number(record[kReferenceBytes + i]);
   }
   std::uint8_t cls = record[kClassByte];
-  if (cls == 0) nv_line_append_c(nv_aux_text(kAuxAfterReferences0));
-  if (cls == 1) nv_line_append_c(nv_aux_text(kAuxAfterReferences1));
+  if (cls == 0) line_append_c(nv_aux_text(kAuxAfterReferences0));
+  if (cls == 1) line_append_c(nv_aux_text(kAuxAfterReferences1));
 }
 
 // The name held in the unit's block, never read past the block's own room.
@@ -53,20 +53,20 @@ void append_fcb_name(const Fcb* f) {
   const char* name = fcb_name(f);
   std::size_t n = 0;
   while (n < room && name[n] != '\0') ++n;
-  nv_line_append(name, n);
+  line_append(name, n);
 }
 
 void append_file_part(std::int32_t status) {
   const Fcb* f = nv_err_fcb;
   if (f == nullptr || (status & kFlagFileUnit) == 0) return;
-  nv_line_append_c(kFilePart);
-  nv_line_append_c(kFileKeyword);
+  line_append_c(kFilePart);
+  line_append_c(kFileKeyword);
   append_fcb_name(f);
   if (f->unit != static_cast<std::int16_t>(kUnitInternal)) {
-    nv_line_append_c(kUnitKeyword);
+    line_append_c(kUnitKeyword);
     if (f->unit == static_cast<std::int16_t>(kUnitStdin) ||
         f->unit == static_cast<std::int16_t>(kUnitStdout)) {
-      nv_line_append_c(kConsoleUnit);
+      line_append_c(kConsoleUnit);
     } else if (f->unit == static_cast<std::int16_t>(kUnitTagged)) {
       append_number(static_cast<std::uint16_t>(f->line_width));
     } else {
@@ -74,20 +74,20 @@ void append_file_part(std::int32_t status) {
     }
   }
   if ((status & kFlagRecord) != 0) {
-    nv_line_append_c(kRecordKeyword);
+    line_append_c(kRecordKeyword);
     append_number(static_cast<std::uint32_t>(f->record_number));
-    nv_line_append_c(nv_aux_text(kAuxPosition));
+    line_append_c(nv_aux_text(kAuxPosition));
     append_number(static_cast<std::uint32_t>(nv_err_position));
   }
 }
 
 void append_line_part() {
   if (nv_line_of_error == 0) return;
-  nv_line_append_c(kPeriodLineEnd);
-  nv_line_append_c(nv_aux_text(kAuxAtLine));
+  line_append_c(kPeriodLineEnd);
+  line_append_c(nv_aux_text(kAuxAtLine));
   append_number(static_cast<std::uint32_t>(nv_line_of_error));
-  nv_line_append_c(nv_aux_text(kAuxOf));
-  if (nv_file_of_error != nullptr) nv_line_append_c(nv_file_of_error);
+  line_append_c(nv_aux_text(kAuxOf));
+  if (nv_file_of_error != nullptr) line_append_c(nv_file_of_error);
 }
 
 void compose_from_file(std::int32_t status, const char* number) {
@@ -100,13 +100,13 @@ void compose_from_file(std::int32_t status, const char* number) {
   // The record is copied: the trace-back reuses the private block's buffers later.
   std::uint8_t record[kRecordSize];
   std::memcpy(record, nv_error_file_record(), sizeof record);
-  nv_line_append(reinterpret_cast<const char*>(record), message_length(record));
+  line_append(reinterpret_cast<const char*>(record), message_length(record));
   append_references(record);
   append_file_part(status);
-  nv_line_flush();
+  line_flush();
   append_line_part();
-  if (nv_trace == 0) nv_line_append_c(kPeriodLineEnd);
-  nv_line_flush();
+  if (nv_trace == 0) line_append_c(kPeriodLineEnd);
+  line_flush();
 }
 
 // Set from the start of a report to the process's end.
@@ -119,7 +119,7 @@ void report(std::int32_t status) {
   // The report is not re-entrant: a failure raised while it runs (in a caller's write routine
   // called by the closing of the units, say) ends the process with what it has made so far.
   if (g_reporting) {
-    nv_line_flush();
+    line_flush();
     nv_finish_message();
     os_exit_process(kExitCodeError);
   }
@@ -128,7 +128,7 @@ void report(std::int32_t status) {
   nv_stop1(kEmptyStopCode, 0);
 
   char number[11];
-  nv_format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
+  format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
 
   switch (nv_error_file_lookup()) {
     case kEerValid:

@@ -185,7 +185,7 @@ void append_hex8(std::uint32_t value) {
     text[i] = kDigits[value & 0xF];
     value >>= 4;
   }
-  nv_line_append(text, sizeof text);
+  line_append(text, sizeof text);
 }
 
 void append_map_hint(std::uintptr_t a, const OsSegment& seg) {
@@ -194,9 +194,9 @@ void append_map_hint(std::uintptr_t a, const OsSegment& seg) {
   if (n > kModuleNameSize) n = kModuleNameSize;
   file[n] = '\0';
   if (nv_line_of_error != 0) return;
-  nv_line_append_c(kTextMapHint);
-  nv_line_append_c(file);
-  nv_line_append_c(kTextMapAddress);
+  line_append_c(kTextMapHint);
+  line_append_c(file);
+  line_append_c(kTextMapAddress);
   // The address as the executable's own file address, as tools that list symbols show it.
   append_hex8(static_cast<std::uint32_t>(a - seg.bias));
 }
@@ -224,7 +224,7 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
   path[n] = '\0';
   SymbolFile file;
   if (n == 0 || !nv_symbols_open(path, &file)) {
-    if (nv_line_of_error == 0) nv_line_append_c(kLineEnd);
+    if (nv_line_of_error == 0) line_append_c(kLineEnd);
     append_map_hint(a, seg);
     return Step::kEnd;
   }
@@ -241,17 +241,17 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
     if (kind == kNvRoutineShown || kind == kNvRoutineMain) std::memcpy(name, shown, sizeof shown);
   }
   if (kind == kNvRoutineHidden) return Step::kGoOn;
-  nv_line_append_c(kLineEnd);
+  line_append_c(kLineEnd);
   if (match == 0) {
     append_map_hint(a, seg);
     return Step::kEnd;
   }
   bool is_main = kind == kNvRoutineMain || (kind == kNvRoutineDefault && equals_main(name));
   if (is_main || kind == kNvRoutineShown || !hidden(name)) {
-    nv_line_append_c(nv_aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
+    line_append_c(nv_aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
     *first_line = false;
-    if (match == 1) nv_line_append_c(nv_aux_text(kAuxNear));
-    nv_line_append_c(name);
+    if (match == 1) line_append_c(nv_aux_text(kAuxNear));
+    line_append_c(name);
   }
   return is_main ? Step::kEnd : Step::kGoOn;
 }
@@ -312,8 +312,8 @@ __attribute__((noinline)) void nv_trace_back(void) {
     f = next;
   }
   nv_symbols_close();
-  nv_line_append_c(kPeriodLineEnd);
-  nv_line_flush();
+  line_append_c(kPeriodLineEnd);
+  line_flush();
 }
 
 }  // extern "C"
