@@ -85,21 +85,21 @@ extern std::int32_t nv_error_file_beside_program;
 extern const char* nv_error_file_share_dir;
 
 // The private block (never in the unit list) shared by the error file and the trace-back.
-Fcb* nv_private_fcb();
+Fcb* private_fcb();
 // Clears the private block, points it at buffer (kRecordSize bytes) with mode 'R', names it
 // and makes it current.
-void nv_private_fcb_prepare(std::uint8_t* buffer, const char* name, std::size_t length);
+void private_fcb_prepare(std::uint8_t* buffer, const char* name, std::size_t length);
 // Makes the private block current; looks the error file up when it has not been.
-std::int32_t nv_error_file_lookup();
+std::int32_t error_file_lookup();
 // Reads record k into the error file's buffer; true when all kRecordSize bytes arrived.
-bool nv_error_file_read(std::int32_t k);
-const std::uint8_t* nv_error_file_record();
+bool error_file_read(std::int32_t k);
+const std::uint8_t* error_file_record();
 // Closes the error file, if open, and forgets the look-up (the auxiliary texts stay).
-void nv_error_file_reset();
-const char* nv_aux_text(std::int32_t record);
+void error_file_reset();
+const char* aux_text(std::int32_t record);
 // One line on standard error, never in the console output: where the file was looked for
 // and how to install it.
-void nv_error_file_note_missing();
+void error_file_note_missing();
 
 // ---- Report text ---------------------------------------------------------------------------
 constexpr std::int32_t kMessageBufferSize = 256;

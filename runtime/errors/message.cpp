@@ -74,7 +74,7 @@ void line_append(const char* text, std::size_t length) {
     if (c == kEscape && i + 1 < length) {
       char next = text[i + 1];
       if (next == kEscapeAux267 || next == kEscapeAux264) {
-        line_put_text(nv_aux_text(next == kEscapeAux267 ? kAuxEscape13 : kAuxAfterReferences0));
+        line_put_text(aux_text(next == kEscapeAux267 ? kAuxEscape13 : kAuxAfterReferences0));
         ++i;
         continue;
       }

@@ -37,14 +37,14 @@ std::size_t message_length(const std::uint8_t* record) {
 
 void append_references(const std::uint8_t* record) {
   if (record[kReferenceBytes] == 0) return;
-  line_append_c(nv_aux_text(kAuxBeforeReferences));
+  line_append_c(aux_text(kAuxBeforeReferences));
   for (std::int32_t i = 0; i < kReferenceCount && record[kReferenceBytes + i] != 0; ++i) {
     if (i > 0) line_append_c(kReferenceJoin);
     append_number(record[kReferenceBytes + i]);
   }
   std::uint8_t cls = record[kClassByte];
-  if (cls == 0) line_append_c(nv_aux_text(kAuxAfterReferences0));
-  if (cls == 1) line_append_c(nv_aux_text(kAuxAfterReferences1));
+  if (cls == 0) line_append_c(aux_text(kAuxAfterReferences0));
+  if (cls == 1) line_append_c(aux_text(kAuxAfterReferences1));
 }
 
 // The name held in the unit's block, never read past the block's own room.
@@ -76,7 +76,7 @@ void append_file_part(std::int32_t status) {
   if ((status & kFlagRecord) != 0) {
     line_append_c(kRecordKeyword);
     append_number(static_cast<std::uint32_t>(f->record_number));
-    line_append_c(nv_aux_text(kAuxPosition));
+    line_append_c(aux_text(kAuxPosition));
     append_number(static_cast<std::uint32_t>(nv_err_position));
   }
 }
@@ -84,22 +84,22 @@ void append_file_part(std::int32_t status) {
 void append_line_part() {
   if (nv_line_of_error == 0) return;
   line_append_c(kPeriodLineEnd);
-  line_append_c(nv_aux_text(kAuxAtLine));
+  line_append_c(aux_text(kAuxAtLine));
   append_number(static_cast<std::uint32_t>(nv_line_of_error));
-  line_append_c(nv_aux_text(kAuxOf));
+  line_append_c(aux_text(kAuxOf));
   if (nv_file_of_error != nullptr) line_append_c(nv_file_of_error);
 }
 
 void compose_from_file(std::int32_t status, const char* number) {
   std::int32_t n = status & kErrorNumberMask;
-  if (!nv_error_file_read(n)) {
+  if (!error_file_read(n)) {
     nv_emit_message_string_c(kTextMissing);
     nv_emit_message_string_c(number);
     return;
   }
   // The record is copied: the trace-back reuses the private block's buffers later.
   std::uint8_t record[kRecordSize];
-  std::memcpy(record, nv_error_file_record(), sizeof record);
+  std::memcpy(record, error_file_record(), sizeof record);
   line_append(reinterpret_cast<const char*>(record), message_length(record));
   append_references(record);
   append_file_part(status);
@@ -130,7 +130,7 @@ void report(std::int32_t status) {
   char number[11];
   format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
 
-  switch (nv_error_file_lookup()) {
+  switch (error_file_lookup()) {
     case kEerValid:
       compose_from_file(status, number);
       break;
@@ -148,7 +148,7 @@ void report(std::int32_t status) {
   nv_release_fcb();
   if (nv_trace != 0) nv_trace_back();
   nv_finish_message();
-  if (nv_error_file_state == kEerNotFound) nv_error_file_note_missing();
+  if (nv_error_file_state == kEerNotFound) error_file_note_missing();
   nv_release_fcb();
   nv_free_module_tables();
   nv_exitdos(kExitCodeError);
@@ -189,8 +189,8 @@ void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int
   std::size_t n = 0;
   // Error number 0 is success: record 0 is the file's header, not a message.
   std::int32_t number = s & kErrorNumberMask;
-  if (number != 0 && nv_error_file_lookup() == kEerValid && nv_error_file_read(number)) {
-    const std::uint8_t* record = nv_error_file_record();
+  if (number != 0 && error_file_lookup() == kEerValid && error_file_read(number)) {
+    const std::uint8_t* record = error_file_record();
     text = reinterpret_cast<const char*>(record);
     std::size_t whole = message_length(record);
     while (n < whole && text[n] != '%') ++n;
@@ -201,7 +201,7 @@ void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int
   std::memcpy(buffer, text, copied);
   std::memset(buffer + copied, ' ', size - copied);
   nv_curfcb = nullptr;
-  nv_error_file_reset();
+  error_file_reset();
 }
 
 }  // extern "C"

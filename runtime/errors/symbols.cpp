@@ -36,7 +36,7 @@ bool read_at(std::uint64_t offset, void* out, std::size_t n) {
       continue;
     }
     if (offset > kSeekLimit) return false;
-    nv_curfcb = nv_private_fcb();
+    nv_curfcb = private_fcb();
     g_window_length = 0;
     if (nv__lseek(static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
       return false;
@@ -73,11 +73,11 @@ void read_name(const SymbolFile& file, std::uint32_t at, char* name) {
 }  // namespace
 
 bool nv_symbols_open(const char* path, SymbolFile* out) {
-  Fcb* f = nv_private_fcb();
+  Fcb* f = private_fcb();
   if (nv_curfcb != f || f->buffer != g_buffer || f->handle == kNoHandle) {
     bool opened = false;
     for (int attempt = 0; attempt < kOpenAttempts && !opened; ++attempt) {
-      nv_private_fcb_prepare(g_buffer, path, std::strlen(path));
+      private_fcb_prepare(g_buffer, path, std::strlen(path));
       f->transparent_flag = 1;
       opened = nv_7_open(0) == 0;
     }
@@ -135,7 +135,7 @@ std::int32_t nv_symbols_find(const SymbolFile& file, std::uint64_t value, std::u
 }
 
 void nv_symbols_close() {
-  Fcb* f = nv_private_fcb();
+  Fcb* f = private_fcb();
   if (f->buffer == g_buffer && f->handle != kNoHandle) {
     nv_curfcb = f;
     nv___close();

@@ -248,9 +248,9 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
   }
   bool is_main = kind == kNvRoutineMain || (kind == kNvRoutineDefault && equals_main(name));
   if (is_main || kind == kNvRoutineShown || !hidden(name)) {
-    line_append_c(nv_aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
+    line_append_c(aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
     *first_line = false;
-    if (match == 1) line_append_c(nv_aux_text(kAuxNear));
+    if (match == 1) line_append_c(aux_text(kAuxNear));
     line_append_c(name);
   }
   return is_main ? Step::kEnd : Step::kGoOn;
@@ -290,8 +290,8 @@ void nv_set_routine_namer(nv_routine_namer_t namer) {
 __attribute__((noinline)) void nv_trace_back(void) {
   using namespace nv;
   if (nv_error_file_state == kEerNotLookedUp) {
-    nv_error_file_lookup();
-    nv_error_file_reset();
+    error_file_lookup();
+    error_file_reset();
   }
   bool first_line = true;
   Bounds bounds{reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)), nv_stackbottom};

@@ -96,7 +96,7 @@ TEST(TraceBack, RunTimeRoutinesGiveAnEmptyLine) {
 TEST(TraceBack, ExecutableIsOpenedAgainWhenTheFirstOpenFails) {
   auto result = traced_failure(0, [] {
     // The error file is opened first; the next open is the executable's.
-    nv::nv_error_file_lookup();
+    nv::error_file_lookup();
     nv::os_fail_nth(nv::Fault::kOpen, 1);
   });
   EXPECT_EQ(4, result.exit_code);
