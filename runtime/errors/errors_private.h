@@ -125,7 +125,7 @@ extern std::int32_t nv_module_capacity;
 constexpr std::int32_t kModuleGrowth = 16;
 extern std::uintptr_t nv_codestart;
 extern std::uintptr_t nv_codeend;
-void nv_free_module_tables();
+void free_module_tables();
 
 constexpr char kTextMapHint[] = "Try locating a routine in the .MAP file for ";
 constexpr char kTextMapAddress[] = " which contains address ";

@@ -150,7 +150,7 @@ void report(std::int32_t status) {
   nv_finish_message();
   if (nv_error_file_state == kEerNotFound) error_file_note_missing();
   nv_release_fcb();
-  nv_free_module_tables();
+  free_module_tables();
   nv_exitdos(kExitCodeError);
   g_reporting = false;  // the exit returned: a host's shutdown goes on, and may report again
 }

@@ -16,7 +16,7 @@ std::int32_t nv_module_capacity;
 std::uintptr_t nv_codestart;
 std::uintptr_t nv_codeend = ~std::uintptr_t{0};
 
-void nv_free_module_tables() {
+void free_module_tables() {
   nv_free(static_cast<void*>(nv_module_handles));
   nv_free(nv_module_code_starts);
   nv_module_handles = nullptr;

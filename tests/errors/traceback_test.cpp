@@ -195,7 +195,7 @@ TEST(ModuleTable, GrowsBySixteenAndIsFreedByTheReport) {
       if (nv::nv_module_handles[i] != &code[i]) _exit(11);
       if (nv::nv_module_code_starts[i] != reinterpret_cast<std::uintptr_t>(&code[i])) _exit(12);
     }
-    nv::nv_free_module_tables();
+    nv::free_module_tables();
     if (nv::nv_module_count != 0 || nv::nv_module_handles != nullptr) _exit(13);
     _exit(0);
   });
