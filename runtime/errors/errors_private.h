@@ -143,12 +143,12 @@ struct SymbolFile {
 // Whether local function symbols name routines too: set while a host compiler's namer is in
 // place, whose main program and optimised routines have only local symbols.
 extern bool nv_symbols_with_local;
-bool nv_symbols_open(const char* path, SymbolFile* out);
+bool symbols_open(const char* path, SymbolFile* out);
 // The public code symbol at value (exact) or the nearest below it within [lo, hi); the name
 // goes to name (kSymbolNameSize + 1 bytes) with a leading underscore. 0 none, 1 near, 2 exact.
-std::int32_t nv_symbols_find(const SymbolFile& file, std::uint64_t value, std::uint64_t lo,
-                             std::uint64_t hi, char* name);
-void nv_symbols_close();
+std::int32_t symbols_find(const SymbolFile& file, std::uint64_t value, std::uint64_t lo,
+                          std::uint64_t hi, char* name);
+void symbols_close();
 
 }  // namespace nv
 

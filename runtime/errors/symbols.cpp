@@ -72,7 +72,7 @@ void read_name(const SymbolFile& file, std::uint32_t at, char* name) {
 
 }  // namespace
 
-bool nv_symbols_open(const char* path, SymbolFile* out) {
+bool symbols_open(const char* path, SymbolFile* out) {
   Fcb* f = private_fcb();
   if (nv_curfcb != f || f->buffer != g_buffer || f->handle == kNoHandle) {
     bool opened = false;
@@ -110,8 +110,8 @@ bool nv_symbols_open(const char* path, SymbolFile* out) {
   return false;
 }
 
-std::int32_t nv_symbols_find(const SymbolFile& file, std::uint64_t value, std::uint64_t lo,
-                             std::uint64_t hi, char* name) {
+std::int32_t symbols_find(const SymbolFile& file, std::uint64_t value, std::uint64_t lo,
+                          std::uint64_t hi, char* name) {
   bool have_best = false;
   std::uint64_t best_value = lo;
   std::uint32_t best_name = 0;
@@ -134,7 +134,7 @@ std::int32_t nv_symbols_find(const SymbolFile& file, std::uint64_t value, std::u
   return 1;
 }
 
-void nv_symbols_close() {
+void symbols_close() {
   Fcb* f = private_fcb();
   if (f->buffer == g_buffer && f->handle != kNoHandle) {
     nv_curfcb = f;

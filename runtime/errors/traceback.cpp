@@ -223,7 +223,7 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
   if (n > kModuleNameSize) n = kModuleNameSize;
   path[n] = '\0';
   SymbolFile file;
-  if (n == 0 || !nv_symbols_open(path, &file)) {
+  if (n == 0 || !symbols_open(path, &file)) {
     if (nv_line_of_error == 0) line_append_c(kLineEnd);
     append_map_hint(a, seg);
     return Step::kEnd;
@@ -231,7 +231,7 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
   if (a <= nv_codestart + kMinimumOffset || a > nv_codeend) return Step::kGoOn;
   char name[kSymbolNameSize + 1];
   std::int32_t match =
-      nv_symbols_find(file, a - seg.bias, seg.start - seg.bias, seg.end - seg.bias, name);
+      symbols_find(file, a - seg.bias, seg.start - seg.bias, seg.end - seg.bias, name);
   // A host compiler's namer may leave a routine out entirely, its line end with it.
   std::int32_t kind = kNvRoutineDefault;
   if (match != 0 && g_namer != nullptr) {
@@ -304,14 +304,14 @@ __attribute__((noinline)) void nv_trace_back(void) {
     OsSegment seg{};
     if (!choose_module(a, &seg)) break;
     Step step = name_routine(a, seg, &first_line);
-    nv_symbols_close();
+    symbols_close();
     // The next frame must lie above this one inside the stack, so the walk always ends.
     if (step == Step::kEnd || f == 0 || !frame_readable(bounds, f)) break;
     std::uintptr_t next = read_word(f);
     if (next <= f) break;
     f = next;
   }
-  nv_symbols_close();
+  symbols_close();
   line_append_c(kPeriodLineEnd);
   line_flush();
 }
