@@ -92,7 +92,7 @@ std::int32_t nv_otdnf(void) {
   nv_fmtflag[kFlagListExhausted] = 1;
   if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_output_fmt);
   if (f->nonadvance_flag && f->cc_flag) f->record_start_flag = 0;
-  if (f->sequential_flag || f->transparent_flag) nv_end_output_record();
+  if (f->sequential_flag || f->transparent_flag) end_output_record();
   nv_release_fcb();
   return nv_iostat;
 }

@@ -39,7 +39,7 @@ void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* eleme
                     std::int32_t length) {
   // Outside a statement there is no record to edit into.
   if (nv_iostat != kStatusOk || unit == nullptr) return;
-  if (unit->record_pos > unit->record_length) nv_fill_to_position();
+  if (unit->record_pos > unit->record_length) fill_to_position();
   switch (f.kind) {
     case kEditA:
       // A numeric element is its own storage: index 0 of the element given.

@@ -155,9 +155,9 @@ void end_records(std::int32_t count) {
   f->nonadvance_flag = 0;
   for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
     if (is_input()) {
-      nv_end_input_record();
+      end_input_record();
     } else {
-      nv_end_output_record();
+      end_output_record();
     }
     if (f->sequential_flag) ++f->record_number;
   }

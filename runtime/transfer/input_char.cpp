@@ -63,7 +63,7 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
       std::uint8_t c = static_cast<std::uint8_t>(nv_get_fmt_byte());
       if (nv_iostat != 0) break;
       if (nv_curfcb->eor_state != 0) {  // the blank standing for a record end
-        nv_EOL_FF();
+        eol_ff();
         continue;
       }
       if (c == quote) {

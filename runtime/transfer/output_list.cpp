@@ -17,7 +17,7 @@ std::int32_t nv_margin_check(std::int32_t width) {
   const std::int64_t end = col + width;
   if (f->sequential_flag == 0) {
     if (end > f->record_length) {
-      nv_end_output_record();
+      end_output_record();
       return 1;
     }
     return 0;
@@ -25,7 +25,7 @@ std::int32_t nv_margin_check(std::int32_t width) {
   const std::int64_t limit = static_cast<std::int64_t>(f->line_width) + (f->cc_flag != 0 ? 1 : 0);
   if (end <= limit) return 0;
   f->record_number = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->record_number) + 1u);
-  nv_end_output_record();
+  end_output_record();
   // A continuation record on a carriage-control unit needs its own control character.
   if (f->cc_flag != 0) nv_put_fmt_byte(' ');
   return 1;

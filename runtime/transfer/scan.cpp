@@ -78,7 +78,7 @@ void nv_skip_spaces() {
   for (;;) {
     std::uint8_t c = nv_crrnt_char;
     if ((c != kBlank && c != kTab && c != kCR) || nv_iostat != 0) return;
-    if (nv_curfcb->eor_state != 0) nv_EOL_FF();
+    if (nv_curfcb->eor_state != 0) eol_ff();
     nv_get_fmt_byte();
   }
 }

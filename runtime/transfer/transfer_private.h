@@ -111,14 +111,14 @@ void nv_take_line_feed();
 // nv_put_n_fmt_bytes for a source whose storage holds at least kFieldCopy bytes.
 constexpr std::int32_t kFieldCopy = 32;
 void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n);
-void nv_end_input_record();
-void nv_end_output_record();
-void nv_EOL_FF();
+void end_input_record();
+void end_output_record();
+void eol_ff();
 // Blanks from the record's written end up to a position moved beyond it.
-void nv_fill_to_position();
+void fill_to_position();
 // Inline: most fields start at or before the written end and need no fill.
 inline void nv_check_position() {
-  if (nv_iostat == 0 && nv_curfcb->record_pos > nv_curfcb->record_length) nv_fill_to_position();
+  if (nv_iostat == 0 && nv_curfcb->record_pos > nv_curfcb->record_length) fill_to_position();
 }
 void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
 std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len);

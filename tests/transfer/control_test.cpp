@@ -308,14 +308,14 @@ TEST_F(Control, InternalFileRecords) {
   f->file_size = 2;
   f->record_number = 1;
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("ab"), 2);
-  nv_end_output_record();
+  end_output_record();
   EXPECT_EQ(nv_iostat, 0);
   EXPECT_EQ(f->record_number, 2);
   EXPECT_EQ(std::string(storage, 10), "ab???     ");
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("123456"), 6);
   EXPECT_EQ(nv_iostat, kStatusRecordExhausted);
   nv_iostat = 0;
-  nv_end_output_record();
+  end_output_record();
   EXPECT_EQ(nv_iostat, kStatusEofReported);  // past the last record
   EXPECT_EQ(std::string(storage, 10), "ab???12345");
 }
