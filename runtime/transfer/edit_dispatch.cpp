@@ -21,7 +21,7 @@ bool is_real_item(FmtFlag kind) {
 void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
                std::int32_t length) {
   if (kind == kFlagChar) {
-    nv_a_fmt_output(unit, f, kind, static_cast<const char*>(element), length);
+    a_fmt_output(unit, f, kind, static_cast<const char*>(element), length);
   } else if (kind == kFlagLog4 || kind == kFlagLog1) {
     nv_l_fmt_output(f, kind, element);
   } else if (is_integer_item(kind)) {
@@ -43,8 +43,8 @@ void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* eleme
   switch (f.kind) {
     case kEditA:
       // A numeric element is its own storage: index 0 of the element given.
-      nv_a_fmt_output(unit, f, kind, static_cast<const char*>(element),
-                      kind == kFlagChar ? length : 0);
+      a_fmt_output(unit, f, kind, static_cast<const char*>(element),
+                   kind == kFlagChar ? length : 0);
       break;
     case kEditD:
       nv_e_fmt_output(f, kind, element, 'D');

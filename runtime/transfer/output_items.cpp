@@ -48,7 +48,7 @@ std::int32_t put_elements(const void* p, std::int32_t count, std::int32_t size,
   const auto* bytes = static_cast<const std::uint8_t*>(p);
   for (std::int32_t i = 0; i < count && nv_iostat == kStatusOk; ++i) {
     if (list_directed()) {
-      nv_margin_check(form.w);
+      margin_check(form.w);
     } else {
       nv_fmt_list_process(&nv_output_fmt);
     }
@@ -76,7 +76,7 @@ std::int32_t put_complex(const void* p, std::int32_t count, std::int32_t part_si
     const std::uint8_t* re = bytes + static_cast<std::int64_t>(i) * 2 * part_size;
     const std::uint8_t* im = re + part_size;
     if (list_directed()) {
-      nv_margin_check(2 * form.w + kComplexExtra);
+      margin_check(2 * form.w + kComplexExtra);
       nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>(" ("), 2);
       nv_fmtflag[kFlagComplexList] = 1;
       nv_edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
@@ -152,7 +152,7 @@ std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count) {
   nv::nv_fmtflag[nv::kFlagChar] = 1;
   for (std::int32_t i = 0; i < count && nv::nv_iostat == nv::kStatusOk; ++i) {
     if (nv::list_directed()) {
-      nv::nv_margin_check(length);
+      nv::margin_check(length);
     } else {
       nv::nv_fmt_list_process(&nv::nv_output_fmt);
     }

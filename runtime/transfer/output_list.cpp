@@ -9,7 +9,7 @@ constexpr std::int32_t kDelimRun = 128;
 
 }  // namespace
 
-std::int32_t nv_margin_check(std::int32_t width) {
+std::int32_t margin_check(std::int32_t width) {
   Fcb* f = nv_curfcb;
   if (f == nullptr) return 0;
   const std::int64_t col = f->record_pos;
@@ -31,8 +31,8 @@ std::int32_t nv_margin_check(std::int32_t width) {
   return 1;
 }
 
-void nv_a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
-                     std::int32_t length) {
+void a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
+                  std::int32_t length) {
   if (nv_iostat != kStatusOk) return;
   if (kind != kFlagChar) {
     // A numeric or logical item: length is the element index, the element its storage.

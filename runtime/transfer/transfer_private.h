@@ -242,11 +242,10 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
                            std::int32_t count, std::int32_t parts, std::int32_t element_size);
 
 // ---- List-directed output and output conversion ------------------------------------------
-std::int32_t nv_margin_check(std::int32_t width);
+std::int32_t margin_check(std::int32_t width);
 // A editing of a CHARACTER element of length characters, or of element length of a numeric
 // or logical item stored at text.
-void nv_a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
-                     std::int32_t length);
+void a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text, std::int32_t length);
 void nv_output_fill(std::uint8_t c, std::int32_t count);
 // Edits one element into unit's record by the edit record f; kind is the item's type flag
 // (kFlagInt4, ...; a complex item's part type), length a CHARACTER element's length.
