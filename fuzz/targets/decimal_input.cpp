@@ -126,7 +126,7 @@ void check_mantissa(const Number& n) {
   scan.digits[n.digits.size()] = '\0';
   scan.stored = static_cast<std::int16_t>(n.digits.size());
   nv::nv_iostat = 0;
-  const double* got = nv::nv_ascii_to_float(&scan);
+  const double* got = nv::ascii_to_float(&scan);
   require(got != nullptr, "no mantissa");
   if (!has_digit(n.digits)) {
     require(nv::nv_iostat == nv::kStatusBadNumber, "a mantissa without digits", nv::nv_iostat);

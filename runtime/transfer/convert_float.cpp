@@ -8,7 +8,7 @@ namespace nv {
 
 namespace {
 
-double g_mantissa;  // the result whose address nv_ascii_to_float returns
+double g_mantissa;  // the result whose address ascii_to_float returns
 
 // Each step is acc = round-to-double(10 * acc + d) in extended precision. While 10 * acc + d
 // stays below 2^63 both extended operations are exact, so the step is the integer's own
@@ -23,7 +23,7 @@ std::uint64_t round_to_double(std::uint64_t v) {
 
 }  // namespace
 
-const double* nv_ascii_to_float(DecScan* scan) {
+const double* ascii_to_float(DecScan* scan) {
   const char* p = scan->digits;
   if (*p == '\0') {
     nv_set_iostat(kStatusBadNumber);
@@ -74,7 +74,7 @@ const double* nv_ascii_to_float(DecScan* scan) {
 }
 
 // value = value * 10 + digit in wrapping 32-bit arithmetic, the sign applied last.
-std::int32_t nv_ascii_to_long(const char* text) {
+std::int32_t ascii_to_long(const char* text) {
   if (nv_iostat != 0) return 0;
   const char* p = text;
   bool negative = false;

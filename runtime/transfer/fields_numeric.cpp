@@ -37,7 +37,7 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
   scan->terminator = 0;
   scan->digits[0] = '\0';
   if (have) nv_scan_digits(w - scan->consumed, scan);
-  return nv_ascii_to_long(scan->digits);
+  return ascii_to_long(scan->digits);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void nv_real_field(void* item, std::int32_t index) {
     if (scan.stored == 0) set_zero_digits(&scan);
     fraction = nv_input_fmt.d;  // the implied decimal point
   }
-  double mantissa = *nv_ascii_to_float(&scan);
+  double mantissa = *ascii_to_float(&scan);
   // The scale factor applies only to a field without an exponent.
   std::int32_t exponent = exponent_part(&scan, w, -nv_input_fmt.k);
   if (scan.terminator != 0) nv_set_iostat(kStatusBadNumber);
@@ -102,7 +102,7 @@ void nv_integer_field(void* item, std::int32_t index) {
   if (nv_iostat != 0) return;
   if (scan.stored == 0) set_zero_digits(&scan);
   // INTEGER*8, real and logical elements receive nothing, without an error.
-  (void)nv_store_field_integer(item, index, nv_ascii_to_long(scan.digits));
+  (void)nv_store_field_integer(item, index, ascii_to_long(scan.digits));
 }
 
 }  // namespace nv

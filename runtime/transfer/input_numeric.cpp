@@ -22,7 +22,7 @@ void nv_free_number(void* item, std::int32_t index, bool scanned) {
     nv_scan_digits(kScanLimit, scan);
     fraction = scan->consumed - before;
   }
-  const double* mantissa = nv_ascii_to_float(scan);
+  const double* mantissa = ascii_to_float(scan);
   std::int32_t exponent = 0;
   const std::uint8_t t = nv_toupper(scan->terminator);
   if (t == 'E' || t == 'D') {
@@ -31,12 +31,12 @@ void nv_free_number(void* item, std::int32_t index, bool scanned) {
     scan->stored = 0;
     scan->started = 0;
     nv_scan_digits(kScanLimit, scan);
-    exponent = nv_ascii_to_long(scan->digits);
+    exponent = ascii_to_long(scan->digits);
   } else if (t == '+' || t == '-') {  // 1.5+3: an exponent without its letter
     scan->stored = 0;
     scan->started = 0;
     nv_scan_digits(kScanLimit, scan);
-    exponent = nv_ascii_to_long(scan->digits);
+    exponent = ascii_to_long(scan->digits);
   }
   // n = f - x wraps like the 32-bit subtraction it is.
   const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -

@@ -161,10 +161,10 @@ constexpr int kMaxScanDigits = 30;
 void nv_skip_spaces();
 void nv_init_dec_scan(DecScan* scan);
 void nv_scan_digits(std::int32_t limit, DecScan* scan);
-std::int32_t nv_ascii_to_long(const char* text);
+std::int32_t ascii_to_long(const char* text);
 std::int32_t nv_recover_error();
 std::int32_t nv_delimitr(std::uint8_t c);
-const double* nv_ascii_to_float(DecScan* scan);
+const double* ascii_to_float(DecScan* scan);
 Extended nv_dpowuw(double x, std::int32_t n);
 // 10^n as nv_dpowuw(10.0, n) gives it (a table where that is exact).
 Extended nv_power_of_ten(std::uint32_t n);
