@@ -524,8 +524,8 @@ std::int32_t estimate_by_logarithm(double a) {
   if (l < 0.0) return static_cast<std::int32_t>(l - static_cast<Extended>(kLowOffset));
   std::int32_t x = static_cast<std::int32_t>(l + 1.0);
   const Extended fraction = l - static_cast<Extended>(x - 1);
-  if (fraction < kNearInteger && !nv_at_least_pow10(a, x - 1)) --x;
-  if (fraction > 1.0 - kNearInteger && nv_at_least_pow10(a, x)) ++x;
+  if (fraction < kNearInteger && !at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0 - kNearInteger && at_least_pow10(a, x)) ++x;
   return x;
 }
 

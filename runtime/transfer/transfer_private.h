@@ -286,7 +286,7 @@ constexpr std::int32_t kMaxDumpItemSize = 24;
 std::int32_t nv_estimate_exponent(double value);
 // Exactly whether a (finite, at least 1) is at least 10^n, for 0 <= n <= kMaxPow10Compare.
 constexpr std::int32_t kMaxPow10Compare = 330;
-bool nv_at_least_pow10(double a, std::int32_t n);
+bool at_least_pow10(double a, std::int32_t n);
 
 // The editings behind nv_edit_output, each on one element of type kind by the edit record f.
 void nv_e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter);

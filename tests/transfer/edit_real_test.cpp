@@ -241,8 +241,8 @@ std::int32_t estimate_by_logarithm_only(double value) {
   if (l < 0.0) return static_cast<std::int32_t>(l - kOffset);
   std::int32_t x = static_cast<std::int32_t>(l + 1.0);
   const nv::Extended fraction = l - static_cast<nv::Extended>(x - 1);
-  if (fraction < kNear && !nv::nv_at_least_pow10(a, x - 1)) --x;
-  if (fraction > 1.0 - kNear && nv::nv_at_least_pow10(a, x)) ++x;
+  if (fraction < kNear && !nv::at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0 - kNear && nv::at_least_pow10(a, x)) ++x;
   return x;
 }
 
