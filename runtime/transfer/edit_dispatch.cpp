@@ -23,9 +23,9 @@ void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
   if (kind == kFlagChar) {
     a_fmt_output(unit, f, kind, static_cast<const char*>(element), length);
   } else if (kind == kFlagLog4 || kind == kFlagLog1) {
-    nv_l_fmt_output(f, kind, element);
+    l_fmt_output(f, kind, element);
   } else if (is_integer_item(kind)) {
-    nv_i_fmt_output(f, kind, element, kListMinDigits);
+    i_fmt_output(f, kind, element, kListMinDigits);
   } else if (is_real_item(kind)) {
     nv_g_fmt_output(f, kind, element);
   } else {
@@ -65,22 +65,22 @@ void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* eleme
       g_by_type(unit, f, kind, element, length);
       break;
     case kEditI:
-      nv_i_fmt_output(f, kind, element, f.d);
+      i_fmt_output(f, kind, element, f.d);
       break;
     case kEditL:
-      nv_l_fmt_output(f, kind, element);
+      l_fmt_output(f, kind, element);
       break;
     case kEditB:
-      nv_boz_fmt_output(f, kind, element, kBinaryBits);
+      boz_fmt_output(f, kind, element, kBinaryBits);
       break;
     case kEditO:
-      nv_boz_fmt_output(f, kind, element, kOctalBits);
+      boz_fmt_output(f, kind, element, kOctalBits);
       break;
     case kEditZ:
-      nv_boz_fmt_output(f, kind, element, kHexBits);
+      boz_fmt_output(f, kind, element, kHexBits);
       break;
     case kEditZDump:
-      nv_z_dump_output(f, kind, element);
+      z_dump_output(f, kind, element);
       break;
     case kEditQ:
       break;

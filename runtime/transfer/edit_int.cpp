@@ -39,7 +39,7 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
 
 }  // namespace
 
-void nv_i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
   std::int32_t v;
   if (kind == kFlagInt4) {
     std::memcpy(&v, element, sizeof v);
@@ -97,7 +97,7 @@ void nv_i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::i
   nv_field_flush(&out);
 }
 
-void nv_l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   if (kind != kFlagLog4 && kind != kFlagLog1) {
     nv_set_iostat(kStatusBadKind);
     return;
@@ -111,8 +111,8 @@ void nv_l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   nv_field_flush(&out);
 }
 
-void nv_boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
-                       std::int32_t bits_per_digit) {
+void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
+                    std::int32_t bits_per_digit) {
   const std::int32_t w = f.w;
   const std::int32_t m = f.d;
   if (m > w) {
@@ -147,7 +147,7 @@ void nv_boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
   nv_field_flush(&out);
 }
 
-void nv_z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
+void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
   const std::int32_t size = item_size(kind);
   if (nv_iostat != kStatusOk) return;
   if (size > kMaxDumpItemSize) {

@@ -294,11 +294,11 @@ void nv_es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void nv_en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void nv_f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void nv_g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
-void nv_i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits);
-void nv_l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
-void nv_boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
-                       std::int32_t bits_per_digit);
-void nv_z_dump_output(const EditFmt& f, FmtFlag kind, const void* element);
+void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits);
+void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
+                    std::int32_t bits_per_digit);
+void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element);
 
 // A field gathered in local storage so that it leaves in as few transfers as possible.
 // Blank fills follow nv_output_fill's rule for complex parts.
