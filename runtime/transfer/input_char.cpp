@@ -40,7 +40,7 @@ void release_repeat_buffer() {
 
 }  // namespace
 
-void nv_char_free_fmt_input(char* destination, std::int32_t length) {
+void char_free_fmt_input(char* destination, std::int32_t length) {
   if (nv_iostat != 0) return;
   CharSink sink{destination, length, 0, nv_rep_cnt != 0};
   if (sink.repeat) {
@@ -87,8 +87,8 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
 namespace {
 
 void char_value(void* item, std::int32_t index, std::int32_t length, bool) {
-  nv_char_free_fmt_input(static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length,
-                         length);
+  char_free_fmt_input(static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length,
+                      length);
 }
 
 constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store, false};

@@ -217,7 +217,7 @@ void nv_check_separator();
 // scanned: its leading digits are already in nv_dec_scan (kValueScanned).
 void nv_free_number(void* item, std::int32_t index, bool scanned);
 void nv_free_logical(void* item, std::int32_t index);
-void nv_char_free_fmt_input(char* destination, std::int32_t length);
+void char_free_fmt_input(char* destination, std::int32_t length);
 // Stores the saved repeat value into element index, by the item family (length: the
 // element length of a CHARACTER item).
 void nv_repeat_numeric_store(void* item, std::int32_t index, std::int32_t length);
