@@ -85,7 +85,7 @@ std::int32_t ascii_to_long(const char* text) {
     ++p;
   }
   std::uint32_t value = 0;
-  for (; nv_isdigit(static_cast<std::uint8_t>(*p)); ++p) {
+  for (; is_digit(static_cast<std::uint8_t>(*p)); ++p) {
     value = value * 10u + static_cast<std::uint32_t>(*p - '0');
   }
   if (negative) value = 0u - value;

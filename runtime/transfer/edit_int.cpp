@@ -79,9 +79,9 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   }
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', spare);
-  if (sign != 0) nv_field_put(&out, &sign, 1);
-  nv_field_fill(&out, '0', field - digits);
+  field_fill(&out, ' ', spare);
+  if (sign != 0) field_put(&out, &sign, 1);
+  field_fill(&out, '0', field - digits);
   // The digits from the last, two at a time from the pair table.
   char text[kMaxIntDigits > kFieldBlock ? kMaxIntDigits : kFieldBlock] = {};
   std::uint32_t rest = magnitude;
@@ -93,7 +93,7 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
     std::memcpy(text + i, kDigitPairs + 2 * pair, 2);
   }
   if (i == 1) text[0] = static_cast<char>('0' + rest);
-  nv_field_put_block(&out, text, digits);
+  field_put_block(&out, text, digits);
   nv_field_flush(&out);
 }
 
@@ -106,8 +106,8 @@ void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   const bool truth = *static_cast<const std::uint8_t*>(element) != 0;
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', f.w - 1);
-  nv_field_put(&out, truth ? "T" : "F", 1);
+  field_fill(&out, ' ', f.w - 1);
+  field_put(&out, truth ? "T" : "F", 1);
   nv_field_flush(&out);
 }
 
@@ -141,9 +141,9 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
   const std::int32_t field = m > digits ? m : digits;
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', w - field);
-  nv_field_fill(&out, '0', field - digits);
-  nv_field_put(&out, text, digits);
+  field_fill(&out, ' ', w - field);
+  field_fill(&out, '0', field - digits);
+  field_put(&out, text, digits);
   nv_field_flush(&out);
 }
 
@@ -164,10 +164,10 @@ void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
   OutField out;
   out.length = 0;
   if (w > all) {
-    nv_field_fill(&out, ' ', w - all);
-    nv_field_put(&out, text, all);
+    field_fill(&out, ' ', w - all);
+    field_put(&out, text, all);
   } else if (w > 0) {
-    nv_field_put(&out, text + all - w, w);
+    field_put(&out, text + all - w, w);
   }
   nv_field_flush(&out);
 }

@@ -302,11 +302,11 @@ void put_placed(OutField* field, std::int32_t length, std::int32_t before_point,
     return;
   }
   char text[kMaxText + 3];
-  nv_field_put(field, text, place(text, sizeof text, length, before_point, leading_zeros));
+  field_put(field, text, place(text, sizeof text, length, before_point, leading_zeros));
 }
 
 void put_sign(OutField* field) {
-  if (conv.sign != 0) nv_field_put(field, &conv.sign, 1);
+  if (conv.sign != 0) field_put(field, &conv.sign, 1);
 }
 
 std::int32_t exponent_digits(std::uint32_t magnitude) {
@@ -333,7 +333,7 @@ void put_exponent(OutField* field, const EditFmt& f, std::int32_t exponent, char
   text[n++] = exponent < 0 ? '-' : '+';
   put_digits(text + n, magnitude, digits);
   n += digits;
-  nv_field_put_block(field, text, n);
+  field_put_block(field, text, n);
 }
 
 bool exponent_fits(const EditFmt& f, std::int32_t blanks, std::int32_t exponent) {
@@ -354,9 +354,9 @@ void put_exponent_form(const EditFmt& f, std::int32_t blanks, bool lead_zero, st
   }
   OutField field;
   field.length = 0;
-  nv_field_fill(&field, ' ', blanks);
+  field_fill(&field, ' ', blanks);
   put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
+  if (lead_zero) field_put(&field, "0", 1);
   put_placed(&field, placed, before_point, leading_zeros);
   put_exponent(&field, f, exponent, letter);
   nv_field_flush(&field);
@@ -616,14 +616,14 @@ void nv_f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   }
   OutField field;
   field.length = 0;
-  nv_field_fill(&field, ' ', blanks);
+  field_fill(&field, ' ', blanks);
   put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
+  if (lead_zero) field_put(&field, "0", 1);
   if (conv.nonzero) {
     put_placed(&field, placed, before_point, leading_zeros);
   } else {
-    nv_field_put(&field, ".", 1);
-    nv_field_fill(&field, '0', d);
+    field_put(&field, ".", 1);
+    field_fill(&field, '0', d);
   }
   nv_field_flush(&field);
 }
@@ -655,11 +655,11 @@ void nv_g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   }
   OutField field;
   field.length = 0;
-  nv_field_fill(&field, ' ', blanks);
+  field_fill(&field, ' ', blanks);
   put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
+  if (lead_zero) field_put(&field, "0", 1);
   put_placed(&field, placed, x, 0);
-  nv_field_fill(&field, ' ', trailer);
+  field_fill(&field, ' ', trailer);
   nv_field_flush(&field);
 }
 

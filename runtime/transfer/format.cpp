@@ -289,7 +289,7 @@ void nv_fmt_list_process(EditFmt* s) {
           nv_set_iostat(kStatusBadCode);
           break;
         }
-        nv_check_position();
+        check_position();
         for (std::uint8_t i = 0; i < n && nv_iostat == 0; ++i) {
           nv_put_fmt_byte(g_fmt.fmt[g_fmt.pos + i]);
         }

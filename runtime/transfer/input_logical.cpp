@@ -10,7 +10,7 @@ void nv_free_logical(void* item, std::int32_t index) {
   std::uint8_t c = nv_crrnt_char;
   if (c == '.') c = static_cast<std::uint8_t>(nv_get_fmt_byte());
   std::uint8_t value = 0;
-  switch (nv_toupper(c)) {
+  switch (to_upper(c)) {
     case 'T':
       value = 1;
       break;

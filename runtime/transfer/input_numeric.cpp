@@ -24,7 +24,7 @@ void nv_free_number(void* item, std::int32_t index, bool scanned) {
   }
   const double* mantissa = ascii_to_float(scan);
   std::int32_t exponent = 0;
-  const std::uint8_t t = nv_toupper(scan->terminator);
+  const std::uint8_t t = to_upper(scan->terminator);
   if (t == 'E' || t == 'D') {
     nv_get_fmt_byte();
     ++scan->consumed;

@@ -42,7 +42,7 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
   const std::uint8_t* from = window + first;
   char* to = scan->digits + *stored;
   std::int32_t n = 0;
-  while (n < room && nv_isdigit(from[n])) {
+  while (n < room && is_digit(from[n])) {
     to[n] = static_cast<char>(from[n]);
     ++n;
   }
@@ -60,7 +60,7 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
 // is refused like the count 0.
 std::int32_t repeat_count(const char* digits) {
   std::int64_t value = 0;
-  for (const char* p = digits; nv_isdigit(static_cast<std::uint8_t>(*p)); ++p) {
+  for (const char* p = digits; is_digit(static_cast<std::uint8_t>(*p)); ++p) {
     value = value * 10 + (*p - '0');
     if (value > std::numeric_limits<std::int32_t>::max()) return 0;
   }
@@ -97,7 +97,7 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
   std::int32_t stored = scan->stored;
   std::uint8_t c = nv_crrnt_char;
   for (;;) {
-    if (nv_isdigit(c)) {
+    if (is_digit(c)) {
       scan->started = 1;
       if (stored == kMaxScanDigits) {
         nv_set_iostat(kStatusBadNumber);  // the digit is dropped; later bytes read as blanks
@@ -140,7 +140,7 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
 // A leading run of digits ended by "*" is a repeat count; otherwise the digits are read again
 // as the value itself, or with keep_scan left in nv_dec_scan where that is the same.
 bool nv_scan_repeat(bool keep_scan) {
-  if (!nv_isdigit(nv_crrnt_char)) return false;
+  if (!is_digit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
   nv_init_dec_scan(scan);
   const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit

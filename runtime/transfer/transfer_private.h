@@ -117,7 +117,7 @@ void eol_ff();
 // Blanks from the record's written end up to a position moved beyond it.
 void fill_to_position();
 // Inline: most fields start at or before the written end and need no fill.
-inline void nv_check_position() {
+inline void check_position() {
   if (nv_iostat == 0 && nv_curfcb->record_pos > nv_curfcb->record_length) fill_to_position();
 }
 void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
@@ -195,10 +195,10 @@ extern double nv_repeat_numeric;
 extern double nv_repeat_complex[2];
 extern std::uint8_t nv_repeat_logical;
 
-inline bool nv_isdigit(std::uint8_t c) {
+inline bool is_digit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
-inline std::uint8_t nv_toupper(std::uint8_t c) {
+inline std::uint8_t to_upper(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
 }
 // What the scanner found where an item's value may start.
@@ -316,7 +316,7 @@ void nv_field_put_slow(OutField* field, const char* text, std::int32_t n);
 // library call: the bytes past the field's length are scratch, never sent, so writing over
 // them changes no output.
 constexpr std::int32_t kFieldBlock = 16;
-inline void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
+inline void field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
   if (count <= 0) return;
   if (c != ' ' || nv_fmtflag[kFlagComplexList] == 0) {
     if (count <= kFieldBlock && kFieldBlock <= kOutFieldRoom - field->length) {
@@ -332,7 +332,7 @@ inline void nv_field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
   }
   nv_field_fill_slow(field, c, count);
 }
-inline void nv_field_put(OutField* field, const char* text, std::int32_t n) {
+inline void field_put(OutField* field, const char* text, std::int32_t n) {
   if (n <= 0) return;
   if (n <= kOutFieldRoom - field->length) {
     std::memcpy(field->bytes + field->length, text, static_cast<std::size_t>(n));
@@ -341,15 +341,15 @@ inline void nv_field_put(OutField* field, const char* text, std::int32_t n) {
   }
   nv_field_put_slow(field, text, n);
 }
-// nv_field_put for a text whose storage holds at least kFieldBlock bytes (those past n are
+// field_put for a text whose storage holds at least kFieldBlock bytes (those past n are
 // read but never sent).
-inline void nv_field_put_block(OutField* field, const char* text, std::int32_t n) {
+inline void field_put_block(OutField* field, const char* text, std::int32_t n) {
   if (n > 0 && n <= kFieldBlock && kFieldBlock <= kOutFieldRoom - field->length) {
     std::memcpy(field->bytes + field->length, text, kFieldBlock);
     field->length += n;
     return;
   }
-  nv_field_put(field, text, n);
+  field_put(field, text, n);
 }
 
 }  // namespace nv

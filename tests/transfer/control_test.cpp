@@ -248,7 +248,7 @@ TEST_F(Control, GapsAndLeftMovesOnOutput) {
   ASSERT_EQ(nv_ontzf(2, nullptr, 0, nullptr, 0, 0), 0);
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("ab"), 2);
   f->record_pos = 5;  // a move to the right
-  nv_check_position();
+  check_position();
   nv_put_fmt_byte('c');
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("def"), 3);
   EXPECT_EQ(f->record_length, 9);
