@@ -121,7 +121,7 @@ bool has_digit(const std::string& digits) {
 void check_mantissa(const Number& n) {
   if (n.digits.size() > kScanPlaces) return;
   nv::DecScan scan{};
-  nv::nv_init_dec_scan(&scan);
+  nv::init_dec_scan(&scan);
   std::memcpy(scan.digits, n.digits.data(), n.digits.size());
   scan.digits[n.digits.size()] = '\0';
   scan.stored = static_cast<std::int16_t>(n.digits.size());

@@ -36,7 +36,7 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
   scan->started = 0;
   scan->terminator = 0;
   scan->digits[0] = '\0';
-  if (have) nv_scan_digits(w - scan->consumed, scan);
+  if (have) scan_digits(w - scan->consumed, scan);
   return ascii_to_long(scan->digits);
 }
 
@@ -45,9 +45,9 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
 void nv_real_field(void* item, std::int32_t index) {
   const std::int32_t w = nv_input_fmt.w;
   DecScan scan;
-  nv_init_dec_scan(&scan);
+  init_dec_scan(&scan);
   nv_get_fmt_byte();
-  nv_scan_digits(w, &scan);
+  scan_digits(w, &scan);
   std::int32_t fraction;
   if (scan.terminator == '.') {
     ++scan.consumed;
@@ -57,7 +57,7 @@ void nv_real_field(void* item, std::int32_t index) {
     } else {
       std::int16_t before = scan.stored;
       nv_get_fmt_byte();
-      nv_scan_digits(w - scan.consumed, &scan);
+      scan_digits(w - scan.consumed, &scan);
       fraction = scan.stored - before;
     }
   } else {
@@ -92,9 +92,9 @@ bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value) 
 
 void nv_integer_field(void* item, std::int32_t index) {
   DecScan scan;
-  nv_init_dec_scan(&scan);
+  init_dec_scan(&scan);
   nv_get_fmt_byte();
-  nv_scan_digits(nv_input_fmt.w, &scan);
+  scan_digits(nv_input_fmt.w, &scan);
   if (scan.terminator != 0) {
     nv_set_iostat(kStatusBadNumber);
     return;

@@ -73,7 +73,7 @@ void char_free_fmt_input(char* destination, std::int32_t length) {
       store_char(&sink, c);
     }
   } else {
-    while (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) {
+    while (nv_iostat == 0 && !delimitr(nv_crrnt_char)) {
       store_char(&sink, nv_crrnt_char);
       nv_get_fmt_byte();
     }

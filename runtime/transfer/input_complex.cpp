@@ -18,23 +18,23 @@ void complex_value(void* item, std::int32_t index, std::int32_t, bool) {
   if (nv_rep_cnt != 0 && nv_crrnt_char != '(') nv_set_iostat(kStatusBadRepeat);
   if (nv_crrnt_char == '(') {
     nv_get_fmt_byte();
-    nv_skip_spaces();
+    skip_spaces();
     complex_part(item, first, &nv_repeat_complex[0]);
-    nv_check_separator();  // "(1.5)" or "(1.5)(" is no pair
-    nv_skip_spaces();
+    check_separator();  // "(1.5)" or "(1.5)(" is no pair
+    skip_spaces();
     if (nv_crrnt_char == ',') {
       nv_get_fmt_byte();
-      nv_skip_spaces();
+      skip_spaces();
     }
     complex_part(item, first + 1, &nv_repeat_complex[1]);
-    nv_skip_spaces();
+    skip_spaces();
     if (nv_crrnt_char != ')') nv_set_iostat(kStatusBadNumber);
     nv_get_fmt_byte();
     return;
   }
   complex_part(item, first, &nv_repeat_complex[0]);
-  nv_check_separator();
-  if (nv_next_value(false) != kNoValue) complex_part(item, first + 1, &nv_repeat_complex[1]);
+  check_separator();
+  if (next_value(false) != kNoValue) complex_part(item, first + 1, &nv_repeat_complex[1]);
   if (nv_rep_cnt != 0) nv_set_iostat(kStatusBadRepeat);
 }
 

@@ -23,14 +23,14 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
       --nv_rep_cnt;
       continue;
     }
-    NextValue next = nv_next_value(family.keeps_probe_scan);
+    NextValue next = next_value(family.keeps_probe_scan);
     if (next == kNoValue) continue;  // null value: the element keeps its value
     for (;;) {
       if (nv_rep_cnt != 0) nv_input_repeat_type = family.kind;
       family.value(item, i, length, next == kValueScanned);
-      nv_check_separator();
+      check_separator();
       if (nv_recover_error() == 0) break;
-      next = nv_next_value(family.keeps_probe_scan);
+      next = next_value(family.keeps_probe_scan);
       if (next == kNoValue) break;
     }
   }

@@ -19,7 +19,7 @@ void nv_free_logical(void* item, std::int32_t index) {
     default:
       nv_set_iostat(kStatusBadLogical);  // stored as false all the same
   }
-  while (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) nv_get_fmt_byte();
+  while (nv_iostat == 0 && !delimitr(nv_crrnt_char)) nv_get_fmt_byte();
   if (nv_fmtflag[kFlagLog4]) {
     static_cast<std::int32_t*>(item)[index] = value;
   } else if (nv_fmtflag[kFlagLog1]) {

@@ -11,15 +11,15 @@ void nv_free_number(void* item, std::int32_t index, bool scanned) {
   if (nv_iostat != 0) return;
   DecScan* scan = &nv_dec_scan;
   if (!scanned) {  // else the repeat-count probe already scanned the integer part
-    nv_init_dec_scan(scan);
-    nv_scan_digits(kScanLimit, scan);
+    init_dec_scan(scan);
+    scan_digits(kScanLimit, scan);
   }
   std::int32_t fraction = 0;
   if (scan->terminator == '.') {
     nv_get_fmt_byte();
     ++scan->consumed;
     const std::int16_t before = scan->consumed;
-    nv_scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan);
     fraction = scan->consumed - before;
   }
   const double* mantissa = ascii_to_float(scan);
@@ -30,12 +30,12 @@ void nv_free_number(void* item, std::int32_t index, bool scanned) {
     ++scan->consumed;
     scan->stored = 0;
     scan->started = 0;
-    nv_scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan);
     exponent = ascii_to_long(scan->digits);
   } else if (t == '+' || t == '-') {  // 1.5+3: an exponent without its letter
     scan->stored = 0;
     scan->started = 0;
-    nv_scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan);
     exponent = ascii_to_long(scan->digits);
   }
   // n = f - x wraps like the 32-bit subtraction it is.

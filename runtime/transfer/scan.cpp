@@ -69,12 +69,12 @@ std::int32_t repeat_count(const char* digits) {
 
 }  // namespace
 
-std::int32_t nv_delimitr(std::uint8_t c) {
+std::int32_t delimitr(std::uint8_t c) {
   return (c == kBlank || c == kTab || c == kComma || c == kSlash || c == kCR) ? 1 : 0;
 }
 
 // Blanks, tabs and carriage returns; a record end (read as a blank) moves to the next record.
-void nv_skip_spaces() {
+void skip_spaces() {
   for (;;) {
     std::uint8_t c = nv_crrnt_char;
     if ((c != kBlank && c != kTab && c != kCR) || nv_iostat != 0) return;
@@ -83,13 +83,13 @@ void nv_skip_spaces() {
   }
 }
 
-void nv_init_dec_scan(DecScan* scan) {
+void init_dec_scan(DecScan* scan) {
   scan->consumed = 0;
   scan->stored = 0;
   scan->started = 0;
 }
 
-void nv_scan_digits(std::int32_t limit, DecScan* scan) {
+void scan_digits(std::int32_t limit, DecScan* scan) {
   if (nv_iostat != 0) return;
   scan->terminator = 0;
   const bool list_directed = nv_fmtflag[kFlagListDirected] != 0;
@@ -139,12 +139,12 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
 
 // A leading run of digits ended by "*" is a repeat count; otherwise the digits are read again
 // as the value itself, or with keep_scan left in nv_dec_scan where that is the same.
-bool nv_scan_repeat(bool keep_scan) {
+bool scan_repeat(bool keep_scan) {
   if (!is_digit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
-  nv_init_dec_scan(scan);
+  init_dec_scan(scan);
   const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit
-  nv_scan_digits(kScanLimit, scan);
+  scan_digits(kScanLimit, scan);
   // A failed scan read nothing past the failing digit, and the statement ends here: stepping
   // back would go past what was read, even before the record's start.
   if (nv_iostat != 0) return false;
@@ -166,25 +166,25 @@ bool nv_scan_repeat(bool keep_scan) {
   return false;
 }
 
-NextValue nv_next_value(bool keep_scan) {
+NextValue next_value(bool keep_scan) {
   if (nv_iostat != 0) return kNoValue;
-  nv_skip_spaces();
+  skip_spaces();
   if (nv_crrnt_char == kComma) {
     nv_get_fmt_byte();
-    nv_skip_spaces();
+    skip_spaces();
   }
   if (nv_iostat != 0) return kNoValue;
-  if (nv_delimitr(nv_crrnt_char)) return kNoValue;
-  if (nv_scan_repeat(keep_scan)) return kValueScanned;  // the look-ahead ends the digits
-  if (nv_delimitr(nv_crrnt_char)) {
+  if (delimitr(nv_crrnt_char)) return kNoValue;
+  if (scan_repeat(keep_scan)) return kValueScanned;  // the look-ahead ends the digits
+  if (delimitr(nv_crrnt_char)) {
     nv_input_repeat_type = kRepeatNull;
     return kNoValue;
   }
   return kValue;
 }
 
-void nv_check_separator() {
-  if (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) nv_set_iostat(kStatusNoSeparator);
+void check_separator() {
+  if (nv_iostat == 0 && !delimitr(nv_crrnt_char)) nv_set_iostat(kStatusNoSeparator);
 }
 
 }  // namespace nv

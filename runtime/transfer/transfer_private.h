@@ -158,12 +158,12 @@ struct DecScan {
   char digits[31];
 };
 constexpr int kMaxScanDigits = 30;
-void nv_skip_spaces();
-void nv_init_dec_scan(DecScan* scan);
-void nv_scan_digits(std::int32_t limit, DecScan* scan);
+void skip_spaces();
+void init_dec_scan(DecScan* scan);
+void scan_digits(std::int32_t limit, DecScan* scan);
 std::int32_t ascii_to_long(const char* text);
 std::int32_t nv_recover_error();
-std::int32_t nv_delimitr(std::uint8_t c);
+std::int32_t delimitr(std::uint8_t c);
 const double* ascii_to_float(DecScan* scan);
 Extended nv_dpowuw(double x, std::int32_t n);
 // 10^n as nv_dpowuw(10.0, n) gives it (a table where that is exact).
@@ -208,11 +208,11 @@ enum NextValue : std::int32_t {
   kValueScanned = 2,  // a value whose leading digits the repeat-count probe left in nv_dec_scan
 };
 // keep_scan: the value starts with nv_free_number's digit scan, so a probe's scan may stay.
-NextValue nv_next_value(bool keep_scan);
+NextValue next_value(bool keep_scan);
 // True when the digit scan of a repeat-count probe was kept as the value's own first scan
 // (only with keep_scan).
-bool nv_scan_repeat(bool keep_scan);
-void nv_check_separator();
+bool scan_repeat(bool keep_scan);
+void check_separator();
 // Scans one numeric value and stores it into element index of item by the item's kind;
 // scanned: its leading digits are already in nv_dec_scan (kValueScanned).
 void nv_free_number(void* item, std::int32_t index, bool scanned);
@@ -228,7 +228,7 @@ void nv_repeat_char_store(void* item, std::int32_t index, std::int32_t length);
 // One input item family: its repeat kind, the scan and store of one element's value, and the
 // store of the saved repeat value.
 using ElementInput = void (*)(void* item, std::int32_t index, std::int32_t length);
-// scanned: nv_next_value gave kValueScanned.
+// scanned: next_value gave kValueScanned.
 using ElementValue = void (*)(void* item, std::int32_t index, std::int32_t length, bool scanned);
 struct InputFamily {
   RepeatType kind;
