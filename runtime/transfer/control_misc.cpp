@@ -12,7 +12,7 @@ constexpr char kNo[] = "NO";
 
 }  // namespace
 
-void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state) {
+void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state) {
   if (nv_iostat != 0) return;
   nv_fmtflag[kFlagBlankZero] = nv_curfcb->blank_zero_flag;
   state->k = 0;
@@ -23,23 +23,23 @@ void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* s
   }
 }
 
-std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len) {
+std::uint8_t determine_advance_type(const char* text, std::int32_t len) {
   if (text == nullptr) len = 0;
   if (nv_strcmpr(kYes, sizeof kYes - 1, text, len)) return kAdvanceYes;
   if (nv_strcmpr(kNo, sizeof kNo - 1, text, len)) return kAdvanceNo;
   return kAdvanceInvalid;
 }
 
-void nv_clenflag() {
+void clenflag() {
   std::memset(nv_fmtflag + kFirstItemFlag, 0, kFmtFlagCount - kFirstItemFlag);
 }
 
-std::int32_t nv_ntznumf() {
-  nv_clenflag();
+std::int32_t ntznumf() {
+  clenflag();
   return nv_iostat;
 }
 
-std::int32_t nv_itemsize() {
+std::int32_t current_item_size() {
   if (nv_fmtflag[kFlagInt8] || nv_fmtflag[kFlagReal8]) return 8;
   if (nv_fmtflag[kFlagInt4] || nv_fmtflag[kFlagReal4] || nv_fmtflag[kFlagLog4]) return 4;
   if (nv_fmtflag[kFlagInt2]) return 2;

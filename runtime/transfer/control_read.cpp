@@ -69,7 +69,7 @@ std::int32_t nv_intzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
       } else {
         begin_sequential_read(f);
       }
-      nv_fmt_initialize(fmt, fmt_len, &nv_input_fmt);
+      fmt_initialize(fmt, fmt_len, &nv_input_fmt);
       if (nv_fmtflag[kFlagListDirected]) {
         if (f->direct_flag) {
           nv_set_iostat(kStatusListOnDirect);
@@ -87,7 +87,7 @@ std::int32_t nv_intzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
 std::int32_t nv_intzfa(std::int32_t unit, std::int32_t flags, const char* advance,
                        std::int32_t advance_len, const std::uint8_t* fmt, std::int32_t fmt_len,
                        const std::int32_t* rec, std::int32_t reserved1, std::int32_t reserved2) {
-  std::uint8_t mode = nv_determine_advance_type(advance, advance_len);
+  std::uint8_t mode = determine_advance_type(advance, advance_len);
   nv_input_advance_mode = mode;
   if (mode == kAdvanceInvalid) {
     nv_iostat = kStatusBadAdvance;

@@ -61,7 +61,7 @@ std::int32_t nv_ontzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
   } else if (!begin_sequential_write(f)) {
     return nv_iostat;
   }
-  nv_fmt_initialize(fmt, fmt_len, &nv_output_fmt);
+  fmt_initialize(fmt, fmt_len, &nv_output_fmt);
   if (f->cc_flag) {
     f->record_start_flag = f->prev_nonadvance_flag ? 0 : 1;
     if (nv_fmtflag[kFlagListDirected] && !f->nonadvance_flag) nv_put_fmt_byte(kCarriageBlank);
@@ -76,7 +76,7 @@ std::int32_t nv_ontzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
 std::int32_t nv_ontzfa(std::int32_t unit, std::int32_t, const char* advance,
                        std::int32_t advance_len, const std::uint8_t* fmt, std::int32_t fmt_len,
                        const std::int32_t* rec, std::int32_t reserved1, std::int32_t reserved2) {
-  nv_output_advance_mode = nv_determine_advance_type(advance, advance_len);
+  nv_output_advance_mode = determine_advance_type(advance, advance_len);
   if (nv_output_advance_mode == kAdvanceInvalid) {
     nv_iostat = kStatusBadAdvance;
     return nv_iostat;

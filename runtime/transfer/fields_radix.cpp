@@ -30,7 +30,7 @@ std::int32_t digit_value(std::uint8_t c, std::int32_t bits) {
 
 void nv_radix_field(void* item, std::int32_t index, std::int32_t bits) {
   const std::int32_t w = nv_input_fmt.w;
-  const std::int32_t size = nv_itemsize();
+  const std::int32_t size = current_item_size();
   if (nv_iostat != 0) return;
   // Digits the element can hold: 2s hexadecimal, 8s binary, 8s/3 rounded up octal.
   const std::int32_t capacity = (8 * size + bits - 1) / bits;

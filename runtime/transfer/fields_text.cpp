@@ -47,7 +47,7 @@ void nv_logical_field(void* item, std::int32_t index) {
 }
 
 void nv_char_field(void* item, std::int32_t index, std::int32_t length) {
-  std::int32_t size = nv_fmtflag[kFlagChar] ? length : nv_itemsize();
+  std::int32_t size = nv_fmtflag[kFlagChar] ? length : current_item_size();
   if (nv_iostat != 0) return;
   auto* element = static_cast<std::uint8_t*>(item) +
                   static_cast<std::ptrdiff_t>(index) * static_cast<std::ptrdiff_t>(size);

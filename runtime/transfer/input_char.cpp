@@ -98,7 +98,7 @@ constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store, 
 }  // namespace nv
 
 extern "C" std::int32_t nv_inchr(char* p, std::int32_t length, std::int32_t count) {
-  nv::nv_ntznumf();
+  nv::ntznumf();
   nv::nv_fmtflag[nv::kFlagChar] = 1;
   return nv::nv_input_item(nv::kCharacter, p, length, count, 1, length);
 }

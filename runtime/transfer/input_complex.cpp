@@ -41,7 +41,7 @@ void complex_value(void* item, std::int32_t index, std::int32_t, bool) {
 constexpr InputFamily kComplex{kRepeatComplex, complex_value, nv_repeat_complex_store, false};
 
 std::int32_t complex_item(FmtFlag part_kind, void* item, std::int32_t count, std::int32_t size) {
-  nv_ntznumf();
+  ntznumf();
   nv_fmtflag[kFlagComplex] = 1;
   nv_fmtflag[part_kind] = 1;
   return nv_input_item(kComplex, item, 0, count, 2, size);

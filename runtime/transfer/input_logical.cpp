@@ -39,7 +39,7 @@ void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
 constexpr InputFamily kLogical{kRepeatLogical, logical_value, nv_repeat_logical_store, false};
 
 std::int32_t logical_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
-  nv_ntznumf();
+  ntznumf();
   nv_fmtflag[kind] = 1;
   return nv_input_item(kLogical, item, 0, count, 1, size);
 }

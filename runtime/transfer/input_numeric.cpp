@@ -53,7 +53,7 @@ void number_value(void* item, std::int32_t index, std::int32_t, bool scanned) {
 constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store, true};
 
 std::int32_t numeric_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
-  nv_ntznumf();
+  ntznumf();
   nv_fmtflag[kind] = 1;
   return nv_input_item(kNumeric, item, 0, count, 1, size);
 }

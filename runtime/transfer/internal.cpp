@@ -54,7 +54,7 @@ void nv_init_internal(const InternalFile* file, EditFmt* state) {
     return;
   }
   if (!input) std::memset(f->buffer, ' ', static_cast<std::size_t>(f->record_length));
-  nv_fmt_initialize(file->fmt, file->fmt_len, state);
+  fmt_initialize(file->fmt, file->fmt_len, state);
 }
 
 }  // namespace nv

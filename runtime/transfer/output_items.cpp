@@ -59,7 +59,7 @@ std::int32_t put_elements(const void* p, std::int32_t count, std::int32_t size,
 
 std::int32_t put_numeric(const void* p, std::int32_t count, std::int32_t size, const ListForm& form,
                          FmtFlag flag) {
-  nv_ntznumf();
+  ntznumf();
   return put_elements(p, count, size, form, flag);
 }
 
@@ -67,7 +67,7 @@ std::int32_t put_numeric(const void* p, std::int32_t count, std::int32_t size, c
 // blank fills dropped.
 std::int32_t put_complex(const void* p, std::int32_t count, std::int32_t part_size,
                          const ListForm& form, FmtFlag part_flag) {
-  nv_ntznumf();
+  ntznumf();
   if (list_directed()) load_list_form(form);
   nv_fmtflag[kFlagComplex] = 1;
   nv_fmtflag[part_flag] = 1;
@@ -133,17 +133,17 @@ std::int32_t nv_otcmx16(const double* p, std::int32_t count) {
 }
 
 std::int32_t nv_otlog1(const std::uint8_t* p, std::int32_t count) {
-  nv::nv_clenflag();
+  nv::clenflag();
   return nv::put_elements(p, count, 1, nv::kFormLogical, nv::kFlagLog1);
 }
 
 std::int32_t nv_otlog4(const std::int32_t* p, std::int32_t count) {
-  nv::nv_clenflag();
+  nv::clenflag();
   return nv::put_elements(p, count, 4, nv::kFormLogical, nv::kFlagLog4);
 }
 
 std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count) {
-  nv::nv_clenflag();
+  nv::clenflag();
   if (nv::list_directed()) {
     nv::nv_output_fmt.kind = nv::kEditA;
     // The width is 16-bit; a longer item keeps its whole length through a width of 0.

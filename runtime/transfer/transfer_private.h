@@ -37,7 +37,7 @@ enum FmtFlag : int {
 };
 constexpr int kFirstItemFlag = kFlagComplex;
 
-// ---- ADVANCE= classes (nv_determine_advance_type, the advance modes) ---------------------
+// ---- ADVANCE= classes (determine_advance_type, the advance modes) ---------------------
 constexpr std::uint8_t kAdvanceInvalid = 0;
 constexpr std::uint8_t kAdvanceYes = 1;
 constexpr std::uint8_t kAdvanceNo = 2;
@@ -120,11 +120,11 @@ void fill_to_position();
 inline void check_position() {
   if (nv_iostat == 0 && nv_curfcb->record_pos > nv_curfcb->record_length) fill_to_position();
 }
-void nv_fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
-std::uint8_t nv_determine_advance_type(const char* text, std::int32_t len);
-void nv_clenflag();
-std::int32_t nv_ntznumf();
-std::int32_t nv_itemsize();
+void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
+std::uint8_t determine_advance_type(const char* text, std::int32_t len);
+void clenflag();
+std::int32_t ntznumf();
+std::int32_t current_item_size();
 // The element size of an item of type kind (kFlagInt4, ...); 0 with status 105 for the others.
 std::int32_t item_size(FmtFlag kind);
 void nv_fmtmod(EditFmt* state);

@@ -329,7 +329,7 @@ TEST(ControlServices, AdvanceClasses) {
                         {"No", kAdvanceNo},    {"N", kAdvanceInvalid},
                         {"", kAdvanceInvalid}, {"YESNO", kAdvanceInvalid}};
   for (const Case& c : cases) {
-    EXPECT_EQ(nv_determine_advance_type(c.text, static_cast<std::int32_t>(std::strlen(c.text))),
+    EXPECT_EQ(determine_advance_type(c.text, static_cast<std::int32_t>(std::strlen(c.text))),
               c.mode)
         << c.text;
   }
@@ -346,18 +346,18 @@ TEST(ControlServices, ItemSizesAndKindFlags) {
     nv_iostat = 0;
     nv_fmtflag[kFlagListDirected] = 1;
     nv_fmtflag[kFlagChar] = 1;
-    EXPECT_EQ(nv_ntznumf(), 0);
+    EXPECT_EQ(ntznumf(), 0);
     EXPECT_EQ(nv_fmtflag[kFlagChar], 0);
     EXPECT_EQ(nv_fmtflag[kFlagListDirected], 1);  // statement members stay
     nv_fmtflag[c.kind] = 1;
-    EXPECT_EQ(nv_itemsize(), c.size) << c.kind;
+    EXPECT_EQ(current_item_size(), c.size) << c.kind;
     EXPECT_EQ(nv_iostat, 0);
-    nv_clenflag();
+    clenflag();
   }
   nv_fmtflag[kFlagChar] = 1;
-  EXPECT_EQ(nv_itemsize(), 0);
+  EXPECT_EQ(current_item_size(), 0);
   EXPECT_EQ(nv_iostat, kStatusBadKind);
-  EXPECT_EQ(nv_ntznumf(), kStatusBadKind);
+  EXPECT_EQ(ntznumf(), kStatusBadKind);
 }
 
 }  // namespace
