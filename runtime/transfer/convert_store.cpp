@@ -10,7 +10,7 @@ namespace nv {
 
 namespace {
 
-// 10^0 .. 10^27 are exact in the extended format, so a table gives nv_dpowuw's bits.
+// 10^0 .. 10^27 are exact in the extended format, so a table gives dpowuw's bits.
 constexpr int kExactPowers = 28;
 constexpr std::array<Extended, kExactPowers> make_powers() {
   std::array<Extended, kExactPowers> p{};
@@ -53,7 +53,7 @@ double scale(double value, std::int32_t n) {
 
 Extended nv_power_of_ten(std::uint32_t n) {
   if (n < static_cast<std::uint32_t>(kExactPowers)) return kPowers[n];
-  return nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+  return dpowuw(10.0, static_cast<std::int32_t>(n));
 }
 
 // Stored even after a scan set a status: the element then takes the digits gathered.

@@ -115,7 +115,7 @@ void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
   if (i == 1) dst[0] = static_cast<char>('0' + v % 10);
 }
 
-// nv_dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
+// dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
 Extended ten_to(std::int32_t n);
 
 void load_marker() {
@@ -478,7 +478,7 @@ struct PowerTable {
   // comparing it with the extended bounds would.
   EstimateBounds bounds[kPowerCount];
   constexpr PowerTable() : p(), bounds() {
-    // 10^n for 0 <= n <= -kLowestPower, each by nv_dpowuw's steps (the squarings of 10 and
+    // 10^n for 0 <= n <= -kLowestPower, each by dpowuw's steps (the squarings of 10 and
     // the products in the same order), so with its bits; the squarings are shared, which
     // keeps the evaluation within the compilers' constant-evaluation limits.
     Extended squares[kSquarings] = {};
@@ -511,10 +511,10 @@ constexpr const PowerTable& powers() {
   return kPowerTable;
 }
 
-// The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
+// The table's entries from 10^0 up are dpowuw's own results, bit for bit.
 Extended ten_to(std::int32_t n) {
   if (n <= kHighestPower) return powers()[n];
-  return nv_dpowuw(10.0, n);
+  return dpowuw(10.0, n);
 }
 
 // The estimate as its formula gives it, with the library logarithm, corrected next to a

@@ -8,7 +8,7 @@
 namespace nv {
 
 // x to the power n: each square and product rounded to a 64-bit significand, in this order.
-Extended nv_dpowuw(double x, std::int32_t n) {
+Extended dpowuw(double x, std::int32_t n) {
   std::uint32_t bits = static_cast<std::uint32_t>(n);
   Extended base = x;
   Extended result = (bits & 1u) ? base : static_cast<Extended>(1.0);

@@ -165,8 +165,8 @@ std::int32_t ascii_to_long(const char* text);
 std::int32_t nv_recover_error();
 std::int32_t delimitr(std::uint8_t c);
 const double* ascii_to_float(DecScan* scan);
-Extended nv_dpowuw(double x, std::int32_t n);
-// 10^n as nv_dpowuw(10.0, n) gives it (a table where that is exact).
+Extended dpowuw(double x, std::int32_t n);
+// 10^n as dpowuw(10.0, n) gives it (a table where that is exact).
 Extended nv_power_of_ten(std::uint32_t n);
 // Above this the extended 10^n is an infinity.
 constexpr std::uint32_t kMaxFinitePowerOfTen = 4932;

@@ -301,11 +301,11 @@ TEST(StoreNumeric, SavesTheScaledValueOnlyForARepeat) {
 TEST(PowerOfTen, TableAgreesWithTheSquaringPower) {
   for (std::uint32_t n = 0; n < 40; ++n) {
     nv::Extended a = nv::nv_power_of_ten(n);
-    nv::Extended b = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+    nv::Extended b = nv::dpowuw(10.0, static_cast<std::int32_t>(n));
     EXPECT_EQ(0, std::memcmp(&a, &b, 10)) << n;
   }
-  nv::Extended top = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen));
-  nv::Extended over = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
+  nv::Extended top = nv::dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen));
+  nv::Extended over = nv::dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
   const nv::Extended infinity = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(top < infinity);
   EXPECT_TRUE(infinity == over);
