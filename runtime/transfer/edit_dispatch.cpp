@@ -27,7 +27,7 @@ void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
   } else if (is_integer_item(kind)) {
     i_fmt_output(f, kind, element, kListMinDigits);
   } else if (is_real_item(kind)) {
-    nv_g_fmt_output(f, kind, element);
+    g_fmt_output(f, kind, element);
   } else {
     nv_set_iostat(kStatusBadCode);
   }
@@ -47,19 +47,19 @@ void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* eleme
                    kind == kFlagChar ? length : 0);
       break;
     case kEditD:
-      nv_e_fmt_output(f, kind, element, 'D');
+      e_fmt_output(f, kind, element, 'D');
       break;
     case kEditE:
-      nv_e_fmt_output(f, kind, element, 'E');
+      e_fmt_output(f, kind, element, 'E');
       break;
     case kEditES:
-      nv_es_fmt_output(f, kind, element);
+      es_fmt_output(f, kind, element);
       break;
     case kEditEN:
-      nv_en_fmt_output(f, kind, element);
+      en_fmt_output(f, kind, element);
       break;
     case kEditF:
-      nv_f_fmt_output(f, kind, element);
+      f_fmt_output(f, kind, element);
       break;
     case kEditG:
       g_by_type(unit, f, kind, element, length);

@@ -155,7 +155,7 @@ bool load_real(FmtFlag kind, const void* element) {
   }
   conv.value = v;
   conv.working = v;
-  conv.x = nv_estimate_exponent(v);
+  conv.x = estimate_exponent(v);
   return true;
 }
 
@@ -531,7 +531,7 @@ std::int32_t estimate_by_logarithm(double a) {
 
 }  // namespace
 
-std::int32_t nv_estimate_exponent(double value) {
+std::int32_t estimate_exponent(double value) {
   const double a = std::fabs(value);
   if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
   // Away from the powers of ten the estimate is the true exponent: floor(log10 a) + 1.
@@ -553,18 +553,18 @@ std::int32_t nv_estimate_exponent(double value) {
   return n + 1;
 }
 
-void nv_e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
+void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
   if (!load_real(kind, element)) return;
   e_form(f, default_letter);
 }
 
-void nv_es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   EditFmt scientific = f;
   scientific.k = 1;
-  nv_e_fmt_output(scientific, kind, element, 'E');
+  e_fmt_output(scientific, kind, element, 'E');
 }
 
-void nv_en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   if (!load_real(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
@@ -586,7 +586,7 @@ void nv_en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   put_exponent_form(f, blanks, false, placed, k, 0, exponent, 'E');
 }
 
-void nv_f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   if (!load_real(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
@@ -628,7 +628,7 @@ void nv_f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   nv_field_flush(&field);
 }
 
-void nv_g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   if (!load_real(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;

@@ -283,17 +283,17 @@ constexpr std::int32_t kMaxDumpItemSize = 24;
 
 // The decimal exponent X of |value| = 0.ddd x 10^X, as estimated before digit generation:
 // right, or one too small.
-std::int32_t nv_estimate_exponent(double value);
+std::int32_t estimate_exponent(double value);
 // Exactly whether a (finite, at least 1) is at least 10^n, for 0 <= n <= kMaxPow10Compare.
 constexpr std::int32_t kMaxPow10Compare = 330;
 bool at_least_pow10(double a, std::int32_t n);
 
 // The editings behind nv_edit_output, each on one element of type kind by the edit record f.
-void nv_e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter);
-void nv_es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
-void nv_en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
-void nv_f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
-void nv_g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter);
+void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits);
 void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,

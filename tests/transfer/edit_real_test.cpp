@@ -187,7 +187,7 @@ TEST(EditReal, EstimateFollowsItsFormula) {
       {0.100003, 0},
   };
   for (const EstimateCase& c : cases) {
-    EXPECT_EQ(nv::nv_estimate_exponent(c.value), c.x) << c.value;
+    EXPECT_EQ(nv::estimate_exponent(c.value), c.x) << c.value;
   }
 }
 
@@ -218,7 +218,7 @@ TEST(EditReal, EstimateIsNeverTooLargeNearPowersOfTen) {
     }
     for (double a : near) {
       if (a == 0.0) continue;
-      const std::int32_t x = nv::nv_estimate_exponent(a);
+      const std::int32_t x = nv::estimate_exponent(a);
       const std::int32_t exact = true_exponent(a);
       EXPECT_LE(x, exact) << a;
       EXPECT_GE(x, exact - 1) << a;
@@ -283,7 +283,7 @@ TEST(EditReal, EstimateMatchesTheLogarithmForEveryBinade) {
   for (double a : values) {
     if (a == 0.0) continue;
     const std::int32_t expected = estimate_by_logarithm_only(a);
-    if (nv::nv_estimate_exponent(a) != expected || nv::nv_estimate_exponent(-a) != expected) {
+    if (nv::estimate_exponent(a) != expected || nv::estimate_exponent(-a) != expected) {
       ADD_FAILURE() << a << " (bits " << std::bit_cast<std::uint64_t>(a) << ")";
       if (++mismatches == 10) break;
     }
