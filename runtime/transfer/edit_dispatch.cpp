@@ -35,8 +35,8 @@ void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
 
 }  // namespace
 
-void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
-                    std::int32_t length) {
+void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+                 std::int32_t length) {
   // Outside a statement there is no record to edit into.
   if (nv_iostat != kStatusOk || unit == nullptr) return;
   if (unit->record_pos > unit->record_length) fill_to_position();

@@ -52,7 +52,7 @@ std::int32_t put_elements(const void* p, std::int32_t count, std::int32_t size,
     } else {
       nv_fmt_list_process(&nv_output_fmt);
     }
-    nv_edit_output(nv_curfcb, nv_output_fmt, flag, bytes + static_cast<std::int64_t>(i) * size);
+    edit_output(nv_curfcb, nv_output_fmt, flag, bytes + static_cast<std::int64_t>(i) * size);
   }
   return nv_iostat;
 }
@@ -79,15 +79,15 @@ std::int32_t put_complex(const void* p, std::int32_t count, std::int32_t part_si
       margin_check(2 * form.w + kComplexExtra);
       nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>(" ("), 2);
       nv_fmtflag[kFlagComplexList] = 1;
-      nv_edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
       nv_put_fmt_byte(',');
-      nv_edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
       nv_put_fmt_byte(')');
     } else {
       nv_fmt_list_process(&nv_output_fmt);
-      nv_edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
       nv_fmt_list_process(&nv_output_fmt);
-      nv_edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
     }
   }
   nv_fmtflag[kFlagComplexList] = 0;
@@ -156,8 +156,8 @@ std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count) {
     } else {
       nv::nv_fmt_list_process(&nv::nv_output_fmt);
     }
-    nv::nv_edit_output(nv::nv_curfcb, nv::nv_output_fmt, nv::kFlagChar,
-                       p + static_cast<std::int64_t>(i) * length, length);
+    nv::edit_output(nv::nv_curfcb, nv::nv_output_fmt, nv::kFlagChar,
+                    p + static_cast<std::int64_t>(i) * length, length);
   }
   return nv::nv_iostat;
 }

@@ -249,8 +249,8 @@ void a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text, s
 void nv_output_fill(std::uint8_t c, std::int32_t count);
 // Edits one element into unit's record by the edit record f; kind is the item's type flag
 // (kFlagInt4, ...; a complex item's part type), length a CHARACTER element's length.
-void nv_edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
-                    std::int32_t length = 0);
+void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+                 std::int32_t length = 0);
 extern char nv_pfill;
 
 // List-directed edit forms: field widths, digit counts and exponent digits by item type.
@@ -288,7 +288,7 @@ std::int32_t estimate_exponent(double value);
 constexpr std::int32_t kMaxPow10Compare = 330;
 bool at_least_pow10(double a, std::int32_t n);
 
-// The editings behind nv_edit_output, each on one element of type kind by the edit record f.
+// The editings behind edit_output, each on one element of type kind by the edit record f.
 void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter);
 void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);

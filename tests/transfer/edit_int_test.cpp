@@ -28,7 +28,7 @@ std::int32_t edit_one(const Case& c, bool plus = false) {
   nvtest::begin_list_write(nvtest::kFileUnit);
   nv::nv_fmtflag[nv::kFlagPlusSign] = plus ? 1 : 0;
   // Little-endian: the low bytes of the 64-bit value are the element of any width.
-  nv::nv_edit_output(nv::nv_curfcb, c.f, c.type, &c.value);
+  nv::edit_output(nv::nv_curfcb, c.f, c.type, &c.value);
   const std::int32_t status = nv::nv_iostat;
   nv_otdnf();
   return status;
@@ -138,7 +138,7 @@ TEST(EditInteger, AEditingOfANumericItemWritesItsBytes) {
   } cases[] = {{0, "ABCD"}, {6, "  ABCD"}, {2, "AB"}};
   for (const auto& c : cases) {
     nvtest::begin_list_write(nvtest::kFileUnit);
-    nv::nv_edit_output(nv::nv_curfcb, fmt(nv::kEditA, c.w, 0), kFlagInt4, &value);
+    nv::edit_output(nv::nv_curfcb, fmt(nv::kEditA, c.w, 0), kFlagInt4, &value);
     EXPECT_EQ(nv_otdnf(), 0);
   }
   const std::vector<std::string> records = unit.records();

@@ -24,7 +24,7 @@ EditFmt fmt(std::uint8_t kind, int w, int d, char letter = 0, int e = 2, int k =
 // One WRITE whose single element is edited by f; returns the status after the edit.
 std::int32_t edit_real8(const EditFmt& f, double value) {
   nvtest::begin_list_write(nvtest::kFileUnit);
-  nv::nv_edit_output(nv::nv_curfcb, f, nv::kFlagReal8, &value);
+  nv::edit_output(nv::nv_curfcb, f, nv::kFlagReal8, &value);
   const std::int32_t status = nv::nv_iostat;
   nv_otdnf();
   return status;
@@ -157,7 +157,7 @@ TEST(EditReal, RealEditingOfAnIntegerIsRefused) {
   for (std::uint8_t kind : {nv::kEditE, nv::kEditD, nv::kEditF, nv::kEditES, nv::kEditEN}) {
     nvtest::begin_list_write(nvtest::kFileUnit);
     const std::int32_t value = 1;
-    nv::nv_edit_output(nv::nv_curfcb, fmt(kind, 10, 3), nv::kFlagInt4, &value);
+    nv::edit_output(nv::nv_curfcb, fmt(kind, 10, 3), nv::kFlagInt4, &value);
     EXPECT_EQ(nv_otdnf(), nv::kStatusBadKind) << int(kind);
   }
   EXPECT_BYTES_EQ("", nvtest::without_line_ends(unit.bytes()));
