@@ -12,7 +12,7 @@ std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t l
     const std::int32_t field_length = family.kind == kRepeatChar ? length : element_size;
     for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
       for (std::int32_t part = 0; part < parts && nv_iostat == 0; ++part) {
-        nv_edited_input(item, i * parts + part, field_length);
+        edited_input(item, i * parts + part, field_length);
       }
     }
     return nv_iostat;

@@ -176,7 +176,7 @@ void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int3
 std::int64_t nvtruncu_(Extended x);
 // The element conversion of a formatted READ (the edited-field dispatcher). length is the
 // element length of a CHARACTER item and the element (or complex part) size otherwise.
-void nv_edited_input(void* item, std::int32_t index, std::int32_t length);
+void edited_input(void* item, std::int32_t index, std::int32_t length);
 
 // The list-directed scanner's shared state and steps.
 constexpr std::int32_t kScanLimit = 80;  // characters one scan call may consume
