@@ -74,7 +74,7 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   }
   const std::int32_t spare = w - field - (sign != 0 ? 1 : 0);
   if (spare < 0) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   OutField out;
@@ -94,7 +94,7 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   }
   if (i == 1) text[0] = static_cast<char>('0' + rest);
   field_put_block(&out, text, digits);
-  nv_field_flush(&out);
+  field_flush(&out);
 }
 
 void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
@@ -108,7 +108,7 @@ void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   out.length = 0;
   field_fill(&out, ' ', f.w - 1);
   field_put(&out, truth ? "T" : "F", 1);
-  nv_field_flush(&out);
+  field_flush(&out);
 }
 
 void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
@@ -116,7 +116,7 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
   const std::int32_t w = f.w;
   const std::int32_t m = f.d;
   if (m > w) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   const std::int32_t size = item_size(kind);
@@ -135,7 +135,7 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
     text[digits++] = kDigitChars[g];
   }
   if (digits > w) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   const std::int32_t field = m > digits ? m : digits;
@@ -144,7 +144,7 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
   field_fill(&out, ' ', w - field);
   field_fill(&out, '0', field - digits);
   field_put(&out, text, digits);
-  nv_field_flush(&out);
+  field_flush(&out);
 }
 
 void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
@@ -169,7 +169,7 @@ void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
   } else if (w > 0) {
     field_put(&out, text + all - w, w);
   }
-  nv_field_flush(&out);
+  field_flush(&out);
 }
 
 }  // namespace nv

@@ -349,7 +349,7 @@ void put_exponent_form(const EditFmt& f, std::int32_t blanks, bool lead_zero, st
                        std::int32_t before_point, std::int32_t leading_zeros, std::int32_t exponent,
                        char letter) {
   if (!exponent_fits(f, blanks, exponent)) {
-    nv_output_fill('*', f.w);
+    output_fill('*', f.w);
     return;
   }
   OutField field;
@@ -359,7 +359,7 @@ void put_exponent_form(const EditFmt& f, std::int32_t blanks, bool lead_zero, st
   if (lead_zero) field_put(&field, "0", 1);
   put_placed(&field, placed, before_point, leading_zeros);
   put_exponent(&field, f, exponent, letter);
-  nv_field_flush(&field);
+  field_flush(&field);
 }
 
 // E editing of the loaded element (digits already generated when the G form chose it).
@@ -368,7 +368,7 @@ void e_form(const EditFmt& f, char default_letter) {
   const std::int32_t d = f.d;
   const std::int32_t k = f.k;
   if (conv.x == kExponentMarker || k <= -d || k > d + 1) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   if (d > kMaxEditDigits) {
@@ -569,7 +569,7 @@ void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   if (conv.x == kExponentMarker) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   if (d > kMaxEditDigits) {
@@ -591,7 +591,7 @@ void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   if (conv.x == kExponentMarker) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   generate(d + conv.x + f.k);
@@ -607,7 +607,7 @@ void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   const bool lead_zero = blanks > 0 && before_point == 0;
   if (lead_zero) --blanks;
   if (blanks < 0) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   if (placed > kMaxEditDigits) {
@@ -625,7 +625,7 @@ void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
     field_put(&field, ".", 1);
     field_fill(&field, '0', d);
   }
-  nv_field_flush(&field);
+  field_flush(&field);
 }
 
 void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
@@ -650,7 +650,7 @@ void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   const bool lead_zero = blanks != 0 && x == 0;
   if (lead_zero) --blanks;
   if (blanks < 0) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   OutField field;
@@ -660,7 +660,7 @@ void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   if (lead_zero) field_put(&field, "0", 1);
   put_placed(&field, placed, x, 0);
   field_fill(&field, ' ', trailer);
-  nv_field_flush(&field);
+  field_flush(&field);
 }
 
 }  // namespace nv

@@ -43,7 +43,7 @@ void a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
   }
   // The width is an unsigned 16-bit field, as on input.
   const std::int32_t n = f.w != 0 ? static_cast<std::uint16_t>(f.w) : length;
-  if (n > length) nv_output_fill(' ', n - length);
+  if (n > length) output_fill(' ', n - length);
   char delim = 0;
   if (nv_fmtflag[kFlagListDirected] != 0 && unit != nullptr) {
     if (unit->form_flags & kFormDelimQuote) {

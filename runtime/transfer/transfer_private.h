@@ -246,7 +246,7 @@ std::int32_t margin_check(std::int32_t width);
 // A editing of a CHARACTER element of length characters, or of element length of a numeric
 // or logical item stored at text.
 void a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text, std::int32_t length);
-void nv_output_fill(std::uint8_t c, std::int32_t count);
+void output_fill(std::uint8_t c, std::int32_t count);
 // Edits one element into unit's record by the edit record f; kind is the item's type flag
 // (kFlagInt4, ...; a complex item's part type), length a CHARACTER element's length.
 void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
@@ -301,17 +301,17 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
 void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element);
 
 // A field gathered in local storage so that it leaves in as few transfers as possible.
-// Blank fills follow nv_output_fill's rule for complex parts.
+// Blank fills follow output_fill's rule for complex parts.
 constexpr std::int32_t kOutFieldRoom = 320;
 static_assert(kOutFieldRoom >= kFieldCopy);
 struct OutField {
   std::int32_t length;
   std::uint8_t bytes[kOutFieldRoom];
 };
-void nv_field_flush(OutField* field);
+void field_flush(OutField* field);
 // The general cases of the two below: a dropped blank fill, or a run the field cannot hold.
-void nv_field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count);
-void nv_field_put_slow(OutField* field, const char* text, std::int32_t n);
+void field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count);
+void field_put_slow(OutField* field, const char* text, std::int32_t n);
 // Short runs go in as one fixed-size block, which compiles to a few stores instead of a
 // library call: the bytes past the field's length are scratch, never sent, so writing over
 // them changes no output.
@@ -330,7 +330,7 @@ inline void field_fill(OutField* field, std::uint8_t c, std::int32_t count) {
       return;
     }
   }
-  nv_field_fill_slow(field, c, count);
+  field_fill_slow(field, c, count);
 }
 inline void field_put(OutField* field, const char* text, std::int32_t n) {
   if (n <= 0) return;
@@ -339,7 +339,7 @@ inline void field_put(OutField* field, const char* text, std::int32_t n) {
     field->length += n;
     return;
   }
-  nv_field_put_slow(field, text, n);
+  field_put_slow(field, text, n);
 }
 // field_put for a text whose storage holds at least kFieldBlock bytes (those past n are
 // read but never sent).
