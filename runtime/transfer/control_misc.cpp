@@ -17,7 +17,7 @@ void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* stat
   nv_fmtflag[kFlagBlankZero] = nv_curfcb->blank_zero_flag;
   state->k = 0;
   if (fmt_len != 0) {
-    nv_fmt_start(fmt, fmt_len);
+    fmt_start(fmt, fmt_len);
   } else {
     nv_fmtflag[kFlagListDirected] = 1;
   }

@@ -106,7 +106,7 @@ std::int32_t nv_indnf(void) {
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;
-  if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_input_fmt);
+  if (!nv_fmtflag[kFlagListDirected]) fmt_list_process(&nv_input_fmt);
   if (f->sequential_flag || f->transparent_flag) end_input_record();
   if (nv_repeat_pointer != nullptr || nvrep_char_alloc != 0) {
     if (nv_repeat_pointer != nullptr) nv_free(nv_repeat_pointer);

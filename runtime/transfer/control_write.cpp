@@ -90,7 +90,7 @@ std::int32_t nv_otdnf(void) {
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;
-  if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_output_fmt);
+  if (!nv_fmtflag[kFlagListDirected]) fmt_list_process(&nv_output_fmt);
   if (f->nonadvance_flag && f->cc_flag) f->record_start_flag = 0;
   if (f->sequential_flag || f->transparent_flag) end_output_record();
   nv_release_fcb();

@@ -4,7 +4,7 @@
 namespace nv {
 
 void edited_input(void* item, std::int32_t index, std::int32_t length) {
-  nv_fmt_list_process(&nv_input_fmt);
+  fmt_list_process(&nv_input_fmt);
   if (nv_iostat != 0) return;
   switch (nv_input_fmt.kind) {
     case kEditA:

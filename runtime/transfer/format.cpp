@@ -232,13 +232,13 @@ void open_group(std::int32_t code_pos) {
 
 }  // namespace
 
-void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len) {
+void fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len) {
   g_fmt = Interpreter{};
   g_fmt.fmt = fmt;
   g_fmt.length = fmt_len;
 }
 
-void nv_fmt_list_process(EditFmt* s) {
+void fmt_list_process(EditFmt* s) {
   bool reverted = false;
   bool stop = false;
   while (nv_iostat == 0 && !stop) {

@@ -50,7 +50,7 @@ std::int32_t put_elements(const void* p, std::int32_t count, std::int32_t size,
     if (list_directed()) {
       margin_check(form.w);
     } else {
-      nv_fmt_list_process(&nv_output_fmt);
+      fmt_list_process(&nv_output_fmt);
     }
     edit_output(nv_curfcb, nv_output_fmt, flag, bytes + static_cast<std::int64_t>(i) * size);
   }
@@ -84,9 +84,9 @@ std::int32_t put_complex(const void* p, std::int32_t count, std::int32_t part_si
       edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
       nv_put_fmt_byte(')');
     } else {
-      nv_fmt_list_process(&nv_output_fmt);
+      fmt_list_process(&nv_output_fmt);
       edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
-      nv_fmt_list_process(&nv_output_fmt);
+      fmt_list_process(&nv_output_fmt);
       edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
     }
   }
@@ -154,7 +154,7 @@ std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count) {
     if (nv::list_directed()) {
       nv::margin_check(length);
     } else {
-      nv::nv_fmt_list_process(&nv::nv_output_fmt);
+      nv::fmt_list_process(&nv::nv_output_fmt);
     }
     nv::edit_output(nv::nv_curfcb, nv::nv_output_fmt, nv::kFlagChar,
                     p + static_cast<std::int64_t>(i) * length, length);

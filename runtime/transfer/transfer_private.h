@@ -140,8 +140,8 @@ void nv_init_internal(const InternalFile* file, EditFmt* state);
 
 // ---- Format interpreter ------------------------------------------------------------------
 // Starts the interpreter on a statement's encoded format.
-void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len);
-void nv_fmt_list_process(EditFmt* state);
+void fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len);
+void fmt_list_process(EditFmt* state);
 // Moves the current record to column target (T, TL, TR, X): on input by stepping back and
 // skipping, on output over the text already written or into the blank gap that the next
 // field writes out.
