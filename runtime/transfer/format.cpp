@@ -273,8 +273,8 @@ void fmt_list_process(EditFmt* s) {
       case kCodeTab: {
         std::int16_t n;
         if (next_word(&n)) {
-          nv_fmt_position(static_cast<std::int32_t>(static_cast<std::uint32_t>(f->tab_origin) +
-                                                    static_cast<std::uint16_t>(n) - 1u));
+          fmt_position(static_cast<std::int32_t>(static_cast<std::uint32_t>(f->tab_origin) +
+                                                 static_cast<std::uint16_t>(n) - 1u));
         }
         break;
       }
@@ -330,7 +330,7 @@ void fmt_list_process(EditFmt* s) {
         std::int32_t target = f->record_pos + static_cast<std::int8_t>(n);
         if (f->eor_state) --target;
         if (target < 0) target = 0;
-        nv_fmt_position(target);
+        fmt_position(target);
         break;
       }
       case kCodeBZ:

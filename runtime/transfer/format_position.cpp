@@ -75,7 +75,7 @@ void output_position(std::int32_t target) {
 
 }  // namespace
 
-void nv_fmt_position(std::int32_t target) {
+void fmt_position(std::int32_t target) {
   Fcb* f = nv_curfcb;
   if (f == nullptr || nv_iostat != 0) return;
   if (target < f->tab_origin) target = f->tab_origin;

@@ -145,7 +145,7 @@ void fmt_list_process(EditFmt* state);
 // Moves the current record to column target (T, TL, TR, X): on input by stepping back and
 // skipping, on output over the text already written or into the blank gap that the next
 // field writes out.
-void nv_fmt_position(std::int32_t target);
+void fmt_position(std::int32_t target);
 // Exponent digits of a descriptor that gives no exponent width.
 constexpr std::int16_t kDefaultExponentDigits = 2;
 
