@@ -5,7 +5,7 @@
 
 namespace nv {
 
-void nv_free_logical(void* item, std::int32_t index) {
+void free_logical(void* item, std::int32_t index) {
   if (nv_iostat != 0) return;
   std::uint8_t c = nv_crrnt_char;
   if (c == '.') c = static_cast<std::uint8_t>(nv_get_fmt_byte());
@@ -33,7 +33,7 @@ void nv_free_logical(void* item, std::int32_t index) {
 namespace {
 
 void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
-  nv_free_logical(item, index);
+  free_logical(item, index);
 }
 
 constexpr InputFamily kLogical{kRepeatLogical, logical_value, nv_repeat_logical_store, false};

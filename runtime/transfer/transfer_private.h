@@ -216,7 +216,7 @@ void check_separator();
 // Scans one numeric value and stores it into element index of item by the item's kind;
 // scanned: its leading digits are already in nv_dec_scan (kValueScanned).
 void nv_free_number(void* item, std::int32_t index, bool scanned);
-void nv_free_logical(void* item, std::int32_t index);
+void free_logical(void* item, std::int32_t index);
 void char_free_fmt_input(char* destination, std::int32_t length);
 // Stores the saved repeat value into element index, by the item family (length: the
 // element length of a CHARACTER item).
