@@ -8,7 +8,7 @@ namespace nv {
 namespace {
 
 void complex_part(void* item, std::int32_t part, double* saved) {
-  nv_free_number(item, part, false);
+  free_number(item, part, false);
   // The part's numeric repeat value becomes a part of the complex repeat value.
   if (nv_rep_cnt != 0) *saved = nv_repeat_numeric;
 }

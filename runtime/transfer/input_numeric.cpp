@@ -7,7 +7,7 @@
 namespace nv {
 
 // Integer items read a real number too: it is range-tested and truncated by the store.
-void nv_free_number(void* item, std::int32_t index, bool scanned) {
+void free_number(void* item, std::int32_t index, bool scanned) {
   if (nv_iostat != 0) return;
   DecScan* scan = &nv_dec_scan;
   if (!scanned) {  // else the repeat-count probe already scanned the integer part
@@ -47,7 +47,7 @@ void nv_free_number(void* item, std::int32_t index, bool scanned) {
 namespace {
 
 void number_value(void* item, std::int32_t index, std::int32_t, bool scanned) {
-  nv_free_number(item, index, scanned);
+  free_number(item, index, scanned);
 }
 
 constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store, true};

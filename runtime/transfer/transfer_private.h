@@ -207,7 +207,7 @@ enum NextValue : std::int32_t {
   kValue = 1,         // a value starts at the look-ahead
   kValueScanned = 2,  // a value whose leading digits the repeat-count probe left in nv_dec_scan
 };
-// keep_scan: the value starts with nv_free_number's digit scan, so a probe's scan may stay.
+// keep_scan: the value starts with free_number's digit scan, so a probe's scan may stay.
 NextValue next_value(bool keep_scan);
 // True when the digit scan of a repeat-count probe was kept as the value's own first scan
 // (only with keep_scan).
@@ -215,7 +215,7 @@ bool scan_repeat(bool keep_scan);
 void check_separator();
 // Scans one numeric value and stores it into element index of item by the item's kind;
 // scanned: its leading digits are already in nv_dec_scan (kValueScanned).
-void nv_free_number(void* item, std::int32_t index, bool scanned);
+void free_number(void* item, std::int32_t index, bool scanned);
 void free_logical(void* item, std::int32_t index);
 void char_free_fmt_input(char* destination, std::int32_t length);
 // Stores the saved repeat value into element index, by the item family (length: the
@@ -234,7 +234,7 @@ struct InputFamily {
   RepeatType kind;
   ElementValue value;
   ElementInput repeat;
-  bool keeps_probe_scan;  // value starts with nv_free_number's digit scan
+  bool keeps_probe_scan;  // value starts with free_number's digit scan
 };
 // The element loop of an item: list-directed or through the edited-field dispatcher
 // (parts elements of element_size each per element).
