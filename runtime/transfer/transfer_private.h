@@ -136,7 +136,7 @@ struct InternalFile {
   char* storage;
   std::int32_t record_length;
 };
-void nv_init_internal(const InternalFile* file, EditFmt* state);
+void init_internal(const InternalFile* file, EditFmt* state);
 
 // ---- Format interpreter ------------------------------------------------------------------
 // Starts the interpreter on a statement's encoded format.
