@@ -100,5 +100,5 @@ constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store, 
 extern "C" std::int32_t nv_inchr(char* p, std::int32_t length, std::int32_t count) {
   nv::ntznumf();
   nv::nv_fmtflag[nv::kFlagChar] = 1;
-  return nv::nv_input_item(nv::kCharacter, p, length, count, 1, length);
+  return nv::input_item(nv::kCharacter, p, length, count, 1, length);
 }

@@ -44,7 +44,7 @@ std::int32_t complex_item(FmtFlag part_kind, void* item, std::int32_t count, std
   ntznumf();
   nv_fmtflag[kFlagComplex] = 1;
   nv_fmtflag[part_kind] = 1;
-  return nv_input_item(kComplex, item, 0, count, 2, size);
+  return input_item(kComplex, item, 0, count, 2, size);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 namespace nv {
 
-std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t length,
-                           std::int32_t count, std::int32_t parts, std::int32_t element_size) {
+std::int32_t input_item(const InputFamily& family, void* item, std::int32_t length,
+                        std::int32_t count, std::int32_t parts, std::int32_t element_size) {
   if (nv_fmtflag[kFlagListDirected] == 0) {
     const std::int32_t field_length = family.kind == kRepeatChar ? length : element_size;
     for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {

@@ -41,7 +41,7 @@ constexpr InputFamily kLogical{kRepeatLogical, logical_value, nv_repeat_logical_
 std::int32_t logical_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
   ntznumf();
   nv_fmtflag[kind] = 1;
-  return nv_input_item(kLogical, item, 0, count, 1, size);
+  return input_item(kLogical, item, 0, count, 1, size);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_s
 std::int32_t numeric_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
   ntznumf();
   nv_fmtflag[kind] = 1;
-  return nv_input_item(kNumeric, item, 0, count, 1, size);
+  return input_item(kNumeric, item, 0, count, 1, size);
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ struct InputFamily {
 };
 // The element loop of an item: list-directed or through the edited-field dispatcher
 // (parts elements of element_size each per element).
-std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t length,
-                           std::int32_t count, std::int32_t parts, std::int32_t element_size);
+std::int32_t input_item(const InputFamily& family, void* item, std::int32_t length,
+                        std::int32_t count, std::int32_t parts, std::int32_t element_size);
 
 // ---- List-directed output and output conversion ------------------------------------------
 std::int32_t margin_check(std::int32_t width);
