@@ -143,7 +143,7 @@ void check_power(std::uint32_t n) {
   nv::Extended want = power(10.0, n);
   nv::Extended got = nv::dpowuw(10.0, static_cast<std::int32_t>(n));
   require(std::memcmp(&want, &got, 10) == 0, "10^n differs from the squarings", n);
-  got = nv::nv_power_of_ten(n);
+  got = nv::power_of_ten(n);
   require(std::memcmp(&want, &got, 10) == 0, "the power table differs from the squarings", n);
 }
 

@@ -67,7 +67,7 @@ const double* ascii_to_float(DecScan* scan) {
   }
   if (fraction_digits != 0) {
     acc = static_cast<double>(static_cast<Extended>(acc) /
-                              nv_power_of_ten(static_cast<std::uint32_t>(fraction_digits)));
+                              power_of_ten(static_cast<std::uint32_t>(fraction_digits)));
   }
   g_mantissa = negative ? -acc : acc;
   return &g_mantissa;

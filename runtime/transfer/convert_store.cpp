@@ -44,21 +44,21 @@ double scale(double value, std::int32_t n) {
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
   }
-  Extended power = nv_power_of_ten(magnitude);
+  Extended power = power_of_ten(magnitude);
   Extended v = value;
   return static_cast<double>(n > 0 ? v / power : v * power);
 }
 
 }  // namespace
 
-Extended nv_power_of_ten(std::uint32_t n) {
+Extended power_of_ten(std::uint32_t n) {
   if (n < static_cast<std::uint32_t>(kExactPowers)) return kPowers[n];
   return dpowuw(10.0, static_cast<std::int32_t>(n));
 }
 
 // Stored even after a scan set a status: the element then takes the digits gathered.
-void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
-                      std::int32_t repeat, double* saved) {
+void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
+                   std::int32_t repeat, double* saved) {
   double v = scale(*value, n);
   if (repeat != 0) *saved = v;
   const std::uint8_t* flags = nv_fmtflag;

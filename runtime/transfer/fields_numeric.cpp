@@ -71,7 +71,7 @@ void nv_real_field(void* item, std::int32_t index) {
   std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                              static_cast<std::uint32_t>(exponent));
   double unused = 0.0;
-  nv_store_numeric(&mantissa, n, item, index, 0, &unused);
+  store_numeric(&mantissa, n, item, index, 0, &unused);
 }
 
 bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value) {

@@ -41,7 +41,7 @@ void free_number(void* item, std::int32_t index, bool scanned) {
   // n = f - x wraps like the 32-bit subtraction it is.
   const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                                    static_cast<std::uint32_t>(exponent));
-  nv_store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
 }
 
 namespace {

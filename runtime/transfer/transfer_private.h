@@ -167,11 +167,11 @@ std::int32_t delimitr(std::uint8_t c);
 const double* ascii_to_float(DecScan* scan);
 Extended dpowuw(double x, std::int32_t n);
 // 10^n as dpowuw(10.0, n) gives it (a table where that is exact).
-Extended nv_power_of_ten(std::uint32_t n);
+Extended power_of_ten(std::uint32_t n);
 // Above this the extended 10^n is an infinity.
 constexpr std::uint32_t kMaxFinitePowerOfTen = 4932;
-void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
-                      std::int32_t repeat, double* saved);
+void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
+                   std::int32_t repeat, double* saved);
 // Truncation toward zero with the x87's result for NaN and out-of-range values.
 std::int64_t nvtruncu_(Extended x);
 // The element conversion of a formatted READ (the edited-field dispatcher). length is the
