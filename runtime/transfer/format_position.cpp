@@ -24,7 +24,7 @@ void back_to_record_start() {
     if (b == kCR) {
       // The previous record's CR, and its LF if it has one, stay behind us.
       nv_get_byte();
-      nv_take_line_feed();
+      take_line_feed();
       break;
     }
   }

@@ -31,7 +31,7 @@ void output_fill(std::uint8_t c, std::int32_t count) {
 }
 
 void field_flush(OutField* field) {
-  if (field->length > 0) nv_put_field_bytes(field->bytes, field->length);
+  if (field->length > 0) put_field_bytes(field->bytes, field->length);
   field->length = 0;
 }
 

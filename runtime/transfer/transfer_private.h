@@ -107,10 +107,10 @@ extern std::int32_t nv_repeat_length;
 // After the CR that ended a record: takes the next byte if it is the pair's LF, and leaves
 // any other byte for the next record. record_pos counts the byte either way, so columns past
 // the record end are alike for both line ends.
-void nv_take_line_feed();
+void take_line_feed();
 // nv_put_n_fmt_bytes for a source whose storage holds at least kFieldCopy bytes.
 constexpr std::int32_t kFieldCopy = 32;
-void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n);
+void put_field_bytes(const std::uint8_t* source, std::int32_t n);
 void end_input_record();
 void end_output_record();
 void eol_ff();
