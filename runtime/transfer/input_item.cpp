@@ -29,7 +29,7 @@ std::int32_t input_item(const InputFamily& family, void* item, std::int32_t leng
       if (nv_rep_cnt != 0) nv_input_repeat_type = family.kind;
       family.value(item, i, length, next == kValueScanned);
       check_separator();
-      if (nv_recover_error() == 0) break;
+      if (recover_error() == 0) break;
       next = next_value(family.keeps_probe_scan);
       if (next == kNoValue) break;
     }

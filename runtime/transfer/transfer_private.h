@@ -162,7 +162,7 @@ void skip_spaces();
 void init_dec_scan(DecScan* scan);
 void scan_digits(std::int32_t limit, DecScan* scan);
 std::int32_t ascii_to_long(const char* text);
-std::int32_t nv_recover_error();
+std::int32_t recover_error();
 std::int32_t delimitr(std::uint8_t c);
 const double* ascii_to_float(DecScan* scan);
 Extended dpowuw(double x, std::int32_t n);
