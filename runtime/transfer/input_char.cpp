@@ -91,7 +91,7 @@ void char_value(void* item, std::int32_t index, std::int32_t length, bool) {
                       length);
 }
 
-constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store, false};
+constexpr InputFamily kCharacter{kRepeatChar, char_value, repeat_char_store, false};
 
 }  // namespace
 

@@ -38,7 +38,7 @@ void complex_value(void* item, std::int32_t index, std::int32_t, bool) {
   if (nv_rep_cnt != 0) nv_set_iostat(kStatusBadRepeat);
 }
 
-constexpr InputFamily kComplex{kRepeatComplex, complex_value, nv_repeat_complex_store, false};
+constexpr InputFamily kComplex{kRepeatComplex, complex_value, repeat_complex_store, false};
 
 std::int32_t complex_item(FmtFlag part_kind, void* item, std::int32_t count, std::int32_t size) {
   ntznumf();

@@ -36,7 +36,7 @@ void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
   free_logical(item, index);
 }
 
-constexpr InputFamily kLogical{kRepeatLogical, logical_value, nv_repeat_logical_store, false};
+constexpr InputFamily kLogical{kRepeatLogical, logical_value, repeat_logical_store, false};
 
 std::int32_t logical_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
   ntznumf();

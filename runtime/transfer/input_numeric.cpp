@@ -50,7 +50,7 @@ void number_value(void* item, std::int32_t index, std::int32_t, bool scanned) {
   free_number(item, index, scanned);
 }
 
-constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store, true};
+constexpr InputFamily kNumeric{kRepeatNumeric, number_value, repeat_numeric_store, true};
 
 std::int32_t numeric_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
   ntznumf();

@@ -220,10 +220,10 @@ void free_logical(void* item, std::int32_t index);
 void char_free_fmt_input(char* destination, std::int32_t length);
 // Stores the saved repeat value into element index, by the item family (length: the
 // element length of a CHARACTER item).
-void nv_repeat_numeric_store(void* item, std::int32_t index, std::int32_t length);
-void nv_repeat_logical_store(void* item, std::int32_t index, std::int32_t length);
-void nv_repeat_complex_store(void* item, std::int32_t index, std::int32_t length);
-void nv_repeat_char_store(void* item, std::int32_t index, std::int32_t length);
+void repeat_numeric_store(void* item, std::int32_t index, std::int32_t length);
+void repeat_logical_store(void* item, std::int32_t index, std::int32_t length);
+void repeat_complex_store(void* item, std::int32_t index, std::int32_t length);
+void repeat_char_store(void* item, std::int32_t index, std::int32_t length);
 
 // One input item family: its repeat kind, the scan and store of one element's value, and the
 // store of the saved repeat value.
