@@ -8,7 +8,7 @@ void edited_input(void* item, std::int32_t index, std::int32_t length) {
   if (nv_iostat != 0) return;
   switch (nv_input_fmt.kind) {
     case kEditA:
-      nv_char_field(item, index, length);
+      char_field(item, index, length);
       break;
     case kEditD:
     case kEditE:
@@ -28,7 +28,7 @@ void edited_input(void* item, std::int32_t index, std::int32_t length) {
       nv_integer_field(item, index);
       break;
     case kEditL:
-      nv_logical_field(item, index);
+      logical_field(item, index);
       break;
     case kEditZDump:
     case kEditZ:

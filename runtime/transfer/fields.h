@@ -16,9 +16,9 @@ constexpr std::int32_t kStatusQUnformatted = 0x4085;  // error 133
 
 void nv_real_field(void* item, std::int32_t index);
 void nv_integer_field(void* item, std::int32_t index);
-void nv_logical_field(void* item, std::int32_t index);
+void logical_field(void* item, std::int32_t index);
 // length: the element length of a CHARACTER item.
-void nv_char_field(void* item, std::int32_t index, std::int32_t length);
+void char_field(void* item, std::int32_t index, std::int32_t length);
 void nv_radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
 void nv_remaining_count(void* item, std::int32_t index);
 
