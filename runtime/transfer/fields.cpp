@@ -15,17 +15,17 @@ void edited_input(void* item, std::int32_t index, std::int32_t length) {
     case kEditF:
     case kEditEN:
     case kEditES:
-      nv_real_field(item, index);
+      real_field(item, index);
       break;
     case kEditG:
       if (nv_fmtflag[kFlagInt4] || nv_fmtflag[kFlagInt2] || nv_fmtflag[kFlagInt8]) {
-        nv_integer_field(item, index);
+        integer_field(item, index);
       } else {
-        nv_real_field(item, index);
+        real_field(item, index);
       }
       break;
     case kEditI:
-      nv_integer_field(item, index);
+      integer_field(item, index);
       break;
     case kEditL:
       logical_field(item, index);

@@ -14,8 +14,8 @@ constexpr std::int32_t kBitsOctal = 3;
 constexpr std::int32_t kBitsBinary = 1;
 constexpr std::int32_t kStatusQUnformatted = 0x4085;  // error 133
 
-void nv_real_field(void* item, std::int32_t index);
-void nv_integer_field(void* item, std::int32_t index);
+void real_field(void* item, std::int32_t index);
+void integer_field(void* item, std::int32_t index);
 void logical_field(void* item, std::int32_t index);
 // length: the element length of a CHARACTER item.
 void char_field(void* item, std::int32_t index, std::int32_t length);
@@ -28,7 +28,7 @@ inline std::uint8_t field_upper(std::uint8_t c) {
 }
 
 // Stores an integer into element index by the item's integer kind; false for other kinds.
-bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value);
+bool store_field_integer(void* item, std::int32_t index, std::int32_t value);
 
 }  // namespace nv
 

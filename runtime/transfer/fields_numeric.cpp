@@ -42,7 +42,7 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
 
 }  // namespace
 
-void nv_real_field(void* item, std::int32_t index) {
+void real_field(void* item, std::int32_t index) {
   const std::int32_t w = nv_input_fmt.w;
   DecScan scan;
   init_dec_scan(&scan);
@@ -74,7 +74,7 @@ void nv_real_field(void* item, std::int32_t index) {
   store_numeric(&mantissa, n, item, index, 0, &unused);
 }
 
-bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value) {
+bool store_field_integer(void* item, std::int32_t index, std::int32_t value) {
   auto* base = static_cast<unsigned char*>(item);
   if (nv_fmtflag[kFlagInt4]) {
     std::memcpy(base + 4 * static_cast<std::ptrdiff_t>(index), &value, 4);
@@ -90,7 +90,7 @@ bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value) 
   return true;
 }
 
-void nv_integer_field(void* item, std::int32_t index) {
+void integer_field(void* item, std::int32_t index) {
   DecScan scan;
   init_dec_scan(&scan);
   nv_get_fmt_byte();
@@ -102,7 +102,7 @@ void nv_integer_field(void* item, std::int32_t index) {
   if (nv_iostat != 0) return;
   if (scan.stored == 0) set_zero_digits(&scan);
   // INTEGER*8, real and logical elements receive nothing, without an error.
-  (void)nv_store_field_integer(item, index, ascii_to_long(scan.digits));
+  (void)store_field_integer(item, index, ascii_to_long(scan.digits));
 }
 
 }  // namespace nv

@@ -103,7 +103,7 @@ void nv_remaining_count(void* item, std::int32_t index) {
     count = f->record_length - f->record_pos;
   }
   if (nv_iostat != 0) return;
-  if (!nv_store_field_integer(item, index, count)) nv_set_iostat(kStatusBadKind);
+  if (!store_field_integer(item, index, count)) nv_set_iostat(kStatusBadKind);
 }
 
 }  // namespace nv
