@@ -32,16 +32,16 @@ void edited_input(void* item, std::int32_t index, std::int32_t length) {
       break;
     case kEditZDump:
     case kEditZ:
-      nv_radix_field(item, index, kBitsHex);
+      radix_field(item, index, kBitsHex);
       break;
     case kEditO:
-      nv_radix_field(item, index, kBitsOctal);
+      radix_field(item, index, kBitsOctal);
       break;
     case kEditB:
-      nv_radix_field(item, index, kBitsBinary);
+      radix_field(item, index, kBitsBinary);
       break;
     case kEditQ:
-      nv_remaining_count(item, index);
+      remaining_count(item, index);
       break;
     default:
       nv_set_iostat(kStatusBadCode);

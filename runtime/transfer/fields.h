@@ -19,8 +19,8 @@ void integer_field(void* item, std::int32_t index);
 void logical_field(void* item, std::int32_t index);
 // length: the element length of a CHARACTER item.
 void char_field(void* item, std::int32_t index, std::int32_t length);
-void nv_radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
-void nv_remaining_count(void* item, std::int32_t index);
+void radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
+void remaining_count(void* item, std::int32_t index);
 
 // ASCII a to z in upper case, other characters unchanged.
 inline std::uint8_t field_upper(std::uint8_t c) {
