@@ -71,19 +71,19 @@ void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t
       nv_set_iostat(kStatusOutOfRange);
       return;
     }
-    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(nvtruncu_(v));
+    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt2]) {
     if (v > kInt2Max || v < kInt2Min) {
       nv_set_iostat(kStatusOutOfRange);
       return;
     }
-    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(nvtruncu_(v));
+    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt1]) {
     if (v > kInt1Max || v < kInt1Min) {
       nv_set_iostat(kStatusOutOfRange);
       return;
     }
-    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(nvtruncu_(v));
+    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(truncate_to_int64(v));
   } else {
     nv_set_iostat(kStatusBadKind);
   }

@@ -22,7 +22,7 @@ Extended dpowuw(double x, std::int32_t n) {
 }
 
 // The x87 gives the "integer indefinite" value for NaN and for values outside the range.
-std::int64_t nvtruncu_(Extended x) {
+std::int64_t truncate_to_int64(Extended x) {
   constexpr Extended kLimit = 9223372036854775808.0;  // 2^63
   if (!(x > -kLimit - 1.0 && x < kLimit)) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(x);

@@ -36,11 +36,11 @@ void repeat_numeric_store(void* item, std::int32_t index, std::int32_t) {
   } else if (flags[kFlagReal8]) {
     static_cast<double*>(item)[index] = v;
   } else if (flags[kFlagInt4]) {
-    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(nvtruncu_(v));
+    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt2]) {
-    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(nvtruncu_(v));
+    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt1]) {
-    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(nvtruncu_(v));
+    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(truncate_to_int64(v));
   }
 }
 

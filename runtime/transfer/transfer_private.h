@@ -173,7 +173,7 @@ constexpr std::uint32_t kMaxFinitePowerOfTen = 4932;
 void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
                    std::int32_t repeat, double* saved);
 // Truncation toward zero with the x87's result for NaN and out-of-range values.
-std::int64_t nvtruncu_(Extended x);
+std::int64_t truncate_to_int64(Extended x);
 // The element conversion of a formatted READ (the edited-field dispatcher). length is the
 // element length of a CHARACTER item and the element (or complex part) size otherwise.
 void edited_input(void* item, std::int32_t index, std::int32_t length);
