@@ -12,7 +12,7 @@
 #include "runtime.h"
 #include "storage/storage.h"
 #include "transfer/fields.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 #include "units/units.h"
 
 namespace nvfuzz {

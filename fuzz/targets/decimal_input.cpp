@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "nvrt.h"
 #include "targets.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nvfuzz {
 namespace {
@@ -121,12 +121,12 @@ bool has_digit(const std::string& digits) {
 void check_mantissa(const Number& n) {
   if (n.digits.size() > kScanPlaces) return;
   nv::DecScan scan{};
-  nv::nv_init_dec_scan(&scan);
+  nv::init_dec_scan(&scan);
   std::memcpy(scan.digits, n.digits.data(), n.digits.size());
   scan.digits[n.digits.size()] = '\0';
   scan.stored = static_cast<std::int16_t>(n.digits.size());
   nv::nv_iostat = 0;
-  const double* got = nv::nv_ascii_to_float(&scan);
+  const double* got = nv::ascii_to_float(&scan);
   require(got != nullptr, "no mantissa");
   if (!has_digit(n.digits)) {
     require(nv::nv_iostat == nv::kStatusBadNumber, "a mantissa without digits", nv::nv_iostat);
@@ -141,9 +141,9 @@ void check_mantissa(const Number& n) {
 
 void check_power(std::uint32_t n) {
   nv::Extended want = power(10.0, n);
-  nv::Extended got = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+  nv::Extended got = nv::dpowuw(10.0, static_cast<std::int32_t>(n));
   require(std::memcmp(&want, &got, 10) == 0, "10^n differs from the squarings", n);
-  got = nv::nv_power_of_ten(n);
+  got = nv::power_of_ten(n);
   require(std::memcmp(&want, &got, 10) == 0, "the power table differs from the squarings", n);
 }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "fuzz_support.h"
 #include "lifecycle/lifecycle.h"
 #include "nvrt.h"
@@ -80,7 +80,7 @@ std::string record_text(const std::string& file, std::int32_t k, std::size_t lim
 void check_aux(const std::string& file, bool valid) {
   for (std::int32_t r = nv::kFirstAuxRecord; r < nv::kErrorFileRecords; ++r) {
     std::size_t limit = static_cast<std::size_t>(nv::aux_limit(r));
-    const char* text = nv::nv_aux_text(r);
+    const char* text = nv::aux_text(r);
     require(std::strlen(text) <= limit, "an auxiliary text over its limit", r);
     if (valid && limit != 0) {
       require(record_text(file, r, limit) == text, "an auxiliary text is not its record's", r);
@@ -163,11 +163,11 @@ void error_file(const std::uint8_t* data, std::size_t size) {
 
   const bool valid = file.size() >= kWholeFile &&
                      file.compare(0, nv::kErrorFileHeaderLength, nv::kErrorFileHeader) == 0;
-  nv::nv_error_file_reset();
-  std::int32_t state = nv::nv_error_file_lookup();
+  nv::error_file_reset();
+  std::int32_t state = nv::error_file_lookup();
   require(state == (valid ? nv::kEerValid : nv::kEerIncompatible), "the error file's state", state);
   check_aux(file, valid);
-  nv::nv_error_file_reset();
+  nv::error_file_reset();
   nv::nv_curfcb = nullptr;
 
   std::int32_t status = (flags & kEndOfFile) != 0 ? nv::kStatusEof : number;
@@ -187,10 +187,10 @@ void error_file(const std::uint8_t* data, std::size_t size) {
     nv_clear_intrin_stat();
   }
   nv::nv_trace = (flags & kWithTrace) != 0 ? 1 : 0;
-  nv::nv_error_file_reset();
+  nv::error_file_reset();
   check_report(valid, (flags & kEndOfFile) != 0 ? nv::kStatusEof : report_status,
                nv::nv_trace != 0);
-  nv::nv_error_file_reset();
+  nv::error_file_reset();
   nv::nv_err_fcb = nullptr;
   nv_clear_intrin_stat();
   end_input();

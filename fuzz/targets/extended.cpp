@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "targets.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nvfuzz {
 namespace {

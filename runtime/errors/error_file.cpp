@@ -3,7 +3,7 @@
 // the unit list.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "os/os.h"
 #include "units/units.h"
 
@@ -56,8 +56,8 @@ static_assert(sizeof kErrorFileName == sizeof kErrorFileNameUpper);
 // Only a regular file is taken, and the open never blocks: a FIFO, a device or a directory of
 // that name is passed over as if absent.
 bool try_open(const char* name, std::size_t length) {
-  nv_private_fcb_prepare(g_record, name, length);
-  Fcb* f = nv_private_fcb();
+  private_fcb_prepare(g_record, name, length);
+  Fcb* f = private_fcb();
   Handle h = os_open_regular_file(fcb_name(f));
   f->handle = h == kInvalidHandle ? kNoHandle : h;
   return f->handle != kNoHandle;
@@ -118,13 +118,12 @@ bool for_each_place(Visit visit) {
 
 // The header, then the auxiliary texts; the first failure makes the file incompatible.
 void check_and_load() {
-  if (!nv_error_file_read(0) ||
-      std::memcmp(g_record, kErrorFileHeader, kErrorFileHeaderLength) != 0) {
+  if (!error_file_read(0) || std::memcmp(g_record, kErrorFileHeader, kErrorFileHeaderLength) != 0) {
     nv_error_file_state = kEerIncompatible;
     return;
   }
   for (std::int32_t record : kAuxOrder) {
-    if (!nv_error_file_read(record)) {
+    if (!error_file_read(record)) {
       nv_error_file_state = kEerIncompatible;
       return;
     }
@@ -141,13 +140,13 @@ void check_and_load() {
 
 }  // namespace
 
-Fcb* nv_private_fcb() {
+Fcb* private_fcb() {
   return reinterpret_cast<Fcb*>(g_private_block);
 }
 
-void nv_private_fcb_prepare(std::uint8_t* buffer, const char* name, std::size_t length) {
+void private_fcb_prepare(std::uint8_t* buffer, const char* name, std::size_t length) {
   std::memset(g_private_block, 0, sizeof g_private_block);
-  Fcb* f = nv_private_fcb();
+  Fcb* f = private_fcb();
   f->mode = kModePrivate;
   f->buffer = buffer;
   f->buffer_size = kRecordSize;
@@ -159,9 +158,9 @@ void nv_private_fcb_prepare(std::uint8_t* buffer, const char* name, std::size_t 
   nv_curfcb = f;
 }
 
-std::int32_t nv_error_file_lookup() {
+std::int32_t error_file_lookup() {
   init_aux();
-  nv_curfcb = nv_private_fcb();
+  nv_curfcb = private_fcb();
   if (nv_error_file_state != kEerNotLookedUp) return nv_error_file_state;
   nv_error_file_state = kEerNotFound;
   if (for_each_place([](const char* dir, std::size_t n) { return try_directory(dir, n); })) {
@@ -171,19 +170,19 @@ std::int32_t nv_error_file_lookup() {
   return nv_error_file_state;
 }
 
-bool nv_error_file_read(std::int32_t k) {
-  nv_curfcb = nv_private_fcb();
+bool error_file_read(std::int32_t k) {
+  nv_curfcb = private_fcb();
   std::int32_t offset = kRecordSize * k;
   if (nv__lseek(offset, 0) != offset) return false;
   return nv_7_read() == kRecordSize;
 }
 
-const std::uint8_t* nv_error_file_record() {
+const std::uint8_t* error_file_record() {
   return g_record;
 }
 
-void nv_error_file_reset() {
-  Fcb* f = nv_private_fcb();
+void error_file_reset() {
+  Fcb* f = private_fcb();
   if (f->handle != kNoHandle && f->buffer == g_record) {
     Fcb* saved = nv_curfcb;
     nv_curfcb = f;
@@ -194,7 +193,7 @@ void nv_error_file_reset() {
   nv_error_file_state = kEerNotLookedUp;
 }
 
-void nv_error_file_note_missing() {
+void error_file_note_missing() {
   static char note[kNoteSize];
   std::size_t used = 0;
   auto put = [&](const char* text, std::size_t n) {
@@ -230,7 +229,7 @@ void nv_error_file_note_missing() {
   os_write(os_std_handle(kStdErrorHandle), note, static_cast<std::uint32_t>(used), &done);
 }
 
-const char* nv_aux_text(std::int32_t record) {
+const char* aux_text(std::int32_t record) {
   init_aux();
   if (record < kFirstAuxRecord || record >= kErrorFileRecords) return "";
   return g_aux[record - kFirstAuxRecord];

@@ -2,7 +2,7 @@
 // buffer that collects at most 256 characters and is written out in one piece.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
 
@@ -68,13 +68,13 @@ void line_put_text(const char* text) {
 
 }  // namespace
 
-void nv_line_append(const char* text, std::size_t length) {
+void line_append(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     char c = text[i];
     if (c == kEscape && i + 1 < length) {
       char next = text[i + 1];
       if (next == kEscapeAux267 || next == kEscapeAux264) {
-        line_put_text(nv_aux_text(next == kEscapeAux267 ? kAuxEscape13 : kAuxAfterReferences0));
+        line_put_text(aux_text(next == kEscapeAux267 ? kAuxEscape13 : kAuxAfterReferences0));
         ++i;
         continue;
       }
@@ -90,16 +90,16 @@ void nv_line_append(const char* text, std::size_t length) {
   while (g_line_length >= line_width()) break_line();
 }
 
-void nv_line_append_c(const char* text) {
-  nv_line_append(text, std::strlen(text));
+void line_append_c(const char* text) {
+  line_append(text, std::strlen(text));
 }
 
-void nv_line_flush() {
+void line_flush() {
   message_append(g_line, g_line_length);
   g_line_length = 0;
 }
 
-std::size_t nv_format_unsigned(std::uint32_t value, char* out) {
+std::size_t format_unsigned(std::uint32_t value, char* out) {
   char digits[10];
   std::size_t n = 0;
   do {

@@ -1,6 +1,6 @@
 // The registered source position: what application code records before each statement, and
 // the entries that report an error at that position.
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 
 namespace nv {
 

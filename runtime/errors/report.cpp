@@ -3,7 +3,7 @@
 // trace-back, writes the whole report at once and ends the process with exit code 4.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
 #include "units/units.h"
@@ -35,8 +35,8 @@ static_assert(status_values_distinct(), "two names for one status");
 
 void append_number(std::uint32_t value) {
   char digits[11];
-  std::size_t n = nv_format_unsigned(value, digits);
-  nv_line_append(digits, n);
+  std::size_t n = format_unsigned(value, digits);
+  line_append(digits, n);
 }
 
 // The message text ends at its NUL, or at the end of its bytes in a record that has none.
@@ -48,14 +48,14 @@ std::size_t message_length(const std::uint8_t* record) {
 
 void append_references(const std::uint8_t* record) {
   if (record[kReferenceBytes] == 0) return;
-  nv_line_append_c(nv_aux_text(kAuxBeforeReferences));
+  line_append_c(aux_text(kAuxBeforeReferences));
   for (std::int32_t i = 0; i < kReferenceCount && record[kReferenceBytes + i] != 0; ++i) {
-    if (i > 0) nv_line_append_c(kReferenceJoin);
+    if (i > 0) line_append_c(kReferenceJoin);
     append_number(record[kReferenceBytes + i]);
   }
   std::uint8_t cls = record[kClassByte];
-  if (cls == 0) nv_line_append_c(nv_aux_text(kAuxAfterReferences0));
-  if (cls == 1) nv_line_append_c(nv_aux_text(kAuxAfterReferences1));
+  if (cls == 0) line_append_c(aux_text(kAuxAfterReferences0));
+  if (cls == 1) line_append_c(aux_text(kAuxAfterReferences1));
 }
 
 // The name held in the unit's block, never read past the block's own room.
@@ -64,20 +64,20 @@ void append_fcb_name(const Fcb* f) {
   const char* name = fcb_name(f);
   std::size_t n = 0;
   while (n < room && name[n] != '\0') ++n;
-  nv_line_append(name, n);
+  line_append(name, n);
 }
 
 void append_file_part(std::int32_t status) {
   const Fcb* f = nv_err_fcb;
   if (f == nullptr || (status & kFlagFileUnit) == 0) return;
-  nv_line_append_c(kFilePart);
-  nv_line_append_c(kFileKeyword);
+  line_append_c(kFilePart);
+  line_append_c(kFileKeyword);
   append_fcb_name(f);
   if (f->unit != static_cast<std::int16_t>(kUnitInternal)) {
-    nv_line_append_c(kUnitKeyword);
+    line_append_c(kUnitKeyword);
     if (f->unit == static_cast<std::int16_t>(kUnitStdin) ||
         f->unit == static_cast<std::int16_t>(kUnitStdout)) {
-      nv_line_append_c(kConsoleUnit);
+      line_append_c(kConsoleUnit);
     } else if (f->unit == static_cast<std::int16_t>(kUnitTagged)) {
       append_number(static_cast<std::uint16_t>(f->line_width));
     } else {
@@ -85,39 +85,39 @@ void append_file_part(std::int32_t status) {
     }
   }
   if ((status & kFlagRecord) != 0) {
-    nv_line_append_c(kRecordKeyword);
+    line_append_c(kRecordKeyword);
     append_number(static_cast<std::uint32_t>(f->record_number));
-    nv_line_append_c(nv_aux_text(kAuxPosition));
+    line_append_c(aux_text(kAuxPosition));
     append_number(static_cast<std::uint32_t>(nv_err_position));
   }
 }
 
 void append_line_part() {
   if (nv_line_of_error == 0) return;
-  nv_line_append_c(kPeriodLineEnd);
-  nv_line_append_c(nv_aux_text(kAuxAtLine));
+  line_append_c(kPeriodLineEnd);
+  line_append_c(aux_text(kAuxAtLine));
   append_number(static_cast<std::uint32_t>(nv_line_of_error));
-  nv_line_append_c(nv_aux_text(kAuxOf));
-  if (nv_file_of_error != nullptr) nv_line_append_c(nv_file_of_error);
+  line_append_c(aux_text(kAuxOf));
+  if (nv_file_of_error != nullptr) line_append_c(nv_file_of_error);
 }
 
 void compose_from_file(std::int32_t status, const char* number) {
   std::int32_t n = status & kErrorNumberMask;
-  if (!nv_error_file_read(n)) {
+  if (!error_file_read(n)) {
     nv_emit_message_string_c(kTextMissing);
     nv_emit_message_string_c(number);
     return;
   }
   // The record is copied: the trace-back reuses the private block's buffers later.
   std::uint8_t record[kRecordSize];
-  std::memcpy(record, nv_error_file_record(), sizeof record);
-  nv_line_append(reinterpret_cast<const char*>(record), message_length(record));
+  std::memcpy(record, error_file_record(), sizeof record);
+  line_append(reinterpret_cast<const char*>(record), message_length(record));
   append_references(record);
   append_file_part(status);
-  nv_line_flush();
+  line_flush();
   append_line_part();
-  if (nv_trace == 0) nv_line_append_c(kPeriodLineEnd);
-  nv_line_flush();
+  if (nv_trace == 0) line_append_c(kPeriodLineEnd);
+  line_flush();
 }
 
 // Set from the start of a report to the process's end.
@@ -130,7 +130,7 @@ void report(std::int32_t status) {
   // The report is not re-entrant: a failure raised while it runs (in a caller's write routine
   // called by the closing of the units, say) ends the process with what it has made so far.
   if (g_reporting) {
-    nv_line_flush();
+    line_flush();
     nv_finish_message();
     os_exit_process(kExitCodeError);
   }
@@ -139,9 +139,9 @@ void report(std::int32_t status) {
   nv_stop1(kEmptyStopCode, 0);
 
   char number[11];
-  nv_format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
+  format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
 
-  switch (nv_error_file_lookup()) {
+  switch (error_file_lookup()) {
     case kEerValid:
       compose_from_file(status, number);
       break;
@@ -159,9 +159,9 @@ void report(std::int32_t status) {
   nv_release_fcb();
   if (nv_trace != 0) nv_trace_back();
   nv_finish_message();
-  if (nv_error_file_state == kEerNotFound) nv_error_file_note_missing();
+  if (nv_error_file_state == kEerNotFound) error_file_note_missing();
   nv_release_fcb();
-  nv_free_module_tables();
+  free_module_tables();
   nv_exitdos(kExitCodeError);
   g_reporting = false;  // the exit returned: a host's shutdown goes on, and may report again
 }
@@ -200,8 +200,8 @@ void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int
   std::size_t n = 0;
   // Error number 0 is success: record 0 is the file's header, not a message.
   std::int32_t number = s & kErrorNumberMask;
-  if (number != 0 && nv_error_file_lookup() == kEerValid && nv_error_file_read(number)) {
-    const std::uint8_t* record = nv_error_file_record();
+  if (number != 0 && error_file_lookup() == kEerValid && error_file_read(number)) {
+    const std::uint8_t* record = error_file_record();
     text = reinterpret_cast<const char*>(record);
     std::size_t whole = message_length(record);
     while (n < whole && text[n] != '%') ++n;
@@ -212,7 +212,7 @@ void nv_iostat_msg_subroutine(const std::int32_t* status, char* buffer, std::int
   std::memcpy(buffer, text, copied);
   std::memset(buffer + copied, ' ', size - copied);
   nv_curfcb = nullptr;
-  nv_error_file_reset();
+  error_file_reset();
 }
 
 }  // extern "C"

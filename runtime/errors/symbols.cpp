@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "os/os.h"
 #include "units/units.h"
 
@@ -36,7 +36,7 @@ bool read_at(std::uint64_t offset, void* out, std::size_t n) {
       continue;
     }
     if (offset > kSeekLimit) return false;
-    nv_curfcb = nv_private_fcb();
+    nv_curfcb = private_fcb();
     g_window_length = 0;
     if (nv__lseek(static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
       return false;
@@ -72,12 +72,12 @@ void read_name(const SymbolFile& file, std::uint32_t at, char* name) {
 
 }  // namespace
 
-bool nv_symbols_open(const char* path, SymbolFile* out) {
-  Fcb* f = nv_private_fcb();
+bool symbols_open(const char* path, SymbolFile* out) {
+  Fcb* f = private_fcb();
   if (nv_curfcb != f || f->buffer != g_buffer || f->handle == kNoHandle) {
     bool opened = false;
     for (int attempt = 0; attempt < kOpenAttempts && !opened; ++attempt) {
-      nv_private_fcb_prepare(g_buffer, path, std::strlen(path));
+      private_fcb_prepare(g_buffer, path, std::strlen(path));
       f->transparent_flag = 1;
       opened = nv_7_open(0) == 0;
     }
@@ -110,8 +110,8 @@ bool nv_symbols_open(const char* path, SymbolFile* out) {
   return false;
 }
 
-std::int32_t nv_symbols_find(const SymbolFile& file, std::uint64_t value, std::uint64_t lo,
-                             std::uint64_t hi, char* name) {
+std::int32_t symbols_find(const SymbolFile& file, std::uint64_t value, std::uint64_t lo,
+                          std::uint64_t hi, char* name) {
   bool have_best = false;
   std::uint64_t best_value = lo;
   std::uint32_t best_name = 0;
@@ -134,8 +134,8 @@ std::int32_t nv_symbols_find(const SymbolFile& file, std::uint64_t value, std::u
   return 1;
 }
 
-void nv_symbols_close() {
-  Fcb* f = nv_private_fcb();
+void symbols_close() {
+  Fcb* f = private_fcb();
   if (f->buffer == g_buffer && f->handle != kNoHandle) {
     nv_curfcb = f;
     nv___close();

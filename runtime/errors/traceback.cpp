@@ -2,7 +2,7 @@
 // walking the saved frame pointers and named from the executable's public symbols.
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
 #include "units/units.h"
@@ -16,7 +16,7 @@ std::int32_t nv_module_capacity;
 std::uintptr_t nv_codestart;
 std::uintptr_t nv_codeend = ~std::uintptr_t{0};
 
-void nv_free_module_tables() {
+void free_module_tables() {
   nv_free(static_cast<void*>(nv_module_handles));
   nv_free(nv_module_code_starts);
   nv_module_handles = nullptr;
@@ -185,7 +185,7 @@ void append_hex8(std::uint32_t value) {
     text[i] = kDigits[value & 0xF];
     value >>= 4;
   }
-  nv_line_append(text, sizeof text);
+  line_append(text, sizeof text);
 }
 
 void append_map_hint(std::uintptr_t a, const OsSegment& seg) {
@@ -194,9 +194,9 @@ void append_map_hint(std::uintptr_t a, const OsSegment& seg) {
   if (n > kModuleNameSize) n = kModuleNameSize;
   file[n] = '\0';
   if (nv_line_of_error != 0) return;
-  nv_line_append_c(kTextMapHint);
-  nv_line_append_c(file);
-  nv_line_append_c(kTextMapAddress);
+  line_append_c(kTextMapHint);
+  line_append_c(file);
+  line_append_c(kTextMapAddress);
   // The address as the executable's own file address, as tools that list symbols show it.
   append_hex8(static_cast<std::uint32_t>(a - seg.bias));
 }
@@ -223,15 +223,15 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
   if (n > kModuleNameSize) n = kModuleNameSize;
   path[n] = '\0';
   SymbolFile file;
-  if (n == 0 || !nv_symbols_open(path, &file)) {
-    if (nv_line_of_error == 0) nv_line_append_c(kLineEnd);
+  if (n == 0 || !symbols_open(path, &file)) {
+    if (nv_line_of_error == 0) line_append_c(kLineEnd);
     append_map_hint(a, seg);
     return Step::kEnd;
   }
   if (a <= nv_codestart + kMinimumOffset || a > nv_codeend) return Step::kGoOn;
   char name[kSymbolNameSize + 1];
   std::int32_t match =
-      nv_symbols_find(file, a - seg.bias, seg.start - seg.bias, seg.end - seg.bias, name);
+      symbols_find(file, a - seg.bias, seg.start - seg.bias, seg.end - seg.bias, name);
   // A host compiler's namer may leave a routine out entirely, its line end with it.
   std::int32_t kind = kNvRoutineDefault;
   if (match != 0 && g_namer != nullptr) {
@@ -241,17 +241,17 @@ Step name_routine(std::uintptr_t a, const OsSegment& seg, bool* first_line) {
     if (kind == kNvRoutineShown || kind == kNvRoutineMain) std::memcpy(name, shown, sizeof shown);
   }
   if (kind == kNvRoutineHidden) return Step::kGoOn;
-  nv_line_append_c(kLineEnd);
+  line_append_c(kLineEnd);
   if (match == 0) {
     append_map_hint(a, seg);
     return Step::kEnd;
   }
   bool is_main = kind == kNvRoutineMain || (kind == kNvRoutineDefault && equals_main(name));
   if (is_main || kind == kNvRoutineShown || !hidden(name)) {
-    nv_line_append_c(nv_aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
+    line_append_c(aux_text(*first_line ? kAuxFirstRoutine : kAuxCalledFrom));
     *first_line = false;
-    if (match == 1) nv_line_append_c(nv_aux_text(kAuxNear));
-    nv_line_append_c(name);
+    if (match == 1) line_append_c(aux_text(kAuxNear));
+    line_append_c(name);
   }
   return is_main ? Step::kEnd : Step::kGoOn;
 }
@@ -290,8 +290,8 @@ void nv_set_routine_namer(nv_routine_namer_t namer) {
 __attribute__((noinline)) void nv_trace_back(void) {
   using namespace nv;
   if (nv_error_file_state == kEerNotLookedUp) {
-    nv_error_file_lookup();
-    nv_error_file_reset();
+    error_file_lookup();
+    error_file_reset();
   }
   bool first_line = true;
   Bounds bounds{reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)), nv_stackbottom};
@@ -304,16 +304,16 @@ __attribute__((noinline)) void nv_trace_back(void) {
     OsSegment seg{};
     if (!choose_module(a, &seg)) break;
     Step step = name_routine(a, seg, &first_line);
-    nv_symbols_close();
+    symbols_close();
     // The next frame must lie above this one inside the stack, so the walk always ends.
     if (step == Step::kEnd || f == 0 || !frame_readable(bounds, f)) break;
     std::uintptr_t next = read_word(f);
     if (next <= f) break;
     f = next;
   }
-  nv_symbols_close();
-  nv_line_append_c(kPeriodLineEnd);
-  nv_line_flush();
+  symbols_close();
+  line_append_c(kPeriodLineEnd);
+  line_flush();
 }
 
 }  // extern "C"

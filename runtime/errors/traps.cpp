@@ -1,5 +1,5 @@
 // Error entries of the run-time and of the intrinsic procedures: each reports one error number.
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 
 extern "C" {
 

@@ -3,7 +3,7 @@
 // path of every transfer: the common case touches only the window.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -26,7 +26,7 @@ std::int32_t get_fmt_byte_slow(Fcb* f) {
       --f->record_pos;
       f->record_length = f->record_pos;
       // A CR alone also ends the record: the byte after it belongs to the next one.
-      nv_take_line_feed();
+      take_line_feed();
       // An end of file met on that byte shows at the next refill; a real failure stays.
       if (nv_iostat == 0 || nv_iostat == kStatusEof) nv_iostat = kStatusEor;
     } else if (nv_iostat == kStatusEof && !f->record_start_flag && f->eor_state == 0) {
@@ -68,7 +68,7 @@ std::uint8_t* finish_short_record(Fcb* f, std::uint8_t* destination, std::int32_
 
 }  // namespace
 
-void nv_take_line_feed() {
+void take_line_feed() {
   Fcb* f = nv_curfcb;
   std::int32_t next = nv_get_byte();
   // The byte was just read, so the window still holds it.
@@ -142,7 +142,7 @@ std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
       ++f->buffer_pos;
       if (cr) {
         std::int32_t column = f->record_pos;
-        nv_take_line_feed();
+        take_line_feed();
         f->record_pos = column;
       }
       f->eor_state = kEorPassed;
@@ -158,7 +158,7 @@ std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
   return destination + stored;
 }
 
-void nv_put_field_bytes(const std::uint8_t* source, std::int32_t n) {
+void put_field_bytes(const std::uint8_t* source, std::int32_t n) {
   Fcb* f = nv_curfcb;
   if (nv_iostat == 0 && n > 0 && n <= kFieldCopy && !f->direct_flag && !f->record_start_flag &&
       f->sequential_flag && f->buffer_end <= f->buffer_pos &&

@@ -1,7 +1,7 @@
 // Begin and end of a READ on an external unit; the statement state shared by all transfers.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -65,7 +65,7 @@ std::int32_t nv_intzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
       } else {
         begin_sequential_read(f);
       }
-      nv_fmt_initialize(fmt, fmt_len, &nv_input_fmt);
+      fmt_initialize(fmt, fmt_len, &nv_input_fmt);
       if (nv_fmtflag[kFlagListDirected]) {
         if (f->direct_flag) {
           nv_set_iostat(kStatusListOnDirect);
@@ -83,7 +83,7 @@ std::int32_t nv_intzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
 std::int32_t nv_intzfa(std::int32_t unit, std::int32_t flags, const char* advance,
                        std::int32_t advance_len, const std::uint8_t* fmt, std::int32_t fmt_len,
                        const std::int32_t* rec, std::int32_t reserved1, std::int32_t reserved2) {
-  std::uint8_t mode = nv_determine_advance_type(advance, advance_len);
+  std::uint8_t mode = determine_advance_type(advance, advance_len);
   nv_input_advance_mode = mode;
   if (mode == kAdvanceInvalid) {
     nv_iostat = kStatusBadAdvance;
@@ -99,12 +99,12 @@ std::int32_t nv_intzfa(std::int32_t unit, std::int32_t flags, const char* advanc
 std::int32_t nv_indnf(void) {
   // Every statement ends advancing, a failed begin included.
   nv_input_advance_mode = kAdvanceYes;
-  if (nv_fmtflag[kFlagUnformatted]) return nv_end_unformatted();
+  if (nv_fmtflag[kFlagUnformatted]) return end_unformatted();
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;
-  if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_input_fmt);
-  if (f->sequential_flag || f->transparent_flag) nv_end_input_record();
+  if (!nv_fmtflag[kFlagListDirected]) fmt_list_process(&nv_input_fmt);
+  if (f->sequential_flag || f->transparent_flag) end_input_record();
   if (nv_repeat_pointer != nullptr || nvrep_char_alloc != 0) {
     if (nv_repeat_pointer != nullptr) nv_free(nv_repeat_pointer);
     nv_repeat_pointer = nullptr;

@@ -2,7 +2,7 @@
 // record, and the blanks that a move to the right leaves before the next output field.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -56,7 +56,7 @@ std::uint8_t take_continuation(std::uint8_t flag) {
 
 }  // namespace
 
-void nv_end_input_record() {
+void end_input_record() {
   Fcb* f = nv_curfcb;
   std::int32_t remembered = hold_status(f);
   if (nv_iostat == 0) {
@@ -95,14 +95,14 @@ void nv_end_input_record() {
   if (remembered != 0) nv_set_iostat(remembered);
 }
 
-void nv_EOL_FF() {
+void eol_ff() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
   if (f->sequential_flag) f->record_number = add32(f->record_number, 1);
-  nv_end_input_record();
+  end_input_record();
 }
 
-void nv_end_output_record() {
+void end_output_record() {
   Fcb* f = nv_curfcb;
   std::int32_t remembered = hold_status(f);
   if (nv_iostat == 0) {
@@ -152,7 +152,7 @@ void nv_end_output_record() {
   if (remembered != 0) nv_iostat = remembered;
 }
 
-void nv_fill_to_position() {
+void fill_to_position() {
   Fcb* f = nv_curfcb;
   const std::int32_t gap = f->record_pos - f->record_length;
   if (gap <= 0) return;

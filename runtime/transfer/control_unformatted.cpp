@@ -3,7 +3,7 @@
 // sequential byte-stream files (marker 0xFD) move bytes one after another.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -73,7 +73,7 @@ bool item_allowed(char direction) {
 
 }  // namespace
 
-std::int32_t nv_end_unformatted() {
+std::int32_t end_unformatted() {
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   if (nv_iostat == 0 && !nv_fmtflag[kFlagInput] && f->sequential_flag &&

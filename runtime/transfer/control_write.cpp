@@ -1,7 +1,7 @@
 // Begin and end of a WRITE on an external unit.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -57,7 +57,7 @@ std::int32_t nv_ontzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
   } else if (!begin_sequential_write(f)) {
     return nv_iostat;
   }
-  nv_fmt_initialize(fmt, fmt_len, &nv_output_fmt);
+  fmt_initialize(fmt, fmt_len, &nv_output_fmt);
   if (f->cc_flag) {
     f->record_start_flag = f->prev_nonadvance_flag ? 0 : 1;
     if (nv_fmtflag[kFlagListDirected] && !f->nonadvance_flag) nv_put_fmt_byte(kCarriageBlank);
@@ -72,7 +72,7 @@ std::int32_t nv_ontzf(std::int32_t unit, const std::uint8_t* fmt, std::int32_t f
 std::int32_t nv_ontzfa(std::int32_t unit, std::int32_t, const char* advance,
                        std::int32_t advance_len, const std::uint8_t* fmt, std::int32_t fmt_len,
                        const std::int32_t* rec, std::int32_t reserved1, std::int32_t reserved2) {
-  nv_output_advance_mode = nv_determine_advance_type(advance, advance_len);
+  nv_output_advance_mode = determine_advance_type(advance, advance_len);
   if (nv_output_advance_mode == kAdvanceInvalid) {
     nv_iostat = kStatusBadAdvance;
     return nv_iostat;
@@ -83,13 +83,13 @@ std::int32_t nv_ontzfa(std::int32_t unit, std::int32_t, const char* advance,
 std::int32_t nv_otdnf(void) {
   // Every statement ends advancing, a failed begin included.
   nv_output_advance_mode = kAdvanceYes;
-  if (nv_fmtflag[kFlagUnformatted]) return nv_end_unformatted();
+  if (nv_fmtflag[kFlagUnformatted]) return end_unformatted();
   Fcb* f = nv_curfcb;
   if (f == nullptr) return nv_iostat;
   nv_fmtflag[kFlagListExhausted] = 1;
-  if (!nv_fmtflag[kFlagListDirected]) nv_fmt_list_process(&nv_output_fmt);
+  if (!nv_fmtflag[kFlagListDirected]) fmt_list_process(&nv_output_fmt);
   if (f->nonadvance_flag && f->cc_flag) f->record_start_flag = 0;
-  if (f->sequential_flag || f->transparent_flag) nv_end_output_record();
+  if (f->sequential_flag || f->transparent_flag) end_output_record();
   nv_release_fcb();
   return nv_iostat;
 }

@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
 namespace {
 
-double g_mantissa;  // the result whose address nv_ascii_to_float returns
+double g_mantissa;  // the result whose address ascii_to_float returns
 
 // Each step is acc = round-to-double(10 * acc + d) in extended precision. While 10 * acc + d
 // stays below 2^63 both extended operations are exact, so the step is the integer's own
@@ -23,7 +23,7 @@ std::uint64_t round_to_double(std::uint64_t v) {
 
 }  // namespace
 
-const double* nv_ascii_to_float(DecScan* scan) {
+const double* ascii_to_float(DecScan* scan) {
   const char* p = scan->digits;
   if (*p == '\0') {
     nv_set_iostat(kStatusBadNumber);
@@ -67,14 +67,14 @@ const double* nv_ascii_to_float(DecScan* scan) {
   }
   if (fraction_digits != 0) {
     acc = static_cast<double>(static_cast<Extended>(acc) /
-                              nv_power_of_ten(static_cast<std::uint32_t>(fraction_digits)));
+                              power_of_ten(static_cast<std::uint32_t>(fraction_digits)));
   }
   g_mantissa = negative ? -acc : acc;
   return &g_mantissa;
 }
 
 // value = value * 10 + digit in wrapping 32-bit arithmetic, the sign applied last.
-std::int32_t nv_ascii_to_long(const char* text) {
+std::int32_t ascii_to_long(const char* text) {
   if (nv_iostat != 0) return 0;
   const char* p = text;
   bool negative = false;
@@ -85,7 +85,7 @@ std::int32_t nv_ascii_to_long(const char* text) {
     ++p;
   }
   std::uint32_t value = 0;
-  for (; nv_isdigit(static_cast<std::uint8_t>(*p)); ++p) {
+  for (; is_digit(static_cast<std::uint8_t>(*p)); ++p) {
     value = value * 10u + static_cast<std::uint32_t>(*p - '0');
   }
   if (negative) value = 0u - value;

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
 namespace {
 
-// 10^0 .. 10^27 are exact in the extended format, so a table gives nv_dpowuw's bits.
+// 10^0 .. 10^27 are exact in the extended format, so a table gives dpowuw's bits.
 constexpr int kExactPowers = 28;
 constexpr std::array<Extended, kExactPowers> make_powers() {
   std::array<Extended, kExactPowers> p{};
@@ -44,21 +44,21 @@ double scale(double value, std::int32_t n) {
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
   }
-  Extended power = nv_power_of_ten(magnitude);
+  Extended power = power_of_ten(magnitude);
   Extended v = value;
   return static_cast<double>(n > 0 ? v / power : v * power);
 }
 
 }  // namespace
 
-Extended nv_power_of_ten(std::uint32_t n) {
+Extended power_of_ten(std::uint32_t n) {
   if (n < static_cast<std::uint32_t>(kExactPowers)) return kPowers[n];
-  return nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+  return dpowuw(10.0, static_cast<std::int32_t>(n));
 }
 
 // Stored even after a scan set a status: the element then takes the digits gathered.
-void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
-                      std::int32_t repeat, double* saved) {
+void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
+                   std::int32_t repeat, double* saved) {
   double v = scale(*value, n);
   if (repeat != 0) *saved = v;
   const std::uint8_t* flags = nv_fmtflag;
@@ -71,19 +71,19 @@ void nv_store_numeric(const double* value, std::int32_t n, void* item, std::int3
       nv_set_iostat(kStatusOutOfRange);
       return;
     }
-    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(nvtruncu_(v));
+    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt2]) {
     if (v > kInt2Max || v < kInt2Min) {
       nv_set_iostat(kStatusOutOfRange);
       return;
     }
-    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(nvtruncu_(v));
+    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt1]) {
     if (v > kInt1Max || v < kInt1Min) {
       nv_set_iostat(kStatusOutOfRange);
       return;
     }
-    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(nvtruncu_(v));
+    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(truncate_to_int64(v));
   } else {
     nv_set_iostat(kStatusBadKind);
   }

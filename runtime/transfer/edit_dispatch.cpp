@@ -1,5 +1,5 @@
 // The output editing dispatcher: one element of the current item by the edit record's kind.
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -9,25 +9,25 @@ constexpr std::int32_t kBinaryBits = 1;
 constexpr std::int32_t kOctalBits = 3;
 constexpr std::int32_t kHexBits = 4;
 
-bool is_integer_item() {
-  return nv_fmtflag[kFlagInt4] != 0 || nv_fmtflag[kFlagInt2] != 0 || nv_fmtflag[kFlagInt1] != 0 ||
-         nv_fmtflag[kFlagInt8] != 0;
+bool is_integer_item(FmtFlag kind) {
+  return kind == kFlagInt4 || kind == kFlagInt2 || kind == kFlagInt1 || kind == kFlagInt8;
 }
 
-bool is_real_item() {
-  return nv_fmtflag[kFlagReal4] != 0 || nv_fmtflag[kFlagReal8] != 0;
+bool is_real_item(FmtFlag kind) {
+  return kind == kFlagReal4 || kind == kFlagReal8;
 }
 
 // G serves every item type with the editing that fits it.
-void g_by_type(const void* element, std::int32_t length) {
-  if (nv_fmtflag[kFlagChar] != 0) {
-    nv_a_fmt_output(static_cast<const char*>(element), length);
-  } else if (nv_fmtflag[kFlagLog4] != 0 || nv_fmtflag[kFlagLog1] != 0) {
-    nv_l_fmt_output(element);
-  } else if (is_integer_item()) {
-    nv_i_fmt_output(element, kListMinDigits);
-  } else if (is_real_item()) {
-    nv_g_fmt_output(element);
+void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+               std::int32_t length) {
+  if (kind == kFlagChar) {
+    a_fmt_output(unit, f, kind, static_cast<const char*>(element), length);
+  } else if (kind == kFlagLog4 || kind == kFlagLog1) {
+    l_fmt_output(f, kind, element);
+  } else if (is_integer_item(kind)) {
+    i_fmt_output(f, kind, element, kListMinDigits);
+  } else if (is_real_item(kind)) {
+    g_fmt_output(f, kind, element);
   } else {
     nv_set_iostat(kStatusBadCode);
   }
@@ -35,50 +35,52 @@ void g_by_type(const void* element, std::int32_t length) {
 
 }  // namespace
 
-void nv_edit_output(const void* element, std::int32_t length) {
+void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+                 std::int32_t length) {
   // Outside a statement there is no record to edit into.
-  if (nv_iostat != kStatusOk || nv_curfcb == nullptr) return;
-  nv_check_position();
-  switch (nv_output_fmt.kind) {
+  if (nv_iostat != kStatusOk || unit == nullptr) return;
+  if (unit->record_pos > unit->record_length) fill_to_position();
+  switch (f.kind) {
     case kEditA:
       // A numeric element is its own storage: index 0 of the element given.
-      nv_a_fmt_output(static_cast<const char*>(element), nv_fmtflag[kFlagChar] != 0 ? length : 0);
+      a_fmt_output(unit, f, kind, static_cast<const char*>(element),
+                   kind == kFlagChar ? length : 0);
       break;
     case kEditD:
-      nv_e_fmt_output(element, 'D');
+      e_fmt_output(f, kind, element, 'D');
       break;
     case kEditE:
-      nv_e_fmt_output(element, 'E');
+      e_fmt_output(f, kind, element, 'E');
       break;
     case kEditES:
-      nv_es_fmt_output(element);
+      es_fmt_output(f, kind, element);
       break;
     case kEditEN:
-      nv_en_fmt_output(element);
+      en_fmt_output(f, kind, element);
       break;
     case kEditF:
-      nv_f_fmt_output(element);
+      f_fmt_output(f, kind, element);
       break;
     case kEditG:
-      g_by_type(element, length);
+      g_by_type(unit, f, kind, element, length);
       break;
     case kEditI:
-      nv_i_fmt_output(element, nv_output_fmt.d);
+      i_fmt_output(f, kind, element, f.d);
       break;
     case kEditL:
-      nv_l_fmt_output(element);
+      l_fmt_output(f, kind, element);
       break;
     case kEditB:
-      nv_boz_fmt_output(element, kBinaryBits);
+      boz_fmt_output(f, kind, element, kBinaryBits);
       break;
     case kEditO:
-      nv_boz_fmt_output(element, kOctalBits);
+      boz_fmt_output(f, kind, element, kOctalBits);
       break;
     case kEditZ:
-      nv_boz_fmt_output(element, kHexBits);
+      boz_fmt_output(f, kind, element, kHexBits);
       break;
     case kEditZDump:
-      nv_z_dump_output(element);
+      z_dump_output(f, kind, element);
       break;
     case kEditQ:
       break;
@@ -86,10 +88,6 @@ void nv_edit_output(const void* element, std::int32_t length) {
       nv_set_iostat(kStatusBadCode);
       break;
   }
-}
-
-void nv_edit_output(const void* element) {
-  nv_edit_output(element, 0);
 }
 
 }  // namespace nv

@@ -1,7 +1,7 @@
 // Integer, logical, binary, octal and hexadecimal editing.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -35,15 +35,15 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
 
 }  // namespace
 
-void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
+void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
   std::int32_t v;
-  if (nv_fmtflag[kFlagInt4] != 0) {
+  if (kind == kFlagInt4) {
     std::memcpy(&v, element, sizeof v);
-  } else if (nv_fmtflag[kFlagInt2] != 0) {
+  } else if (kind == kFlagInt2) {
     std::int16_t h;
     std::memcpy(&h, element, sizeof h);
     v = h;
-  } else if (nv_fmtflag[kFlagInt1] != 0) {
+  } else if (kind == kFlagInt1) {
     std::int8_t b;
     std::memcpy(&b, element, sizeof b);
     v = b;
@@ -51,7 +51,7 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
     nv_set_iostat(kStatusBadKind);
     return;
   }
-  const std::int32_t w = nv_output_fmt.w;
+  const std::int32_t w = f.w;
   if (min_digits > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
@@ -70,14 +70,14 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
   }
   const std::int32_t spare = w - field - (sign != 0 ? 1 : 0);
   if (spare < 0) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', spare);
-  if (sign != 0) nv_field_put(&out, &sign, 1);
-  nv_field_fill(&out, '0', field - digits);
+  field_fill(&out, ' ', spare);
+  if (sign != 0) field_put(&out, &sign, 1);
+  field_fill(&out, '0', field - digits);
   // The digits from the last, two at a time from the pair table.
   char text[kMaxIntDigits > kFieldBlock ? kMaxIntDigits : kFieldBlock] = {};
   std::uint32_t rest = magnitude;
@@ -89,12 +89,12 @@ void nv_i_fmt_output(const void* element, std::int32_t min_digits) {
     std::memcpy(text + i, kDigitPairs + 2 * pair, 2);
   }
   if (i == 1) text[0] = static_cast<char>('0' + rest);
-  nv_field_put_block(&out, text, digits);
-  nv_field_flush(&out);
+  field_put_block(&out, text, digits);
+  field_flush(&out);
 }
 
-void nv_l_fmt_output(const void* element) {
-  if (nv_fmtflag[kFlagLog4] == 0 && nv_fmtflag[kFlagLog1] == 0) {
+void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (kind != kFlagLog4 && kind != kFlagLog1) {
     nv_set_iostat(kStatusBadKind);
     return;
   }
@@ -102,19 +102,20 @@ void nv_l_fmt_output(const void* element) {
   const bool truth = *static_cast<const std::uint8_t*>(element) != 0;
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', nv_output_fmt.w - 1);
-  nv_field_put(&out, truth ? "T" : "F", 1);
-  nv_field_flush(&out);
+  field_fill(&out, ' ', f.w - 1);
+  field_put(&out, truth ? "T" : "F", 1);
+  field_flush(&out);
 }
 
-void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit) {
-  const std::int32_t w = nv_output_fmt.w;
-  const std::int32_t m = nv_output_fmt.d;
+void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
+                    std::int32_t bits_per_digit) {
+  const std::int32_t w = f.w;
+  const std::int32_t m = f.d;
   if (m > w) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
-  const std::int32_t size = nv_itemsize();
+  const std::int32_t size = item_size(kind);
   if (nv_iostat != kStatusOk) return;
   if (size > kMaxBozItemSize) {
     nv_set_iostat(kStatusItemTooLong);
@@ -130,20 +131,20 @@ void nv_boz_fmt_output(const void* element, std::int32_t bits_per_digit) {
     text[digits++] = kDigitChars[g];
   }
   if (digits > w) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   const std::int32_t field = m > digits ? m : digits;
   OutField out;
   out.length = 0;
-  nv_field_fill(&out, ' ', w - field);
-  nv_field_fill(&out, '0', field - digits);
-  nv_field_put(&out, text, digits);
-  nv_field_flush(&out);
+  field_fill(&out, ' ', w - field);
+  field_fill(&out, '0', field - digits);
+  field_put(&out, text, digits);
+  field_flush(&out);
 }
 
-void nv_z_dump_output(const void* element) {
-  const std::int32_t size = nv_itemsize();
+void z_dump_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  const std::int32_t size = item_size(kind);
   if (nv_iostat != kStatusOk) return;
   if (size > kMaxDumpItemSize) {
     nv_set_iostat(kStatusItemTooLong);
@@ -155,16 +156,16 @@ void nv_z_dump_output(const void* element) {
   for (std::int32_t i = 0; i < all; ++i) {
     text[all - 1 - i] = kDigitChars[bit_group(bytes, size, i, kHexBits)];
   }
-  const std::int32_t w = nv_output_fmt.w;
+  const std::int32_t w = f.w;
   OutField out;
   out.length = 0;
   if (w > all) {
-    nv_field_fill(&out, ' ', w - all);
-    nv_field_put(&out, text, all);
+    field_fill(&out, ' ', w - all);
+    field_put(&out, text, all);
   } else if (w > 0) {
-    nv_field_put(&out, text + all - w, w);
+    field_put(&out, text + all - w, w);
   }
-  nv_field_flush(&out);
+  field_flush(&out);
 }
 
 }  // namespace nv

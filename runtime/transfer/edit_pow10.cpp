@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -53,7 +53,7 @@ int big_compare(const Big& a, const Big& b) {
 
 }  // namespace
 
-bool nv_at_least_pow10(double a, std::int32_t n) {
+bool at_least_pow10(double a, std::int32_t n) {
   if (n < 0 || n > kMaxPow10Compare) return false;
   int e = 0;
   const double f = std::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1

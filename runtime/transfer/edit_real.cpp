@@ -6,11 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
-
-std::int32_t nv_digit_cap = kDigitCapReal8;
 
 namespace {
 
@@ -40,6 +38,7 @@ struct Conversion {
   double working;      // scaled in place by digit generation
   std::int32_t x;      // decimal exponent: estimated, then corrected by generation
   std::int32_t count;  // significant digits requested; one more after a carry
+  std::int32_t cap;    // digits really computed for the item's type
   bool ready;          // digits generated (or the special marker)
   bool nonzero;        // the generated digits are not all zero
   char sign;           // 0, '-' or '+'
@@ -113,7 +112,7 @@ void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
   if (i == 1) dst[0] = static_cast<char>('0' + v % 10);
 }
 
-// nv_dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
+// dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
 Extended ten_to(std::int32_t n);
 
 void load_marker() {
@@ -124,14 +123,15 @@ void load_marker() {
   conv.x = kExponentMarker;
 }
 
-// Loads the element of the current real kind and estimates its exponent; false (status set)
-// for an item that is not real.
-bool load_real(const void* element) {
+// Loads the element of a real kind and estimates its exponent; false (status set) for an item
+// that is not real.
+bool load_real(FmtFlag kind, const void* element) {
   conv.ready = false;
   conv.used = 0;
   conv.digits[0] = 0;
   double v;
-  if (nv_fmtflag[kFlagReal4] != 0) {
+  if (kind == kFlagReal4) {
+    conv.cap = kDigitCapReal4;
     float f;
     std::memcpy(&f, element, sizeof f);
     if ((std::bit_cast<std::uint32_t>(f) & kFloatExponentMask) == kFloatExponentMask) {
@@ -139,7 +139,8 @@ bool load_real(const void* element) {
       return true;
     }
     v = f;
-  } else if (nv_fmtflag[kFlagReal8] != 0) {
+  } else if (kind == kFlagReal8) {
+    conv.cap = kDigitCapReal8;
     std::memcpy(&v, element, sizeof v);
     if ((std::bit_cast<std::uint64_t>(v) & kDoubleExponentMask) == kDoubleExponentMask) {
       load_marker();
@@ -151,7 +152,7 @@ bool load_real(const void* element) {
   }
   conv.value = v;
   conv.working = v;
-  conv.x = nv_estimate_exponent(v);
+  conv.x = estimate_exponent(v);
   return true;
 }
 
@@ -160,50 +161,53 @@ bool load_real(const void* element) {
 bool generate(std::int32_t n) {
   if (conv.ready) return conv.nonzero;
   conv.count = n;
-  const std::int32_t m = n < nv_digit_cap ? n : nv_digit_cap;
-  std::int32_t s = m - conv.x;
-  if (s > kBigScaleDigits) {
+  const std::int32_t digits = n < conv.cap ? n : conv.cap;
+  std::int32_t scale = digits - conv.x;
+  if (scale > kBigScaleDigits) {
     conv.working = static_cast<double>(static_cast<Extended>(conv.working) * kBigScale);
-    s -= kBigScaleDigits;
+    scale -= kBigScaleDigits;
   }
-  if (s > 0) {
-    conv.working = static_cast<double>(conv.working * ten_to(s));
-  } else if (s < 0) {
-    conv.working = static_cast<double>(conv.working / ten_to(-s));
+  if (scale > 0) {
+    conv.working = static_cast<double>(conv.working * ten_to(scale));
+  } else if (scale < 0) {
+    conv.working = static_cast<double>(conv.working / ten_to(-scale));
   }
-  const double t = static_cast<double>(extended_abs(static_cast<Extended>(conv.working)) + 0.5);
-  // t stays below 10^(m+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always in range,
-  // so the one-instruction signed conversion gives the same result as the unsigned one.
-  std::uint64_t r = static_cast<std::uint64_t>(static_cast<std::int64_t>(t));
+  const double half_up =
+      static_cast<double>(extended_abs(static_cast<Extended>(conv.working)) + 0.5);
+  // half_up stays below 10^(digits+1) * 1.0000231 <= 1.1e18 < 2^63: the conversion is always
+  // in range, so the one-instruction signed conversion gives the same result as the unsigned
+  // one.
+  std::uint64_t rounded = static_cast<std::uint64_t>(static_cast<std::int64_t>(half_up));
   std::int32_t used = 0;
-  if (r == 0) {
-    for (std::int32_t i = 0; i < m; ++i) conv.digits[used++] = '0';
+  if (rounded == 0) {
+    for (std::int32_t i = 0; i < digits; ++i) conv.digits[used++] = '0';
     conv.nonzero = false;
     conv.x = 0;
   } else {
-    // m is below 1 only for values far below one unit of the last place, which round to 0.
-    const std::int32_t width = m > 0 ? m : 0;
+    // digits is below 1 only for values far below one unit of the last place, which round
+    // to 0.
+    const std::int32_t width = digits > 0 ? digits : 0;
     const std::uint64_t limit = pow10_u64(width);
-    if (r >= limit) {
+    if (rounded >= limit) {
       conv.digits[used++] = '1';
-      r -= limit;
+      rounded -= limit;
       ++conv.x;
       ++conv.count;
     }
     if (width <= kPaddedDigits) {
       // Up to sixteen digits: scaled to sixteen and written as two blocks of eight; the zeros
       // past the last digit lie beyond the terminator stored below and are never read.
-      const std::uint64_t padded = r * kPow10U64[kPaddedDigits - width];
+      const std::uint64_t padded = rounded * kPow10U64[kPaddedDigits - width];
       put_eight(conv.digits + used, static_cast<std::uint32_t>(padded / kEightScale));
       put_eight(conv.digits + used + kEightDigits,
                 static_cast<std::uint32_t>(padded % kEightScale));
     } else if (width > kPieceDigits) {
-      put_digits(conv.digits + used, static_cast<std::uint32_t>(r / kPieceScale),
+      put_digits(conv.digits + used, static_cast<std::uint32_t>(rounded / kPieceScale),
                  width - kPieceDigits);
       put_digits(conv.digits + used + width - kPieceDigits,
-                 static_cast<std::uint32_t>(r % kPieceScale), kPieceDigits);
+                 static_cast<std::uint32_t>(rounded % kPieceScale), kPieceDigits);
     } else {
-      put_digits(conv.digits + used, static_cast<std::uint32_t>(r), width);
+      put_digits(conv.digits + used, static_cast<std::uint32_t>(rounded), width);
     }
     used += width;
     conv.nonzero = true;
@@ -219,18 +223,18 @@ bool generate(std::int32_t n) {
   return conv.nonzero;
 }
 
-// Characters [from, to) of the placed sequence: zeros leading zeros, then the digits, then the
+// Characters [from, to) of the placed sequence: leading_zeros zeros, then the digits, then the
 // pad digit for digits asked for beyond the generated ones.
-char* put_sequence(char* out, std::int32_t from, std::int32_t to, std::int32_t zeros) {
+char* put_sequence(char* out, std::int32_t from, std::int32_t to, std::int32_t leading_zeros) {
   if (from >= to) return out;
-  if (from < zeros) {
-    const std::int32_t n = (to < zeros ? to : zeros) - from;
+  if (from < leading_zeros) {
+    const std::int32_t n = (to < leading_zeros ? to : leading_zeros) - from;
     std::memset(out, '0', static_cast<std::size_t>(n));
     out += n;
     from += n;
   }
-  std::int32_t digit = from - zeros;
-  const std::int32_t last = to - zeros;
+  std::int32_t digit = from - leading_zeros;
+  const std::int32_t last = to - leading_zeros;
   if (digit < conv.used && digit < last) {
     const std::int32_t n = (last < conv.used ? last : conv.used) - digit;
     std::memcpy(out, conv.digits + digit, static_cast<std::size_t>(n));
@@ -248,56 +252,58 @@ char* put_sequence(char* out, std::int32_t from, std::int32_t to, std::int32_t z
 constexpr std::int32_t kPlaceRoom = 2 * kDigitBufferSize;
 
 // Puts the first length characters of the placed digits into out, the point ahead of
-// character `before` (or after the last one when before equals their number); returns how
-// many it put. Bytes of out past the returned count, up to room, may be overwritten.
-std::int32_t place(char* out, std::int32_t room, std::int32_t length, std::int32_t before,
-                   std::int32_t zeros) {
+// character before_point (or after the last one when before_point equals their number);
+// returns how many it put. Bytes of out past the returned count, up to room, may be
+// overwritten.
+std::int32_t place(char* out, std::int32_t room, std::int32_t length, std::int32_t before_point,
+                   std::int32_t leading_zeros) {
   if (length <= 0) return 0;
-  const std::int32_t total = zeros + (conv.count > 0 ? conv.count : 0);
+  const std::int32_t total = leading_zeros + (conv.count > 0 ? conv.count : 0);
   char* p = out;
-  if (before > total) {
+  if (before_point > total) {
     const std::int32_t n = total < length ? total : length;
-    return static_cast<std::int32_t>(put_sequence(p, 0, n, zeros) - out);
+    return static_cast<std::int32_t>(put_sequence(p, 0, n, leading_zeros) - out);
   }
-  if (zeros == 0 && total <= conv.used && before < length && length <= total + 1) {
+  if (leading_zeros == 0 && total <= conv.used && before_point < length && length <= total + 1) {
     // Every placed character is a generated digit and the point falls inside: the digits
     // before it, the point, the digits after it. With room to spare the runs are copied as
     // whole digit stores (fixed sizes, no library call); what lands past length is scratch.
     if (room >= kPlaceRoom) {
       std::memcpy(p, conv.digits, kDigitBufferSize);
-      p[before] = '.';
-      std::memcpy(p + before + 1, conv.digits + before, kDigitBufferSize);
+      p[before_point] = '.';
+      std::memcpy(p + before_point + 1, conv.digits + before_point, kDigitBufferSize);
       return length;
     }
-    std::memcpy(p, conv.digits, static_cast<std::size_t>(before));
-    p[before] = '.';
-    std::memcpy(p + before + 1, conv.digits + before,
-                static_cast<std::size_t>(length - before - 1));
+    std::memcpy(p, conv.digits, static_cast<std::size_t>(before_point));
+    p[before_point] = '.';
+    std::memcpy(p + before_point + 1, conv.digits + before_point,
+                static_cast<std::size_t>(length - before_point - 1));
     return length;
   }
-  const std::int32_t head = before < length ? before : length;
-  p = put_sequence(p, 0, head, zeros);
+  const std::int32_t head = before_point < length ? before_point : length;
+  p = put_sequence(p, 0, head, leading_zeros);
   if (p - out < length) *p++ = '.';
   const std::int32_t left = length - static_cast<std::int32_t>(p - out);
-  const std::int32_t tail = total - before < left ? total - before : left;
-  p = put_sequence(p, before, before + tail, zeros);
+  const std::int32_t tail = total - before_point < left ? total - before_point : left;
+  p = put_sequence(p, before_point, before_point + tail, leading_zeros);
   return static_cast<std::int32_t>(p - out);
 }
 
 // The placed digits straight into the field when it has room, else through a local copy.
-void put_placed(OutField* field, std::int32_t length, std::int32_t before, std::int32_t zeros) {
+void put_placed(OutField* field, std::int32_t length, std::int32_t before_point,
+                std::int32_t leading_zeros) {
   const std::int32_t room = kOutFieldRoom - field->length;
   if (length <= room) {
-    field->length +=
-        place(reinterpret_cast<char*>(field->bytes + field->length), room, length, before, zeros);
+    field->length += place(reinterpret_cast<char*>(field->bytes + field->length), room, length,
+                           before_point, leading_zeros);
     return;
   }
   char text[kMaxText + 3];
-  nv_field_put(field, text, place(text, sizeof text, length, before, zeros));
+  field_put(field, text, place(text, sizeof text, length, before_point, leading_zeros));
 }
 
 void put_sign(OutField* field) {
-  if (conv.sign != 0) nv_field_put(field, &conv.sign, 1);
+  if (conv.sign != 0) field_put(field, &conv.sign, 1);
 }
 
 std::int32_t exponent_digits(std::uint32_t magnitude) {
@@ -306,8 +312,7 @@ std::int32_t exponent_digits(std::uint32_t magnitude) {
 
 // The exponent part: the letter (given or default) and e digits, or without a letter the
 // default letter and two digits, or three digits alone from 100 on.
-void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
-  const EditFmt& f = nv_output_fmt;
+void put_exponent(OutField* field, const EditFmt& f, std::int32_t exponent, char default_letter) {
   const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
                                                : static_cast<std::uint32_t>(exponent);
   char text[kExpDigitsLimit + 2 > kFieldBlock ? kExpDigitsLimit + 2 : kFieldBlock] = {};
@@ -325,68 +330,68 @@ void put_exponent(OutField* field, std::int32_t exponent, char default_letter) {
   text[n++] = exponent < 0 ? '-' : '+';
   put_digits(text + n, magnitude, digits);
   n += digits;
-  nv_field_put_block(field, text, n);
+  field_put_block(field, text, n);
 }
 
-bool exponent_fits(std::int32_t spare, std::int32_t exponent) {
-  const EditFmt& f = nv_output_fmt;
+bool exponent_fits(const EditFmt& f, std::int32_t blanks, std::int32_t exponent) {
   const std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
                                                : static_cast<std::uint32_t>(exponent);
-  if (spare < 0 || f.e > kExpDigitsLimit) return false;
+  if (blanks < 0 || f.e > kExpDigitsLimit) return false;
   return !(f.exp_letter != 0 && exponent_digits(magnitude) > f.e);
 }
 
-// Writes an exponent-form field of w characters: spare blanks, the sign, an optional "0",
-// the placed digits and the exponent; w asterisks when the exponent does not fit.
-void put_exponent_form(std::int32_t spare, bool lead_zero, std::int32_t text, std::int32_t before,
-                       std::int32_t zeros, std::int32_t exponent, char letter) {
-  if (!exponent_fits(spare, exponent)) {
-    nv_output_fill('*', nv_output_fmt.w);
+// Writes an exponent-form field of w characters: blanks, the sign, an optional "0", placed
+// characters of digits and point and the exponent; w asterisks when the exponent does not fit.
+void put_exponent_form(const EditFmt& f, std::int32_t blanks, bool lead_zero, std::int32_t placed,
+                       std::int32_t before_point, std::int32_t leading_zeros, std::int32_t exponent,
+                       char letter) {
+  if (!exponent_fits(f, blanks, exponent)) {
+    output_fill('*', f.w);
     return;
   }
   OutField field;
   field.length = 0;
-  nv_field_fill(&field, ' ', spare);
+  field_fill(&field, ' ', blanks);
   put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
-  put_placed(&field, text, before, zeros);
-  put_exponent(&field, exponent, letter);
-  nv_field_flush(&field);
+  if (lead_zero) field_put(&field, "0", 1);
+  put_placed(&field, placed, before_point, leading_zeros);
+  put_exponent(&field, f, exponent, letter);
+  field_flush(&field);
 }
 
 // E editing of the loaded element (digits already generated when the G form chose it).
-void e_form(char default_letter) {
-  const EditFmt& f = nv_output_fmt;
+void e_form(const EditFmt& f, char default_letter) {
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   const std::int32_t k = f.k;
   if (conv.x == kExponentMarker || k <= -d || k > d + 1) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   if (d > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
   }
-  std::int32_t before = 0;
-  std::int32_t after = d;
-  std::int32_t zeros = 0;
-  std::int32_t n = d;
+  std::int32_t before_point = 0;
+  std::int32_t after_point = d;
+  std::int32_t leading_zeros = 0;
+  std::int32_t digits = d;
   if (k > 0) {
-    before = k;
-    after = d - k + 1;
-    n = d + 1;
+    before_point = k;
+    after_point = d - k + 1;
+    digits = d + 1;
   } else if (k < 0) {
-    zeros = -k;
-    n = d + k;
+    leading_zeros = -k;
+    digits = d + k;
   }
-  generate(n);
+  generate(digits);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
-  const std::int32_t text = before + after + 1;
-  std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - f.e - 2;
-  const bool lead_zero = spare != 0 && k <= 0;
-  if (lead_zero) --spare;
-  put_exponent_form(spare, lead_zero, text, before, zeros, exponent, default_letter);
+  const std::int32_t placed = before_point + after_point + 1;
+  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - f.e - 2;
+  const bool lead_zero = blanks != 0 && k <= 0;
+  if (lead_zero) --blanks;
+  put_exponent_form(f, blanks, lead_zero, placed, before_point, leading_zeros, exponent,
+                    default_letter);
 }
 
 // k in 1..3 with x = k (mod 3): the digits before the point of the engineering form.
@@ -416,17 +421,39 @@ constexpr Extended kNearAbove =
 constexpr Extended kOffsetZone =
     extended_constant(1.0000231L + 1e-6L, 0x8000CA2A5B1D5D08ull, 0x3FFF);
 
-// The smallest double >= v and the largest double <= v: a double a compares with v exactly as
-// with these (a >= v <=> a >= up(v), a < v <=> a < up(v), a > v <=> a > down(v)).
-double rounded_up(Extended v) {
-  double d = static_cast<double>(v);
-  if (static_cast<Extended>(d) < v) d = std::nextafter(d, HUGE_VAL);
-  return d;
+constexpr double kDoubleMax = std::numeric_limits<double>::max();
+// The largest double and half a unit in its last place: from there up a value rounds to the
+// infinity.
+constexpr Extended kDoubleOverflow =
+    static_cast<Extended>(kDoubleMax) + static_cast<Extended>(0x1p970);
+
+// Positive v rounded to the nearest double, as the conversion at run time gives it (the
+// overflow spelt out, which a constant expression may not reach).
+constexpr double to_double(Extended v) {
+  if (v > static_cast<Extended>(kDoubleMax)) {
+    return v >= kDoubleOverflow ? std::numeric_limits<double>::infinity() : kDoubleMax;
+  }
+  return static_cast<double>(v);
 }
-double rounded_down(Extended v) {
-  double d = static_cast<double>(v);
-  if (static_cast<Extended>(d) > v) d = std::nextafter(d, -HUGE_VAL);
-  return d;
+
+// The neighbours of a double d >= 0: the next one up (d finite) and the next one down (d > 0).
+constexpr double next_up(double d) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) + 1);
+}
+constexpr double next_down(double d) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) - 1);
+}
+
+// The smallest double >= v and the largest double <= v, for positive v: a double a compares
+// with v exactly as with these (a >= v <=> a >= up(v), a < v <=> a < up(v), a > v <=>
+// a > down(v)).
+constexpr double rounded_up(Extended v) {
+  const double d = to_double(v);
+  return static_cast<Extended>(d) < v ? next_up(d) : d;
+}
+constexpr double rounded_down(Extended v) {
+  const double d = to_double(v);
+  return static_cast<Extended>(d) > v ? next_down(d) : d;
 }
 
 // One power's bounds for the estimate, side by side, so a lookup touches one cache line or two.
@@ -436,16 +463,35 @@ struct EstimateBounds {
   double near_high;  // and its upper bound rounded down
 };
 
+constexpr std::int32_t kPowerCount = kHighestPower - kLowestPower + 1;
+// Squarings of 10 that make up any exponent down to kLowestPower.
+constexpr std::int32_t kSquarings = 9;
+static_assert((1 << kSquarings) > -kLowestPower);
+
 struct PowerTable {
-  Extended p[kHighestPower - kLowestPower + 1];
+  Extended p[kPowerCount];
   // The bounds of the zone next to each power, from the same extended products the estimate
   // would form: below 1 (negative powers) the offset zone, from 1 up the 1e-12 margin; kept
   // as doubles rounded outwards, so that comparing a double with them decides exactly as
   // comparing it with the extended bounds would.
-  EstimateBounds bounds[kHighestPower - kLowestPower + 1];
-  PowerTable() {
+  EstimateBounds bounds[kPowerCount];
+  constexpr PowerTable() : p(), bounds() {
+    // 10^n for 0 <= n <= -kLowestPower, each by dpowuw's steps (the squarings of 10 and
+    // the products in the same order), so with its bits; the squarings are shared, which
+    // keeps the evaluation within the compilers' constant-evaluation limits.
+    Extended squares[kSquarings] = {};
+    squares[0] = 10.0;
+    for (std::int32_t j = 1; j < kSquarings; ++j) squares[j] = squares[j - 1] * squares[j - 1];
+    Extended positive[-kLowestPower + 1] = {};
+    for (std::int32_t n = 0; n <= -kLowestPower; ++n) {
+      Extended r = (n & 1) != 0 ? squares[0] : static_cast<Extended>(1.0);
+      for (std::int32_t j = 1; (n >> j) != 0; ++j) {
+        if (((n >> j) & 1) != 0) r = r * squares[j];
+      }
+      positive[n] = r;
+    }
     for (std::int32_t k = kLowestPower; k <= kHighestPower; ++k) {
-      const Extended v = k >= 0 ? nv_dpowuw(10.0, k) : 1.0 / nv_dpowuw(10.0, -k);
+      const Extended v = k >= 0 ? positive[k] : 1.0 / positive[-k];
       p[k - kLowestPower] = v;
       EstimateBounds& b = bounds[k - kLowestPower];
       b.power = rounded_up(v);
@@ -453,20 +499,20 @@ struct PowerTable {
       b.near_high = rounded_down(v * kNearAbove);
     }
   }
-  Extended operator[](std::int32_t k) const { return p[k - kLowestPower]; }
+  constexpr Extended operator[](std::int32_t k) const { return p[k - kLowestPower]; }
 };
 
-// Built before main; no guard on the lookups.
-const PowerTable g_powers;
+// Computed by the compiler: no start-up work, no guard on the lookups.
+constexpr PowerTable kPowerTable;
 
-inline const PowerTable& powers() {
-  return g_powers;
+constexpr const PowerTable& powers() {
+  return kPowerTable;
 }
 
-// The table's entries from 10^0 up are nv_dpowuw's own results, bit for bit.
+// The table's entries from 10^0 up are dpowuw's own results, bit for bit.
 Extended ten_to(std::int32_t n) {
   if (n <= kHighestPower) return powers()[n];
-  return nv_dpowuw(10.0, n);
+  return dpowuw(10.0, n);
 }
 
 // The estimate as its formula gives it, with the library logarithm, corrected next to a
@@ -476,14 +522,14 @@ std::int32_t estimate_by_logarithm(double a) {
   if (l < 0.0) return static_cast<std::int32_t>(l - static_cast<Extended>(kLowOffset));
   std::int32_t x = static_cast<std::int32_t>(l + 1.0);
   const Extended fraction = l - static_cast<Extended>(x - 1);
-  if (fraction < kNearInteger && !nv_at_least_pow10(a, x - 1)) --x;
-  if (fraction > 1.0 - kNearInteger && nv_at_least_pow10(a, x)) ++x;
+  if (fraction < kNearInteger && !at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0 - kNearInteger && at_least_pow10(a, x)) ++x;
   return x;
 }
 
 }  // namespace
 
-std::int32_t nv_estimate_exponent(double value) {
+std::int32_t estimate_exponent(double value) {
   const double a = std::fabs(value);
   if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
   // Away from the powers of ten the estimate is the true exponent: floor(log10 a) + 1.
@@ -505,25 +551,23 @@ std::int32_t nv_estimate_exponent(double value) {
   return n + 1;
 }
 
-void nv_e_fmt_output(const void* element, char default_letter) {
-  if (!load_real(element)) return;
-  e_form(default_letter);
+void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
+  if (!load_real(kind, element)) return;
+  e_form(f, default_letter);
 }
 
-void nv_es_fmt_output(const void* element) {
-  const std::int16_t saved = nv_output_fmt.k;
-  nv_output_fmt.k = 1;
-  nv_e_fmt_output(element, 'E');
-  nv_output_fmt.k = saved;
+void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  EditFmt scientific = f;
+  scientific.k = 1;
+  e_fmt_output(scientific, kind, element, 'E');
 }
 
-void nv_en_fmt_output(const void* element) {
-  if (!load_real(element)) return;
-  const EditFmt& f = nv_output_fmt;
+void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (!load_real(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   if (conv.x == kExponentMarker) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   if (d > kMaxEditDigits) {
@@ -535,88 +579,86 @@ void nv_en_fmt_output(const void* element) {
   generate(d + k);
   if (conv.nonzero && conv.x != estimated) k = engineering_digits(conv.x);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
-  const std::int32_t text = k + d + 1;
-  const std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - f.e - 2;
-  put_exponent_form(spare, false, text, k, 0, exponent, 'E');
+  const std::int32_t placed = k + d + 1;
+  const std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - f.e - 2;
+  put_exponent_form(f, blanks, false, placed, k, 0, exponent, 'E');
 }
 
-void nv_f_fmt_output(const void* element) {
-  if (!load_real(element)) return;
-  const EditFmt& f = nv_output_fmt;
+void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (!load_real(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   if (conv.x == kExponentMarker) {
-    nv_output_fill('*', w);
+    output_fill('*', w);
     return;
   }
   generate(d + conv.x + f.k);
-  std::int32_t before = 0;
-  std::int32_t zeros = 0;
+  std::int32_t before_point = 0;
+  std::int32_t leading_zeros = 0;
   if (conv.nonzero) {
     const std::int32_t point = conv.x + f.k;
-    before = point > 0 ? point : 0;
-    zeros = point < 0 ? -point : 0;
+    before_point = point > 0 ? point : 0;
+    leading_zeros = point < 0 ? -point : 0;
   }
-  const std::int32_t text = d + before + 1;
-  std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0);
-  const bool lead_zero = spare > 0 && before == 0;
-  if (lead_zero) --spare;
-  if (spare < 0) {
-    nv_output_fill('*', w);
+  const std::int32_t placed = d + before_point + 1;
+  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0);
+  const bool lead_zero = blanks > 0 && before_point == 0;
+  if (lead_zero) --blanks;
+  if (blanks < 0) {
+    output_fill('*', w);
     return;
   }
-  if (text > kMaxEditDigits) {
+  if (placed > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
   }
   OutField field;
   field.length = 0;
-  nv_field_fill(&field, ' ', spare);
+  field_fill(&field, ' ', blanks);
   put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
+  if (lead_zero) field_put(&field, "0", 1);
   if (conv.nonzero) {
-    put_placed(&field, text, before, zeros);
+    put_placed(&field, placed, before_point, leading_zeros);
   } else {
-    nv_field_put(&field, ".", 1);
-    nv_field_fill(&field, '0', d);
+    field_put(&field, ".", 1);
+    field_fill(&field, '0', d);
   }
-  nv_field_flush(&field);
+  field_flush(&field);
 }
 
-void nv_g_fmt_output(const void* element) {
-  if (!load_real(element)) return;
-  const EditFmt& f = nv_output_fmt;
+void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (!load_real(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   generate(d);
   const std::int32_t x = conv.x;
   if (x < 0 || x > d) {
     // Without a scale factor the exponent form asks for the same d digits: keep them.
-    if (f.k != 0 && !load_real(element)) return;
-    e_form('E');
+    if (f.k != 0 && !load_real(kind, element)) return;
+    e_form(f, 'E');
     return;
   }
   if (d + 1 > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
   }
-  const std::int32_t text = d + 1;
+  const std::int32_t placed = d + 1;
   const std::int32_t trailer = (f.exp_letter != 0 ? f.e : kExpDigitsDefault) + kExpMarks;
-  std::int32_t spare = w - text - (conv.sign != 0 ? 1 : 0) - trailer;
-  const bool lead_zero = spare != 0 && x == 0;
-  if (lead_zero) --spare;
-  if (spare < 0) {
-    nv_output_fill('*', w);
+  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - trailer;
+  const bool lead_zero = blanks != 0 && x == 0;
+  if (lead_zero) --blanks;
+  if (blanks < 0) {
+    output_fill('*', w);
     return;
   }
   OutField field;
   field.length = 0;
-  nv_field_fill(&field, ' ', spare);
+  field_fill(&field, ' ', blanks);
   put_sign(&field);
-  if (lead_zero) nv_field_put(&field, "0", 1);
-  put_placed(&field, text, x, 0);
-  nv_field_fill(&field, ' ', trailer);
-  nv_field_flush(&field);
+  if (lead_zero) field_put(&field, "0", 1);
+  put_placed(&field, placed, x, 0);
+  field_fill(&field, ' ', trailer);
+  field_flush(&field);
 }
 
 }  // namespace nv

@@ -3,45 +3,45 @@
 
 namespace nv {
 
-void nv_edited_input(void* item, std::int32_t index, std::int32_t length) {
-  nv_fmt_list_process(&nv_input_fmt);
+void edited_input(void* item, std::int32_t index, std::int32_t length) {
+  fmt_list_process(&nv_input_fmt);
   if (nv_iostat != 0) return;
   switch (nv_input_fmt.kind) {
     case kEditA:
-      nv_char_field(item, index, length);
+      char_field(item, index, length);
       break;
     case kEditD:
     case kEditE:
     case kEditF:
     case kEditEN:
     case kEditES:
-      nv_real_field(item, index);
+      real_field(item, index);
       break;
     case kEditG:
       if (nv_fmtflag[kFlagInt4] || nv_fmtflag[kFlagInt2] || nv_fmtflag[kFlagInt8]) {
-        nv_integer_field(item, index);
+        integer_field(item, index);
       } else {
-        nv_real_field(item, index);
+        real_field(item, index);
       }
       break;
     case kEditI:
-      nv_integer_field(item, index);
+      integer_field(item, index);
       break;
     case kEditL:
-      nv_logical_field(item, index);
+      logical_field(item, index);
       break;
     case kEditZDump:
     case kEditZ:
-      nv_radix_field(item, index, kBitsHex);
+      radix_field(item, index, kBitsHex);
       break;
     case kEditO:
-      nv_radix_field(item, index, kBitsOctal);
+      radix_field(item, index, kBitsOctal);
       break;
     case kEditB:
-      nv_radix_field(item, index, kBitsBinary);
+      radix_field(item, index, kBitsBinary);
       break;
     case kEditQ:
-      nv_remaining_count(item, index);
+      remaining_count(item, index);
       break;
     default:
       nv_set_iostat(kStatusBadCode);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -13,16 +13,16 @@ constexpr std::int32_t kBitsHex = 4;
 constexpr std::int32_t kBitsOctal = 3;
 constexpr std::int32_t kBitsBinary = 1;
 
-void nv_real_field(void* item, std::int32_t index);
-void nv_integer_field(void* item, std::int32_t index);
-void nv_logical_field(void* item, std::int32_t index);
+void real_field(void* item, std::int32_t index);
+void integer_field(void* item, std::int32_t index);
+void logical_field(void* item, std::int32_t index);
 // length: the element length of a CHARACTER item.
-void nv_char_field(void* item, std::int32_t index, std::int32_t length);
-void nv_radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
-void nv_remaining_count(void* item, std::int32_t index);
+void char_field(void* item, std::int32_t index, std::int32_t length);
+void radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
+void remaining_count(void* item, std::int32_t index);
 
 // Stores an integer into element index by the item's integer kind; false for other kinds.
-bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value);
+bool store_field_integer(void* item, std::int32_t index, std::int32_t value);
 
 }  // namespace nv
 

@@ -17,7 +17,7 @@ void set_zero_digits(DecScan* scan) {
 // the field holds none.
 std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
   if (scan->terminator == 0 || scan->terminator == ' ' || scan->consumed + 1 >= w) return dflt;
-  std::uint8_t t = nv_toupper(scan->terminator);
+  std::uint8_t t = to_upper(scan->terminator);
   bool have = true;  // a character of the field is in the look-ahead
   if (t == 'E' || t == 'D') {
     ++scan->consumed;
@@ -36,18 +36,18 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
   scan->started = 0;
   scan->terminator = 0;
   scan->digits[0] = '\0';
-  if (have) nv_scan_digits(w - scan->consumed, scan);
-  return nv_ascii_to_long(scan->digits);
+  if (have) scan_digits(w - scan->consumed, scan);
+  return ascii_to_long(scan->digits);
 }
 
 }  // namespace
 
-void nv_real_field(void* item, std::int32_t index) {
+void real_field(void* item, std::int32_t index) {
   const std::int32_t w = nv_input_fmt.w;
   DecScan scan;
-  nv_init_dec_scan(&scan);
+  init_dec_scan(&scan);
   nv_get_fmt_byte();
-  nv_scan_digits(w, &scan);
+  scan_digits(w, &scan);
   std::int32_t fraction;
   if (scan.terminator == '.') {
     ++scan.consumed;
@@ -57,24 +57,24 @@ void nv_real_field(void* item, std::int32_t index) {
     } else {
       std::int16_t before = scan.stored;
       nv_get_fmt_byte();
-      nv_scan_digits(w - scan.consumed, &scan);
+      scan_digits(w - scan.consumed, &scan);
       fraction = scan.stored - before;
     }
   } else {
     if (scan.stored == 0) set_zero_digits(&scan);
     fraction = nv_input_fmt.d;  // the implied decimal point
   }
-  double mantissa = *nv_ascii_to_float(&scan);
+  double mantissa = *ascii_to_float(&scan);
   // The scale factor applies only to a field without an exponent.
   std::int32_t exponent = exponent_part(&scan, w, -nv_input_fmt.k);
   if (scan.terminator != 0) nv_set_iostat(kStatusBadNumber);
   std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                              static_cast<std::uint32_t>(exponent));
   double unused = 0.0;
-  nv_store_numeric(&mantissa, n, item, index, 0, &unused);
+  store_numeric(&mantissa, n, item, index, 0, &unused);
 }
 
-bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value) {
+bool store_field_integer(void* item, std::int32_t index, std::int32_t value) {
   auto* base = static_cast<unsigned char*>(item);
   if (nv_fmtflag[kFlagInt4]) {
     std::memcpy(base + 4 * static_cast<std::ptrdiff_t>(index), &value, 4);
@@ -90,11 +90,11 @@ bool nv_store_field_integer(void* item, std::int32_t index, std::int32_t value) 
   return true;
 }
 
-void nv_integer_field(void* item, std::int32_t index) {
+void integer_field(void* item, std::int32_t index) {
   DecScan scan;
-  nv_init_dec_scan(&scan);
+  init_dec_scan(&scan);
   nv_get_fmt_byte();
-  nv_scan_digits(nv_input_fmt.w, &scan);
+  scan_digits(nv_input_fmt.w, &scan);
   if (scan.terminator != 0) {
     nv_set_iostat(kStatusBadNumber);
     return;
@@ -102,7 +102,7 @@ void nv_integer_field(void* item, std::int32_t index) {
   if (nv_iostat != 0) return;
   if (scan.stored == 0) set_zero_digits(&scan);
   // INTEGER*8, real and logical elements receive nothing, without an error.
-  (void)nv_store_field_integer(item, index, nv_ascii_to_long(scan.digits));
+  (void)store_field_integer(item, index, ascii_to_long(scan.digits));
 }
 
 }  // namespace nv

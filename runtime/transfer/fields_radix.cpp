@@ -28,9 +28,9 @@ std::int32_t digit_value(std::uint8_t c, std::int32_t bits) {
 
 }  // namespace
 
-void nv_radix_field(void* item, std::int32_t index, std::int32_t bits) {
+void radix_field(void* item, std::int32_t index, std::int32_t bits) {
   const std::int32_t w = nv_input_fmt.w;
-  const std::int32_t size = nv_itemsize();
+  const std::int32_t size = current_item_size();
   if (nv_iostat != 0) return;
   // Digits the element can hold: 2s hexadecimal, 8s binary, 8s/3 rounded up octal.
   const std::int32_t capacity = (8 * size + bits - 1) / bits;
@@ -73,7 +73,7 @@ void nv_radix_field(void* item, std::int32_t index, std::int32_t bits) {
               static_cast<std::size_t>(size));
 }
 
-void nv_remaining_count(void* item, std::int32_t index) {
+void remaining_count(void* item, std::int32_t index) {
   Fcb* f = nv_curfcb;
   std::int32_t count = 0;
   if (f->unformatted_flag) {
@@ -103,7 +103,7 @@ void nv_remaining_count(void* item, std::int32_t index) {
     count = f->record_length - f->record_pos;
   }
   if (nv_iostat != 0) return;
-  if (!nv_store_field_integer(item, index, count)) nv_set_iostat(kStatusBadKind);
+  if (!store_field_integer(item, index, count)) nv_set_iostat(kStatusBadKind);
 }
 
 }  // namespace nv

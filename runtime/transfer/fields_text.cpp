@@ -11,7 +11,7 @@ constexpr std::int32_t kDropChunk = 256;
 
 }  // namespace
 
-void nv_logical_field(void* item, std::int32_t index) {
+void logical_field(void* item, std::int32_t index) {
   const std::int32_t w = nv_input_fmt.w;
   std::uint8_t c = static_cast<std::uint8_t>(nv_get_fmt_byte());
   std::int32_t consumed = 1;
@@ -24,7 +24,7 @@ void nv_logical_field(void* item, std::int32_t index) {
     ++consumed;
   }
   std::uint8_t value = 0;
-  switch (nv_toupper(c)) {
+  switch (to_upper(c)) {
     case 'T':
       value = 1;
       break;
@@ -46,8 +46,8 @@ void nv_logical_field(void* item, std::int32_t index) {
   }
 }
 
-void nv_char_field(void* item, std::int32_t index, std::int32_t length) {
-  std::int32_t size = nv_fmtflag[kFlagChar] ? length : nv_itemsize();
+void char_field(void* item, std::int32_t index, std::int32_t length) {
+  std::int32_t size = nv_fmtflag[kFlagChar] ? length : current_item_size();
   if (nv_iostat != 0) return;
   auto* element = static_cast<std::uint8_t*>(item) +
                   static_cast<std::ptrdiff_t>(index) * static_cast<std::ptrdiff_t>(size);

@@ -1,6 +1,6 @@
 // The format interpreter: walks a statement's encoded format up to its next data edit
 // descriptor, carrying out the positioning and control descriptors on the way.
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -155,9 +155,9 @@ void end_records(std::int32_t count) {
   f->nonadvance_flag = 0;
   for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
     if (is_input()) {
-      nv_end_input_record();
+      end_input_record();
     } else {
-      nv_end_output_record();
+      end_output_record();
     }
     if (f->sequential_flag) ++f->record_number;
   }
@@ -232,13 +232,13 @@ void open_group(std::int32_t code_pos) {
 
 }  // namespace
 
-void nv_fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len) {
+void fmt_start(const std::uint8_t* fmt, std::int32_t fmt_len) {
   g_fmt = Interpreter{};
   g_fmt.fmt = fmt;
   g_fmt.length = fmt_len;
 }
 
-void nv_fmt_list_process(EditFmt* s) {
+void fmt_list_process(EditFmt* s) {
   bool reverted = false;
   bool stop = false;
   while (nv_iostat == 0 && !stop) {
@@ -273,8 +273,8 @@ void nv_fmt_list_process(EditFmt* s) {
       case kCodeTab: {
         std::int16_t n;
         if (next_word(&n)) {
-          nv_fmt_position(static_cast<std::int32_t>(static_cast<std::uint32_t>(f->tab_origin) +
-                                                    static_cast<std::uint16_t>(n) - 1u));
+          fmt_position(static_cast<std::int32_t>(static_cast<std::uint32_t>(f->tab_origin) +
+                                                 static_cast<std::uint16_t>(n) - 1u));
         }
         break;
       }
@@ -289,7 +289,7 @@ void nv_fmt_list_process(EditFmt* s) {
           nv_set_iostat(kStatusBadCode);
           break;
         }
-        nv_check_position();
+        check_position();
         for (std::uint8_t i = 0; i < n && nv_iostat == 0; ++i) {
           nv_put_fmt_byte(g_fmt.fmt[g_fmt.pos + i]);
         }
@@ -330,7 +330,7 @@ void nv_fmt_list_process(EditFmt* s) {
         std::int32_t target = f->record_pos + static_cast<std::int8_t>(n);
         if (f->eor_state) --target;
         if (target < 0) target = 0;
-        nv_fmt_position(target);
+        fmt_position(target);
         break;
       }
       case kCodeBZ:

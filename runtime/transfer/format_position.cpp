@@ -1,7 +1,7 @@
 // Tab and skip positioning inside the current record (T, TL, TR, X).
 #include <algorithm>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -24,7 +24,7 @@ void back_to_record_start() {
     if (b == kCR) {
       // The previous record's CR, and its LF if it has one, stay behind us.
       nv_get_byte();
-      nv_take_line_feed();
+      take_line_feed();
       break;
     }
   }
@@ -75,7 +75,7 @@ void output_position(std::int32_t target) {
 
 }  // namespace
 
-void nv_fmt_position(std::int32_t target) {
+void fmt_position(std::int32_t target) {
   Fcb* f = nv_curfcb;
   if (f == nullptr || nv_iostat != 0) return;
   if (target < f->tab_origin) target = f->tab_origin;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "storage/storage.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -40,7 +40,7 @@ void release_repeat_buffer() {
 
 }  // namespace
 
-void nv_char_free_fmt_input(char* destination, std::int32_t length) {
+void char_free_fmt_input(char* destination, std::int32_t length) {
   if (nv_iostat != 0) return;
   CharSink sink{destination, length, 0, nv_rep_cnt != 0};
   if (sink.repeat) {
@@ -63,7 +63,7 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
       std::uint8_t c = static_cast<std::uint8_t>(nv_get_fmt_byte());
       if (nv_iostat != 0) break;
       if (nv_curfcb->eor_state != 0) {  // the blank standing for a record end
-        nv_EOL_FF();
+        eol_ff();
         continue;
       }
       if (c == quote) {
@@ -73,7 +73,7 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
       store_char(&sink, c);
     }
   } else {
-    while (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) {
+    while (nv_iostat == 0 && !delimitr(nv_crrnt_char)) {
       store_char(&sink, nv_crrnt_char);
       nv_get_fmt_byte();
     }
@@ -86,19 +86,19 @@ void nv_char_free_fmt_input(char* destination, std::int32_t length) {
 
 namespace {
 
-void char_value(void* item, std::int32_t index, std::int32_t length) {
-  nv_char_free_fmt_input(static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length,
-                         length);
+void char_value(void* item, std::int32_t index, std::int32_t length, bool) {
+  char_free_fmt_input(static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length,
+                      length);
 }
 
-constexpr InputFamily kCharacter{kRepeatChar, char_value, nv_repeat_char_store, false};
+constexpr InputFamily kCharacter{kRepeatChar, char_value, repeat_char_store, false};
 
 }  // namespace
 
 }  // namespace nv
 
 extern "C" std::int32_t nv_inchr(char* p, std::int32_t length, std::int32_t count) {
-  nv::nv_ntznumf();
+  nv::ntznumf();
   nv::nv_fmtflag[nv::kFlagChar] = 1;
-  return nv::nv_input_item(nv::kCharacter, p, length, count, 1, length);
+  return nv::input_item(nv::kCharacter, p, length, count, 1, length);
 }

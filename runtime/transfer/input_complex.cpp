@@ -1,50 +1,50 @@
 // Complex input items: "(re, im)" or two plain numbers; a repeated value needs the parentheses.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
 namespace {
 
 void complex_part(void* item, std::int32_t part, double* saved) {
-  nv_free_number(item, part);
+  free_number(item, part, false);
   // The part's numeric repeat value becomes a part of the complex repeat value.
   if (nv_rep_cnt != 0) *saved = nv_repeat_numeric;
 }
 
-void complex_value(void* item, std::int32_t index, std::int32_t) {
+void complex_value(void* item, std::int32_t index, std::int32_t, bool) {
   const std::int32_t first = 2 * index;
   if (nv_rep_cnt != 0 && nv_crrnt_char != '(') nv_set_iostat(kStatusBadRepeat);
   if (nv_crrnt_char == '(') {
     nv_get_fmt_byte();
-    nv_skip_spaces();
+    skip_spaces();
     complex_part(item, first, &nv_repeat_complex[0]);
-    nv_check_separator();  // "(1.5)" or "(1.5)(" is no pair
-    nv_skip_spaces();
+    check_separator();  // "(1.5)" or "(1.5)(" is no pair
+    skip_spaces();
     if (nv_crrnt_char == ',') {
       nv_get_fmt_byte();
-      nv_skip_spaces();
+      skip_spaces();
     }
     complex_part(item, first + 1, &nv_repeat_complex[1]);
-    nv_skip_spaces();
+    skip_spaces();
     if (nv_crrnt_char != ')') nv_set_iostat(kStatusBadNumber);
     nv_get_fmt_byte();
     return;
   }
   complex_part(item, first, &nv_repeat_complex[0]);
-  nv_check_separator();
-  if (nv_next_value() != 0) complex_part(item, first + 1, &nv_repeat_complex[1]);
+  check_separator();
+  if (next_value(false) != kNoValue) complex_part(item, first + 1, &nv_repeat_complex[1]);
   if (nv_rep_cnt != 0) nv_set_iostat(kStatusBadRepeat);
 }
 
-constexpr InputFamily kComplex{kRepeatComplex, complex_value, nv_repeat_complex_store, false};
+constexpr InputFamily kComplex{kRepeatComplex, complex_value, repeat_complex_store, false};
 
 std::int32_t complex_item(FmtFlag part_kind, void* item, std::int32_t count, std::int32_t size) {
-  nv_ntznumf();
+  ntznumf();
   nv_fmtflag[kFlagComplex] = 1;
   nv_fmtflag[part_kind] = 1;
-  return nv_input_item(kComplex, item, 0, count, 2, size);
+  return input_item(kComplex, item, 0, count, 2, size);
 }
 
 }  // namespace

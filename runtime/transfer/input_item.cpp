@@ -2,39 +2,38 @@
 // recovery on unit 0, or one edited field per element of a formatted statement.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
-std::int32_t nv_input_item(const InputFamily& family, void* item, std::int32_t length,
-                           std::int32_t count, std::int32_t parts, std::int32_t element_size) {
+std::int32_t input_item(const InputFamily& family, void* item, std::int32_t length,
+                        std::int32_t count, std::int32_t parts, std::int32_t element_size) {
   if (nv_fmtflag[kFlagListDirected] == 0) {
     const std::int32_t field_length = family.kind == kRepeatChar ? length : element_size;
     for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
       for (std::int32_t part = 0; part < parts && nv_iostat == 0; ++part) {
-        nv_edited_input(item, i * parts + part, field_length);
+        edited_input(item, i * parts + part, field_length);
       }
     }
     return nv_iostat;
   }
-  nv_keep_probe_scan = family.keeps_probe_scan;
   for (std::int32_t i = 0; i < count && nv_iostat == 0; ++i) {
     if (nv_rep_cnt != 0) {
       family.repeat(item, i, length);
       --nv_rep_cnt;
       continue;
     }
-    if (nv_next_value() == 0) continue;  // null value: the element keeps its value
+    NextValue next = next_value(family.keeps_probe_scan);
+    if (next == kNoValue) continue;  // null value: the element keeps its value
     for (;;) {
       if (nv_rep_cnt != 0) nv_input_repeat_type = family.kind;
-      family.value(item, i, length);
-      nv_check_separator();
-      if (nv_recover_error() == 0) break;
-      if (nv_next_value() == 0) break;
+      family.value(item, i, length, next == kValueScanned);
+      check_separator();
+      if (recover_error() == 0) break;
+      next = next_value(family.keeps_probe_scan);
+      if (next == kNoValue) break;
     }
   }
-  nv_keep_probe_scan = false;
-  nv_probe_scan_kept = false;
   return nv_iostat;
 }
 

@@ -1,16 +1,16 @@
 // Logical input items: T or F, with an optional leading point; the rest of the word is skipped.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
-void nv_free_logical(void* item, std::int32_t index) {
+void free_logical(void* item, std::int32_t index) {
   if (nv_iostat != 0) return;
   std::uint8_t c = nv_crrnt_char;
   if (c == '.') c = static_cast<std::uint8_t>(nv_get_fmt_byte());
   std::uint8_t value = 0;
-  switch (nv_toupper(c)) {
+  switch (to_upper(c)) {
     case 'T':
       value = 1;
       break;
@@ -19,7 +19,7 @@ void nv_free_logical(void* item, std::int32_t index) {
     default:
       nv_set_iostat(kStatusBadLogical);  // stored as false all the same
   }
-  while (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) nv_get_fmt_byte();
+  while (nv_iostat == 0 && !delimitr(nv_crrnt_char)) nv_get_fmt_byte();
   if (nv_fmtflag[kFlagLog4]) {
     static_cast<std::int32_t*>(item)[index] = value;
   } else if (nv_fmtflag[kFlagLog1]) {
@@ -32,16 +32,16 @@ void nv_free_logical(void* item, std::int32_t index) {
 
 namespace {
 
-void logical_value(void* item, std::int32_t index, std::int32_t) {
-  nv_free_logical(item, index);
+void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
+  free_logical(item, index);
 }
 
-constexpr InputFamily kLogical{kRepeatLogical, logical_value, nv_repeat_logical_store, false};
+constexpr InputFamily kLogical{kRepeatLogical, logical_value, repeat_logical_store, false};
 
 std::int32_t logical_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
-  nv_ntznumf();
+  ntznumf();
   nv_fmtflag[kind] = 1;
-  return nv_input_item(kLogical, item, 0, count, 1, size);
+  return input_item(kLogical, item, 0, count, 1, size);
 }
 
 }  // namespace

@@ -2,62 +2,60 @@
 // INTEGER and REAL entry points.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
 // Integer items read a real number too: it is range-tested and truncated by the store.
-void nv_free_number(void* item, std::int32_t index) {
+void free_number(void* item, std::int32_t index, bool scanned) {
   if (nv_iostat != 0) return;
   DecScan* scan = &nv_dec_scan;
-  if (nv_probe_scan_kept) {
-    nv_probe_scan_kept = false;  // the repeat-count probe already scanned the integer part
-  } else {
-    nv_init_dec_scan(scan);
-    nv_scan_digits(kScanLimit, scan);
+  if (!scanned) {  // else the repeat-count probe already scanned the integer part
+    init_dec_scan(scan);
+    scan_digits(kScanLimit, scan);
   }
   std::int32_t fraction = 0;
   if (scan->terminator == '.') {
     nv_get_fmt_byte();
     ++scan->consumed;
     const std::int16_t before = scan->consumed;
-    nv_scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan);
     fraction = scan->consumed - before;
   }
-  const double* mantissa = nv_ascii_to_float(scan);
+  const double* mantissa = ascii_to_float(scan);
   std::int32_t exponent = 0;
-  const std::uint8_t t = nv_toupper(scan->terminator);
+  const std::uint8_t t = to_upper(scan->terminator);
   if (t == 'E' || t == 'D') {
     nv_get_fmt_byte();
     ++scan->consumed;
     scan->stored = 0;
     scan->started = 0;
-    nv_scan_digits(kScanLimit, scan);
-    exponent = nv_ascii_to_long(scan->digits);
+    scan_digits(kScanLimit, scan);
+    exponent = ascii_to_long(scan->digits);
   } else if (t == '+' || t == '-') {  // 1.5+3: an exponent without its letter
     scan->stored = 0;
     scan->started = 0;
-    nv_scan_digits(kScanLimit, scan);
-    exponent = nv_ascii_to_long(scan->digits);
+    scan_digits(kScanLimit, scan);
+    exponent = ascii_to_long(scan->digits);
   }
   // n = f - x wraps like the 32-bit subtraction it is.
   const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                                    static_cast<std::uint32_t>(exponent));
-  nv_store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
 }
 
 namespace {
 
-void number_value(void* item, std::int32_t index, std::int32_t) {
-  nv_free_number(item, index);
+void number_value(void* item, std::int32_t index, std::int32_t, bool scanned) {
+  free_number(item, index, scanned);
 }
 
-constexpr InputFamily kNumeric{kRepeatNumeric, number_value, nv_repeat_numeric_store, true};
+constexpr InputFamily kNumeric{kRepeatNumeric, number_value, repeat_numeric_store, true};
 
 std::int32_t numeric_item(FmtFlag kind, void* item, std::int32_t count, std::int32_t size) {
-  nv_ntznumf();
+  ntznumf();
   nv_fmtflag[kind] = 1;
-  return nv_input_item(kNumeric, item, 0, count, 1, size);
+  return input_item(kNumeric, item, 0, count, 1, size);
 }
 
 }  // namespace

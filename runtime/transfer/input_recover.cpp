@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "nvrt.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -14,7 +14,7 @@ static_assert(kRetypeLength == 40);
 constexpr std::int16_t kRecoveryUnit = 0;
 }  // namespace
 
-std::int32_t nv_recover_error() {
+std::int32_t recover_error() {
   const std::int32_t s = nv_iostat;
   if (s != kStatusBadNumber && s != kStatusBadLogical && s != kStatusBadRepeat &&
       s != kStatusNoSeparator) {

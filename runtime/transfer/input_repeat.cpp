@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -27,7 +27,7 @@ bool repeat_applies(RepeatType needed) {
 }  // namespace
 
 // Integer elements take the truncation without a range test: its low bits.
-void nv_repeat_numeric_store(void* item, std::int32_t index, std::int32_t) {
+void repeat_numeric_store(void* item, std::int32_t index, std::int32_t) {
   if (!repeat_applies(kRepeatNumeric)) return;
   const double v = nv_repeat_numeric;
   const std::uint8_t* flags = nv_fmtflag;
@@ -36,15 +36,15 @@ void nv_repeat_numeric_store(void* item, std::int32_t index, std::int32_t) {
   } else if (flags[kFlagReal8]) {
     static_cast<double*>(item)[index] = v;
   } else if (flags[kFlagInt4]) {
-    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(nvtruncu_(v));
+    static_cast<std::int32_t*>(item)[index] = static_cast<std::int32_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt2]) {
-    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(nvtruncu_(v));
+    static_cast<std::int16_t*>(item)[index] = static_cast<std::int16_t>(truncate_to_int64(v));
   } else if (flags[kFlagInt1]) {
-    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(nvtruncu_(v));
+    static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(truncate_to_int64(v));
   }
 }
 
-void nv_repeat_logical_store(void* item, std::int32_t index, std::int32_t) {
+void repeat_logical_store(void* item, std::int32_t index, std::int32_t) {
   if (!repeat_applies(kRepeatLogical)) return;
   if (nv_fmtflag[kFlagLog4]) {
     static_cast<std::int32_t*>(item)[index] = nv_repeat_logical;
@@ -53,7 +53,7 @@ void nv_repeat_logical_store(void* item, std::int32_t index, std::int32_t) {
   }
 }
 
-void nv_repeat_complex_store(void* item, std::int32_t index, std::int32_t) {
+void repeat_complex_store(void* item, std::int32_t index, std::int32_t) {
   if (!repeat_applies(kRepeatComplex)) return;
   if (nv_fmtflag[kFlagReal4]) {
     float* parts = static_cast<float*>(item) + 2 * static_cast<std::ptrdiff_t>(index);
@@ -66,7 +66,7 @@ void nv_repeat_complex_store(void* item, std::int32_t index, std::int32_t) {
   }
 }
 
-void nv_repeat_char_store(void* item, std::int32_t index, std::int32_t length) {
+void repeat_char_store(void* item, std::int32_t index, std::int32_t length) {
   if (!repeat_applies(kRepeatChar) || length <= 0) return;
   char* element = static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length;
   std::int32_t n = nv_repeat_length < length ? nv_repeat_length : length;

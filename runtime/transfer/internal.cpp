@@ -2,7 +2,7 @@
 // through the pseudo-unit -32768.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -28,7 +28,7 @@ Fcb* internal_fcb() {
 
 }  // namespace
 
-void nv_init_internal(const InternalFile* file, EditFmt* state) {
+void init_internal(const InternalFile* file, EditFmt* state) {
   nv_set_iostat(nv_check_for_io());
   Fcb* f = internal_fcb();
   if (f == nullptr || nv_iostat != 0) return;
@@ -54,7 +54,7 @@ void nv_init_internal(const InternalFile* file, EditFmt* state) {
     return;
   }
   if (!input) std::memset(f->buffer, ' ', static_cast<std::size_t>(f->record_length));
-  nv_fmt_initialize(file->fmt, file->fmt_len, state);
+  fmt_initialize(file->fmt, file->fmt_len, state);
 }
 
 }  // namespace nv
@@ -66,7 +66,7 @@ extern "C" std::int32_t nv_dcode(std::int32_t reserved, const std::uint8_t* fmt,
   std::memset(nv_fmtflag, 0, sizeof nv_fmtflag);
   nv_fmtflag[kFlagInput] = 1;
   const InternalFile file{reserved, fmt, fmt_len, records, storage, record_length};
-  nv_init_internal(&file, &nv_input_fmt);
+  init_internal(&file, &nv_input_fmt);
   nv_crrnt_char = ',';
   nv_rep_cnt = 0;
   return nv_iostat;
@@ -78,6 +78,6 @@ extern "C" std::int32_t nv_ncode(std::int32_t reserved, const std::uint8_t* fmt,
   using namespace nv;
   std::memset(nv_fmtflag, 0, sizeof nv_fmtflag);
   const InternalFile file{reserved, fmt, fmt_len, records, storage, record_length};
-  nv_init_internal(&file, &nv_output_fmt);
+  init_internal(&file, &nv_output_fmt);
   return nv_iostat;
 }

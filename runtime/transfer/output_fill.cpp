@@ -1,7 +1,7 @@
 // Character fills and the gathered output field.
 #include <cstring>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -19,7 +19,7 @@ bool fill_dropped(std::uint8_t c) {
 
 char nv_pfill = '0';
 
-void nv_output_fill(std::uint8_t c, std::int32_t count) {
+void output_fill(std::uint8_t c, std::int32_t count) {
   if (count <= 0 || fill_dropped(c)) return;
   std::uint8_t block[kFillBlock];
   std::memset(block, c, sizeof block);
@@ -30,26 +30,26 @@ void nv_output_fill(std::uint8_t c, std::int32_t count) {
   }
 }
 
-void nv_field_flush(OutField* field) {
-  if (field->length > 0) nv_put_field_bytes(field->bytes, field->length);
+void field_flush(OutField* field) {
+  if (field->length > 0) put_field_bytes(field->bytes, field->length);
   field->length = 0;
 }
 
-void nv_field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count) {
+void field_fill_slow(OutField* field, std::uint8_t c, std::int32_t count) {
   if (count <= 0 || fill_dropped(c)) return;
   if (count > kOutFieldRoom - field->length) {
-    nv_field_flush(field);
-    nv_output_fill(c, count);
+    field_flush(field);
+    output_fill(c, count);
     return;
   }
   std::memset(field->bytes + field->length, c, static_cast<std::size_t>(count));
   field->length += count;
 }
 
-void nv_field_put_slow(OutField* field, const char* text, std::int32_t n) {
+void field_put_slow(OutField* field, const char* text, std::int32_t n) {
   if (n <= 0) return;
   if (n > kOutFieldRoom - field->length) {
-    nv_field_flush(field);
+    field_flush(field);
     nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>(text), n);
     return;
   }

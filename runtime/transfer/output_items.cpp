@@ -1,7 +1,7 @@
 // The output item routines: one call per I/O-list item, one edit per element.
 #include <cstdint>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -48,48 +48,46 @@ std::int32_t put_elements(const void* p, std::int32_t count, std::int32_t size,
   const auto* bytes = static_cast<const std::uint8_t*>(p);
   for (std::int32_t i = 0; i < count && nv_iostat == kStatusOk; ++i) {
     if (list_directed()) {
-      nv_margin_check(form.w);
+      margin_check(form.w);
     } else {
-      nv_fmt_list_process(&nv_output_fmt);
+      fmt_list_process(&nv_output_fmt);
     }
-    nv_edit_output(bytes + static_cast<std::int64_t>(i) * size);
+    edit_output(nv_curfcb, nv_output_fmt, flag, bytes + static_cast<std::int64_t>(i) * size);
   }
   return nv_iostat;
 }
 
 std::int32_t put_numeric(const void* p, std::int32_t count, std::int32_t size, const ListForm& form,
-                         FmtFlag flag, std::int32_t cap) {
-  nv_ntznumf();
-  if (cap != 0) nv_digit_cap = cap;
+                         FmtFlag flag) {
+  ntznumf();
   return put_elements(p, count, size, form, flag);
 }
 
 // A complex element is two real parts; list-directed it reads " (re,im)" with the parts'
 // blank fills dropped.
 std::int32_t put_complex(const void* p, std::int32_t count, std::int32_t part_size,
-                         const ListForm& form, FmtFlag part_flag, std::int32_t cap) {
-  nv_ntznumf();
+                         const ListForm& form, FmtFlag part_flag) {
+  ntznumf();
   if (list_directed()) load_list_form(form);
   nv_fmtflag[kFlagComplex] = 1;
   nv_fmtflag[part_flag] = 1;
-  nv_digit_cap = cap;
   const auto* bytes = static_cast<const std::uint8_t*>(p);
   for (std::int32_t i = 0; i < count && nv_iostat == kStatusOk; ++i) {
     const std::uint8_t* re = bytes + static_cast<std::int64_t>(i) * 2 * part_size;
     const std::uint8_t* im = re + part_size;
     if (list_directed()) {
-      nv_margin_check(2 * form.w + kComplexExtra);
+      margin_check(2 * form.w + kComplexExtra);
       nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>(" ("), 2);
       nv_fmtflag[kFlagComplexList] = 1;
-      nv_edit_output(re);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
       nv_put_fmt_byte(',');
-      nv_edit_output(im);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
       nv_put_fmt_byte(')');
     } else {
-      nv_fmt_list_process(&nv_output_fmt);
-      nv_edit_output(re);
-      nv_fmt_list_process(&nv_output_fmt);
-      nv_edit_output(im);
+      fmt_list_process(&nv_output_fmt);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, re);
+      fmt_list_process(&nv_output_fmt);
+      edit_output(nv_curfcb, nv_output_fmt, part_flag, im);
     }
   }
   nv_fmtflag[kFlagComplexList] = 0;
@@ -103,49 +101,49 @@ std::int32_t put_complex(const void* p, std::int32_t count, std::int32_t part_si
 extern "C" {
 
 std::int32_t nv_otint1(const std::int8_t* p, std::int32_t count) {
-  return nv::put_numeric(p, count, 1, nv::kFormInt1, nv::kFlagInt1, 0);
+  return nv::put_numeric(p, count, 1, nv::kFormInt1, nv::kFlagInt1);
 }
 
 std::int32_t nv_otint2(const std::int16_t* p, std::int32_t count) {
-  return nv::put_numeric(p, count, 2, nv::kFormInt2, nv::kFlagInt2, 0);
+  return nv::put_numeric(p, count, 2, nv::kFormInt2, nv::kFlagInt2);
 }
 
 std::int32_t nv_otint4(const std::int32_t* p, std::int32_t count) {
-  return nv::put_numeric(p, count, 4, nv::kFormInt4, nv::kFlagInt4, 0);
+  return nv::put_numeric(p, count, 4, nv::kFormInt4, nv::kFlagInt4);
 }
 
 std::int32_t nv_otint8(const std::int64_t* p, std::int32_t count) {
-  return nv::put_numeric(p, count, 8, nv::kFormInt8, nv::kFlagInt8, 0);
+  return nv::put_numeric(p, count, 8, nv::kFormInt8, nv::kFlagInt8);
 }
 
 std::int32_t nv_otrel4(const float* p, std::int32_t count) {
-  return nv::put_numeric(p, count, 4, nv::kFormReal4, nv::kFlagReal4, nv::kDigitCapReal4);
+  return nv::put_numeric(p, count, 4, nv::kFormReal4, nv::kFlagReal4);
 }
 
 std::int32_t nv_otrel8(const double* p, std::int32_t count) {
-  return nv::put_numeric(p, count, 8, nv::kFormReal8, nv::kFlagReal8, nv::kDigitCapReal8);
+  return nv::put_numeric(p, count, 8, nv::kFormReal8, nv::kFlagReal8);
 }
 
 std::int32_t nv_otcmx8(const float* p, std::int32_t count) {
-  return nv::put_complex(p, count, 4, nv::kFormReal4, nv::kFlagReal4, nv::kDigitCapReal4);
+  return nv::put_complex(p, count, 4, nv::kFormReal4, nv::kFlagReal4);
 }
 
 std::int32_t nv_otcmx16(const double* p, std::int32_t count) {
-  return nv::put_complex(p, count, 8, nv::kFormReal8, nv::kFlagReal8, nv::kDigitCapReal8);
+  return nv::put_complex(p, count, 8, nv::kFormReal8, nv::kFlagReal8);
 }
 
 std::int32_t nv_otlog1(const std::uint8_t* p, std::int32_t count) {
-  nv::nv_clenflag();
+  nv::clenflag();
   return nv::put_elements(p, count, 1, nv::kFormLogical, nv::kFlagLog1);
 }
 
 std::int32_t nv_otlog4(const std::int32_t* p, std::int32_t count) {
-  nv::nv_clenflag();
+  nv::clenflag();
   return nv::put_elements(p, count, 4, nv::kFormLogical, nv::kFlagLog4);
 }
 
 std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count) {
-  nv::nv_clenflag();
+  nv::clenflag();
   if (nv::list_directed()) {
     nv::nv_output_fmt.kind = nv::kEditA;
     // The width is 16-bit; a longer item keeps its whole length through a width of 0.
@@ -154,11 +152,12 @@ std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count) {
   nv::nv_fmtflag[nv::kFlagChar] = 1;
   for (std::int32_t i = 0; i < count && nv::nv_iostat == nv::kStatusOk; ++i) {
     if (nv::list_directed()) {
-      nv::nv_margin_check(length);
+      nv::margin_check(length);
     } else {
-      nv::nv_fmt_list_process(&nv::nv_output_fmt);
+      nv::fmt_list_process(&nv::nv_output_fmt);
     }
-    nv::nv_edit_output(p + static_cast<std::int64_t>(i) * length, length);
+    nv::edit_output(nv::nv_curfcb, nv::nv_output_fmt, nv::kFlagChar,
+                    p + static_cast<std::int64_t>(i) * length, length);
   }
   return nv::nv_iostat;
 }

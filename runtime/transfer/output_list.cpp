@@ -1,5 +1,5 @@
 // List-directed output: the margin check and A editing.
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -9,7 +9,7 @@ constexpr std::int32_t kDelimRun = 128;
 
 }  // namespace
 
-std::int32_t nv_margin_check(std::int32_t width) {
+std::int32_t margin_check(std::int32_t width) {
   Fcb* f = nv_curfcb;
   if (f == nullptr) return 0;
   const std::int64_t col = f->record_pos;
@@ -17,7 +17,7 @@ std::int32_t nv_margin_check(std::int32_t width) {
   const std::int64_t end = col + width;
   if (f->sequential_flag == 0) {
     if (end > f->record_length) {
-      nv_end_output_record();
+      end_output_record();
       return 1;
     }
     return 0;
@@ -25,30 +25,30 @@ std::int32_t nv_margin_check(std::int32_t width) {
   const std::int64_t limit = static_cast<std::int64_t>(f->line_width) + (f->cc_flag != 0 ? 1 : 0);
   if (end <= limit) return 0;
   f->record_number = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->record_number) + 1u);
-  nv_end_output_record();
+  end_output_record();
   // A continuation record on a carriage-control unit needs its own control character.
   if (f->cc_flag != 0) nv_put_fmt_byte(' ');
   return 1;
 }
 
-void nv_a_fmt_output(const char* text, std::int32_t length) {
+void a_fmt_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const char* text,
+                  std::int32_t length) {
   if (nv_iostat != kStatusOk) return;
-  if (nv_fmtflag[kFlagChar] == 0) {
+  if (kind != kFlagChar) {
     // A numeric or logical item: length is the element index, the element its storage.
-    const std::int32_t size = nv_itemsize();
+    const std::int32_t size = item_size(kind);
     if (nv_iostat != kStatusOk) return;
     text += static_cast<std::int64_t>(length) * size;
     length = size;
   }
   // The width is an unsigned 16-bit field, as on input.
-  const std::int32_t n =
-      nv_output_fmt.w != 0 ? static_cast<std::uint16_t>(nv_output_fmt.w) : length;
-  if (n > length) nv_output_fill(' ', n - length);
+  const std::int32_t n = f.w != 0 ? static_cast<std::uint16_t>(f.w) : length;
+  if (n > length) output_fill(' ', n - length);
   char delim = 0;
-  if (nv_fmtflag[kFlagListDirected] != 0 && nv_curfcb != nullptr) {
-    if (nv_curfcb->form_flags & kFormDelimQuote) {
+  if (nv_fmtflag[kFlagListDirected] != 0 && unit != nullptr) {
+    if (unit->form_flags & kFormDelimQuote) {
       delim = '"';
-    } else if (nv_curfcb->form_flags & kFormDelimApostrophe) {
+    } else if (unit->form_flags & kFormDelimApostrophe) {
       delim = '\'';
     }
   }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 
@@ -42,7 +42,7 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
   const std::uint8_t* from = window + first;
   char* to = scan->digits + *stored;
   std::int32_t n = 0;
-  while (n < room && nv_isdigit(from[n])) {
+  while (n < room && is_digit(from[n])) {
     to[n] = static_cast<char>(from[n]);
     ++n;
   }
@@ -60,7 +60,7 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
 // is refused like the count 0.
 std::int32_t repeat_count(const char* digits) {
   std::int64_t value = 0;
-  for (const char* p = digits; nv_isdigit(static_cast<std::uint8_t>(*p)); ++p) {
+  for (const char* p = digits; is_digit(static_cast<std::uint8_t>(*p)); ++p) {
     value = value * 10 + (*p - '0');
     if (value > std::numeric_limits<std::int32_t>::max()) return 0;
   }
@@ -69,30 +69,27 @@ std::int32_t repeat_count(const char* digits) {
 
 }  // namespace
 
-bool nv_keep_probe_scan;
-bool nv_probe_scan_kept;
-
-std::int32_t nv_delimitr(std::uint8_t c) {
+std::int32_t delimitr(std::uint8_t c) {
   return (c == kBlank || c == kTab || c == kComma || c == kSlash || c == kCR) ? 1 : 0;
 }
 
 // Blanks, tabs and carriage returns; a record end (read as a blank) moves to the next record.
-void nv_skip_spaces() {
+void skip_spaces() {
   for (;;) {
     std::uint8_t c = nv_crrnt_char;
     if ((c != kBlank && c != kTab && c != kCR) || nv_iostat != 0) return;
-    if (nv_curfcb->eor_state != 0) nv_EOL_FF();
+    if (nv_curfcb->eor_state != 0) eol_ff();
     nv_get_fmt_byte();
   }
 }
 
-void nv_init_dec_scan(DecScan* scan) {
+void init_dec_scan(DecScan* scan) {
   scan->consumed = 0;
   scan->stored = 0;
   scan->started = 0;
 }
 
-void nv_scan_digits(std::int32_t limit, DecScan* scan) {
+void scan_digits(std::int32_t limit, DecScan* scan) {
   if (nv_iostat != 0) return;
   scan->terminator = 0;
   const bool list_directed = nv_fmtflag[kFlagListDirected] != 0;
@@ -100,7 +97,7 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
   std::int32_t stored = scan->stored;
   std::uint8_t c = nv_crrnt_char;
   for (;;) {
-    if (nv_isdigit(c)) {
+    if (is_digit(c)) {
       scan->started = 1;
       if (stored == kMaxScanDigits) {
         nv_set_iostat(kStatusBadNumber);  // the digit is dropped; later bytes read as blanks
@@ -141,13 +138,13 @@ void nv_scan_digits(std::int32_t limit, DecScan* scan) {
 }
 
 // A leading run of digits ended by "*" is a repeat count; otherwise the digits are read again
-// as the value itself.
-bool nv_scan_repeat() {
-  if (!nv_isdigit(nv_crrnt_char)) return false;
+// as the value itself, or with keep_scan left in nv_dec_scan where that is the same.
+bool scan_repeat(bool keep_scan) {
+  if (!is_digit(nv_crrnt_char)) return false;
   DecScan* scan = &nv_dec_scan;
-  nv_init_dec_scan(scan);
+  init_dec_scan(scan);
   const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit
-  nv_scan_digits(kScanLimit, scan);
+  scan_digits(kScanLimit, scan);
   // A failed scan read nothing past the failing digit, and the statement ends here: stepping
   // back would go past what was read, even before the record's start.
   if (nv_iostat != 0) return false;
@@ -161,10 +158,7 @@ bool nv_scan_repeat() {
     nv_rep_cnt = count - 1;
     return false;
   }
-  if (nv_keep_probe_scan && probe_rescan_is_identity(scan)) {
-    nv_probe_scan_kept = true;
-    return true;
-  }
+  if (keep_scan && probe_rescan_is_identity(scan)) return true;
   nv__gpvc(scan->consumed + 1);
   nv_get_fmt_byte();
   // Back on the first digit, whatever bytes ended the record the probe reached.
@@ -172,26 +166,25 @@ bool nv_scan_repeat() {
   return false;
 }
 
-// 1: a value follows; 0: the item receives no value (null, slash, end of input or failure).
-std::int32_t nv_next_value() {
-  if (nv_iostat != 0) return 0;
-  nv_skip_spaces();
+NextValue next_value(bool keep_scan) {
+  if (nv_iostat != 0) return kNoValue;
+  skip_spaces();
   if (nv_crrnt_char == kComma) {
     nv_get_fmt_byte();
-    nv_skip_spaces();
+    skip_spaces();
   }
-  if (nv_iostat != 0) return 0;
-  if (nv_delimitr(nv_crrnt_char)) return 0;
-  if (nv_scan_repeat()) return 1;  // the look-ahead is the digits' terminator
-  if (nv_delimitr(nv_crrnt_char)) {
+  if (nv_iostat != 0) return kNoValue;
+  if (delimitr(nv_crrnt_char)) return kNoValue;
+  if (scan_repeat(keep_scan)) return kValueScanned;  // the look-ahead ends the digits
+  if (delimitr(nv_crrnt_char)) {
     nv_input_repeat_type = kRepeatNull;
-    return 0;
+    return kNoValue;
   }
-  return 1;
+  return kValue;
 }
 
-void nv_check_separator() {
-  if (nv_iostat == 0 && !nv_delimitr(nv_crrnt_char)) nv_set_iostat(kStatusNoSeparator);
+void check_separator() {
+  if (nv_iostat == 0 && !delimitr(nv_crrnt_char)) nv_set_iostat(kStatusNoSeparator);
 }
 
 }  // namespace nv

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "errors_fixture.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
@@ -45,9 +45,9 @@ TEST_F(ErrorFileLookup, CurrentDirectoryComesFirst) {
   nvtest::write_file(other_.file("norva.eer"), marked_file("PATHDIR"));
   setenv("PATH", other_.path().c_str(), 1);
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
-  EXPECT_STREQ("CWD", nv::nv_aux_text(nv::kAuxAtLine));
-  EXPECT_STREQ("norva.eer", nv::fcb_name(nv::nv_private_fcb()));
+  EXPECT_EQ(nv::kEerValid, nv::error_file_lookup());
+  EXPECT_STREQ("CWD", nv::aux_text(nv::kAuxAtLine));
+  EXPECT_STREQ("norva.eer", nv::fcb_name(nv::private_fcb()));
 }
 
 struct PathCase {
@@ -69,9 +69,9 @@ TEST_P(PathEntries, NameTheSameFile) {
   std::string path = c.prefix + other_.path() + c.suffix;
   setenv("PATH", path.c_str(), 1);
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
-  EXPECT_STREQ("PATHDIR", nv::nv_aux_text(nv::kAuxAtLine));
-  EXPECT_EQ(other_.path() + "/norva.eer", std::string(nv::fcb_name(nv::nv_private_fcb())));
+  EXPECT_EQ(nv::kEerValid, nv::error_file_lookup());
+  EXPECT_STREQ("PATHDIR", nv::aux_text(nv::kAuxAtLine));
+  EXPECT_EQ(other_.path() + "/norva.eer", std::string(nv::fcb_name(nv::private_fcb())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,9 +138,9 @@ TEST_P(Places, TakeOnlyRegularFilesInTheirOrder) {
   auto result = errtest::run_child(cwd_.path(), path, [] {
     alarm(kBlockedSeconds);  // a blocked open ends the child
     nv::nv_error_file_share_dir = share.c_str();
-    std::int32_t state = nv::nv_error_file_lookup();
-    std::string line = std::to_string(state) + " " + nv::nv_aux_text(nv::kAuxAtLine) + " " +
-                       nv::fcb_name(nv::nv_private_fcb());
+    std::int32_t state = nv::error_file_lookup();
+    std::string line = std::to_string(state) + " " + nv::aux_text(nv::kAuxAtLine) + " " +
+                       nv::fcb_name(nv::private_fcb());
     nvtest::write_file(".state", line);
     _exit(0);
   });
@@ -182,9 +182,9 @@ TEST_F(ErrorFileLookup, FoundBesideTheProgramAfterThePath) {
   unsetenv("PATH");
   nv::nv_error_file_beside_program = 1;
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
-  EXPECT_EQ(program_directory() + "/norva.eer", std::string(nv::fcb_name(nv::nv_private_fcb())));
-  EXPECT_STREQ("Error occurred at line ", nv::nv_aux_text(nv::kAuxAtLine));
+  EXPECT_EQ(nv::kEerValid, nv::error_file_lookup());
+  EXPECT_EQ(program_directory() + "/norva.eer", std::string(nv::fcb_name(nv::private_fcb())));
+  EXPECT_STREQ("Error occurred at line ", nv::aux_text(nv::kAuxAtLine));
 }
 
 TEST_F(ErrorFileLookup, PathValueOver255CharactersIsNotSearched) {
@@ -192,17 +192,17 @@ TEST_F(ErrorFileLookup, PathValueOver255CharactersIsNotSearched) {
   std::string path = other_.path() + ":" + std::string(300, 'p');
   setenv("PATH", path.c_str(), 1);
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerNotFound, nv::nv_error_file_lookup());
+  EXPECT_EQ(nv::kEerNotFound, nv::error_file_lookup());
 }
 
 TEST_F(ErrorFileLookup, NoFileAnywhereIsNotFoundAndStays) {
   unsetenv("PATH");
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerNotFound, nv::nv_error_file_lookup());
+  EXPECT_EQ(nv::kEerNotFound, nv::error_file_lookup());
   nvtest::write_file(cwd_.file("norva.eer"), marked_file("CWD"));
-  EXPECT_EQ(nv::kEerNotFound, nv::nv_error_file_lookup());  // looked up once per run
-  EXPECT_STREQ(" of ", nv::nv_aux_text(nv::kAuxOf));        // the default stays
-  EXPECT_STREQ("", nv::nv_aux_text(nv::kAuxAtLine));
+  EXPECT_EQ(nv::kEerNotFound, nv::error_file_lookup());  // looked up once per run
+  EXPECT_STREQ(" of ", nv::aux_text(nv::kAuxOf));        // the default stays
+  EXPECT_STREQ("", nv::aux_text(nv::kAuxAtLine));
 }
 
 struct ValidityCase {
@@ -224,7 +224,7 @@ TEST_P(Validity, DependsOnHeaderAndLength) {
   nvtest::write_file(cwd_.file("norva.eer"),
                      errtest::eer_image(errtest::plain_aux(), c.records, c.header));
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(c.state, nv::nv_error_file_lookup());
+  EXPECT_EQ(c.state, nv::error_file_lookup());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,10 +240,10 @@ TEST_F(ErrorFileLookup, TextsLoadedBeforeTheMissingRecordStay) {
   // Record 268 is missing: texts read before it stay, 267 (read after it) is never loaded.
   nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(errtest::plain_aux(), 268));
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerIncompatible, nv::nv_error_file_lookup());
-  EXPECT_STREQ("In ", nv::nv_aux_text(nv::kAuxFirstRoutine));
-  EXPECT_STREQ("}", nv::nv_aux_text(nv::kAuxAfterReferences1));
-  EXPECT_STREQ("", nv::nv_aux_text(nv::kAuxEscape13));
+  EXPECT_EQ(nv::kEerIncompatible, nv::error_file_lookup());
+  EXPECT_STREQ("In ", nv::aux_text(nv::kAuxFirstRoutine));
+  EXPECT_STREQ("}", nv::aux_text(nv::kAuxAfterReferences1));
+  EXPECT_STREQ("", nv::aux_text(nv::kAuxEscape13));
 }
 
 TEST_F(ErrorFileLookup, TextsWithoutTerminatorAreCutToTheirLimits) {
@@ -253,10 +253,10 @@ TEST_F(ErrorFileLookup, TextsWithoutTerminatorAreCutToTheirLimits) {
   records[258] = {"", 2, {}, std::string(152, 'c')};
   nvtest::write_file(cwd_.file("norva.eer"), errtest::eer_image(records));
   nvtest::ScopedChdir in(cwd_.path());
-  EXPECT_EQ(nv::kEerValid, nv::nv_error_file_lookup());
-  EXPECT_EQ(std::string(15, 'o'), nv::nv_aux_text(nv::kAuxOf));
-  EXPECT_EQ(std::string(31, 'l'), nv::nv_aux_text(nv::kAuxAtLine));
-  EXPECT_EQ(std::string(63, 'c'), nv::nv_aux_text(nv::kAuxCalledFrom));
+  EXPECT_EQ(nv::kEerValid, nv::error_file_lookup());
+  EXPECT_EQ(std::string(15, 'o'), nv::aux_text(nv::kAuxOf));
+  EXPECT_EQ(std::string(31, 'l'), nv::aux_text(nv::kAuxAtLine));
+  EXPECT_EQ(std::string(63, 'c'), nv::aux_text(nv::kAuxCalledFrom));
 }
 
 // The report's three fallback lines.

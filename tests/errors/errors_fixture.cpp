@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "runtime.h"
 #include "support.h"
 

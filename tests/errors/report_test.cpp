@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "errors_fixture.h"
 #include "lifecycle/lifecycle.h"
 #include "support.h"

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "errors/errors.h"
+#include "errors/errors_private.h"
 #include "errors_fixture.h"
 #include "lifecycle/lifecycle.h"
 #include "os/os.h"
@@ -97,7 +97,7 @@ TEST(TraceBack, RunTimeRoutinesGiveAnEmptyLine) {
 TEST(TraceBack, ExecutableIsOpenedAgainWhenTheFirstOpenFails) {
   auto result = traced_failure(0, [] {
     // The error file is opened first; the next open is the executable's.
-    nv::nv_error_file_lookup();
+    nv::error_file_lookup();
     nv::os_fail_nth(nv::Fault::kOpen, 1);
   });
   EXPECT_EQ(4, result.exit_code);
@@ -206,7 +206,7 @@ TEST(ModuleTable, GrowsBySixteenAndIsFreedByTheReport) {
         fail("module " + std::to_string(i) + " holds another handle or code start");
       }
     }
-    nv::nv_free_module_tables();
+    nv::free_module_tables();
     if (nv::nv_module_count != 0 || nv::nv_module_handles != nullptr) {
       fail("after freeing: count " + std::to_string(nv::nv_module_count) +
            (nv::nv_module_handles != nullptr ? ", the handles kept" : ""));

@@ -10,6 +10,7 @@
 #include "../units/buffers_fixture.h"
 #include "format_helpers.h"
 #include "nvrt.h"
+#include "transfer/transfer_private.h"
 
 namespace nv {
 namespace {
@@ -350,14 +351,14 @@ TEST_F(Control, InternalFileRecords) {
   f->file_size = 2;
   f->record_number = 1;
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("ab"), 2);
-  nv_end_output_record();
+  end_output_record();
   EXPECT_EQ(nv_iostat, 0);
   EXPECT_EQ(f->record_number, 2);
   EXPECT_EQ(std::string(storage, 10), "ab???     ");
   nv_put_n_fmt_bytes(reinterpret_cast<const std::uint8_t*>("123456"), 6);
   EXPECT_EQ(nv_iostat, kStatusEorReported);
   nv_iostat = 0;
-  nv_end_output_record();
+  end_output_record();
   EXPECT_EQ(nv_iostat, kStatusEofReported);  // past the last record
   EXPECT_EQ(std::string(storage, 10), "ab???12345");
 }
@@ -371,7 +372,7 @@ TEST(ControlServices, AdvanceClasses) {
                         {"No", kAdvanceNo},    {"N", kAdvanceInvalid},
                         {"", kAdvanceInvalid}, {"YESNO", kAdvanceInvalid}};
   for (const Case& c : cases) {
-    EXPECT_EQ(nv_determine_advance_type(c.text, static_cast<std::int32_t>(std::strlen(c.text))),
+    EXPECT_EQ(determine_advance_type(c.text, static_cast<std::int32_t>(std::strlen(c.text))),
               c.mode)
         << c.text;
   }
@@ -388,18 +389,18 @@ TEST(ControlServices, ItemSizesAndKindFlags) {
     nv_iostat = 0;
     nv_fmtflag[kFlagListDirected] = 1;
     nv_fmtflag[kFlagChar] = 1;
-    EXPECT_EQ(nv_ntznumf(), 0);
+    EXPECT_EQ(ntznumf(), 0);
     EXPECT_EQ(nv_fmtflag[kFlagChar], 0);
     EXPECT_EQ(nv_fmtflag[kFlagListDirected], 1);  // statement members stay
     nv_fmtflag[c.kind] = 1;
-    EXPECT_EQ(nv_itemsize(), c.size) << c.kind;
+    EXPECT_EQ(current_item_size(), c.size) << c.kind;
     EXPECT_EQ(nv_iostat, 0);
-    nv_clenflag();
+    clenflag();
   }
   nv_fmtflag[kFlagChar] = 1;
-  EXPECT_EQ(nv_itemsize(), 0);
+  EXPECT_EQ(current_item_size(), 0);
   EXPECT_EQ(nv_iostat, kStatusBadKind);
-  EXPECT_EQ(nv_ntznumf(), kStatusBadKind);
+  EXPECT_EQ(ntznumf(), kStatusBadKind);
 }
 
 }  // namespace

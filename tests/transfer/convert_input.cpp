@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::uint64_t real8_bits(const std::string& digits, std::int32_t n) {
   nv::DecScan s = scan_of(digits);
   double element = 12345.0;
   double saved = 0.0;
-  nv::nv_store_numeric(nv::nv_ascii_to_float(&s), n, &element, 0, 0, &saved);
+  nv::store_numeric(nv::ascii_to_float(&s), n, &element, 0, 0, &saved);
   return std::bit_cast<std::uint64_t>(element);
 }
 
@@ -118,7 +118,7 @@ TEST(AsciiToFloat, EmptyOrLoneSignIsBadNumberAndZero) {
   for (const char* digits : {"", "-", "+"}) {
     nv_iostat = 0;
     nv::DecScan s = scan_of(digits);
-    const double* v = nv::nv_ascii_to_float(&s);
+    const double* v = nv::ascii_to_float(&s);
     EXPECT_EQ(nv::kStatusBadNumber, nv_iostat) << '"' << digits << '"';
     EXPECT_EQ(0u, std::bit_cast<std::uint64_t>(*v)) << '"' << digits << '"';
   }
@@ -128,16 +128,16 @@ TEST(AsciiToFloat, PointMarksFractionDigits) {
   nv_iostat = 0;
   nv::DecScan s = scan_of("-12.25");
   EXPECT_EQ(std::bit_cast<std::uint64_t>(-12.25),
-            std::bit_cast<std::uint64_t>(*nv::nv_ascii_to_float(&s)));
+            std::bit_cast<std::uint64_t>(*nv::ascii_to_float(&s)));
   nv::DecScan t = scan_of("0.1");
-  EXPECT_EQ(0x3FB999999999999Au, std::bit_cast<std::uint64_t>(*nv::nv_ascii_to_float(&t)));
+  EXPECT_EQ(0x3FB999999999999Au, std::bit_cast<std::uint64_t>(*nv::ascii_to_float(&t)));
 }
 
 TEST(AsciiToFloat, ConvertsEvenAfterAnEarlierStatus) {
   // A value whose scan failed is still stored with the digits gathered.
   nv_iostat = nv::kStatusBadNumber;
   nv::DecScan s = scan_of("42");
-  EXPECT_EQ(42.0, *nv::nv_ascii_to_float(&s));
+  EXPECT_EQ(42.0, *nv::ascii_to_float(&s));
 }
 
 struct LongCase {
@@ -165,10 +165,10 @@ TEST(AsciiToLong, WrapsIn32Bits) {
   };
   for (const LongCase& c : cases) {
     nv_iostat = 0;
-    EXPECT_EQ(c.value, nv::nv_ascii_to_long(c.text)) << c.text;
+    EXPECT_EQ(c.value, nv::ascii_to_long(c.text)) << c.text;
   }
   nv_iostat = nv::kStatusBadNumber;
-  EXPECT_EQ(0, nv::nv_ascii_to_long("55"));
+  EXPECT_EQ(0, nv::ascii_to_long("55"));
 }
 
 struct IntCase {
@@ -189,25 +189,25 @@ TEST_P(IntegerStore, RangeTestsThenTruncates) {
   nv::DecScan s = scan_of(c.digits);
   double saved = 0.0;
   std::int64_t got = 0;
-  const double* mantissa = nv::nv_ascii_to_float(&s);
+  const double* mantissa = nv::ascii_to_float(&s);
   if (c.kind == nv::kFlagInt4) {
     std::int32_t e[2] = {7, 99};
-    nv::nv_store_numeric(mantissa, c.n, e, 1, 0, &saved);
+    nv::store_numeric(mantissa, c.n, e, 1, 0, &saved);
     EXPECT_EQ(7, e[0]) << "neighbour element";
     got = e[1];
   } else if (c.kind == nv::kFlagInt2) {
     std::int16_t e[2] = {7, 99};
-    nv::nv_store_numeric(mantissa, c.n, e, 1, 0, &saved);
+    nv::store_numeric(mantissa, c.n, e, 1, 0, &saved);
     EXPECT_EQ(7, e[0]) << "neighbour element";
     got = e[1];
   } else if (c.kind == nv::kFlagInt1) {
     std::int8_t e[2] = {7, 99};
-    nv::nv_store_numeric(mantissa, c.n, e, 1, 0, &saved);
+    nv::store_numeric(mantissa, c.n, e, 1, 0, &saved);
     EXPECT_EQ(7, e[0]) << "neighbour element";
     got = e[1];
   } else {
     std::int64_t e[2] = {7, 99};
-    nv::nv_store_numeric(mantissa, c.n, e, 1, 0, &saved);
+    nv::store_numeric(mantissa, c.n, e, 1, 0, &saved);
     got = e[1];
   }
   EXPECT_EQ(c.status, nv_iostat) << c.text;
@@ -270,7 +270,7 @@ TEST(StoreNumeric, Real4RoundsTheDoubleToSingle) {
     nv::DecScan s = scan_of(c.digits);
     float e[3] = {1.0f, 2.0f, 3.0f};
     double saved = 0.0;
-    nv::nv_store_numeric(nv::nv_ascii_to_float(&s), c.n, e, 1, 0, &saved);
+    nv::store_numeric(nv::ascii_to_float(&s), c.n, e, 1, 0, &saved);
     EXPECT_EQ(c.bits, std::bit_cast<std::uint32_t>(e[1])) << c.digits << " n=" << c.n;
     EXPECT_EQ(1.0f, e[0]);
     EXPECT_EQ(3.0f, e[2]);
@@ -284,15 +284,15 @@ TEST(StoreNumeric, SavesTheScaledValueOnlyForARepeat) {
   nv::DecScan s = scan_of("37");
   std::int32_t e = 0;
   double saved = -1.0;
-  nv::nv_store_numeric(nv::nv_ascii_to_float(&s), 1, &e, 0, 0, &saved);
+  nv::store_numeric(nv::ascii_to_float(&s), 1, &e, 0, 0, &saved);
   EXPECT_EQ(-1.0, saved);
-  nv::nv_store_numeric(nv::nv_ascii_to_float(&s), 1, &e, 0, 1, &saved);
+  nv::store_numeric(nv::ascii_to_float(&s), 1, &e, 0, 1, &saved);
   EXPECT_EQ(3, e);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(3.7), std::bit_cast<std::uint64_t>(saved));
   // Saved before the range test, so a refused value is still the repeat value.
   nv::DecScan big = scan_of("5");
   e = 8;
-  nv::nv_store_numeric(nv::nv_ascii_to_float(&big), -10, &e, 0, 1, &saved);
+  nv::store_numeric(nv::ascii_to_float(&big), -10, &e, 0, 1, &saved);
   EXPECT_EQ(kRange, nv_iostat);
   EXPECT_EQ(8, e);
   EXPECT_EQ(5e10, saved);
@@ -300,12 +300,12 @@ TEST(StoreNumeric, SavesTheScaledValueOnlyForARepeat) {
 
 TEST(PowerOfTen, TableAgreesWithTheSquaringPower) {
   for (std::uint32_t n = 0; n < 40; ++n) {
-    nv::Extended a = nv::nv_power_of_ten(n);
-    nv::Extended b = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(n));
+    nv::Extended a = nv::power_of_ten(n);
+    nv::Extended b = nv::dpowuw(10.0, static_cast<std::int32_t>(n));
     EXPECT_EQ(0, std::memcmp(&a, &b, 10)) << n;
   }
-  nv::Extended top = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen));
-  nv::Extended over = nv::nv_dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
+  nv::Extended top = nv::dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen));
+  nv::Extended over = nv::dpowuw(10.0, static_cast<std::int32_t>(nv::kMaxFinitePowerOfTen) + 1);
   const nv::Extended infinity = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(top < infinity);
   EXPECT_TRUE(infinity == over);
@@ -348,7 +348,7 @@ TEST(AsciiToFloat, AgreesWithTheExtendedStepsForLongMantissas) {
   for (const std::string& t : texts) {
     nv_iostat = 0;
     nv::DecScan s = scan_of(t);
-    const double got = *nv::nv_ascii_to_float(&s);
+    const double got = *nv::ascii_to_float(&s);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(accumulate_in_extended(t)),
               std::bit_cast<std::uint64_t>(got))
         << t;

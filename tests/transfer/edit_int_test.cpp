@@ -26,11 +26,9 @@ struct Case {
 
 std::int32_t edit_one(const Case& c, bool plus = false) {
   nvtest::begin_list_write(nvtest::kFileUnit);
-  nv::nv_fmtflag[c.type] = 1;
   nv::nv_fmtflag[nv::kFlagPlusSign] = plus ? 1 : 0;
-  nv::nv_output_fmt = c.f;
   // Little-endian: the low bytes of the 64-bit value are the element of any width.
-  nv::nv_edit_output(&c.value);
+  nv::edit_output(nv::nv_curfcb, c.f, c.type, &c.value);
   const std::int32_t status = nv::nv_iostat;
   nv_otdnf();
   return status;
@@ -140,9 +138,7 @@ TEST(EditInteger, AEditingOfANumericItemWritesItsBytes) {
   } cases[] = {{0, "ABCD"}, {6, "  ABCD"}, {2, "AB"}};
   for (const auto& c : cases) {
     nvtest::begin_list_write(nvtest::kFileUnit);
-    nv::nv_fmtflag[kFlagInt4] = 1;
-    nv::nv_output_fmt = fmt(nv::kEditA, c.w, 0);
-    nv::nv_edit_output(&value);
+    nv::edit_output(nv::nv_curfcb, fmt(nv::kEditA, c.w, 0), kFlagInt4, &value);
     EXPECT_EQ(nv_otdnf(), 0);
   }
   const std::vector<std::string> records = unit.records();

@@ -24,10 +24,7 @@ EditFmt fmt(std::uint8_t kind, int w, int d, char letter = 0, int e = 2, int k =
 // One WRITE whose single element is edited by f; returns the status after the edit.
 std::int32_t edit_real8(const EditFmt& f, double value) {
   nvtest::begin_list_write(nvtest::kFileUnit);
-  nv::nv_fmtflag[nv::kFlagReal8] = 1;
-  nv::nv_digit_cap = nv::kDigitCapReal8;
-  nv::nv_output_fmt = f;
-  nv::nv_edit_output(&value);
+  nv::edit_output(nv::nv_curfcb, f, nv::kFlagReal8, &value);
   const std::int32_t status = nv::nv_iostat;
   nv_otdnf();
   return status;
@@ -159,10 +156,8 @@ TEST(EditReal, RealEditingOfAnIntegerIsRefused) {
   ASSERT_EQ(unit.open_status(), 0);
   for (std::uint8_t kind : {nv::kEditE, nv::kEditD, nv::kEditF, nv::kEditES, nv::kEditEN}) {
     nvtest::begin_list_write(nvtest::kFileUnit);
-    nv::nv_fmtflag[nv::kFlagInt4] = 1;
-    nv::nv_output_fmt = fmt(kind, 10, 3);
     const std::int32_t value = 1;
-    nv::nv_edit_output(&value);
+    nv::edit_output(nv::nv_curfcb, fmt(kind, 10, 3), nv::kFlagInt4, &value);
     EXPECT_EQ(nv_otdnf(), nv::kStatusBadKind) << int(kind);
   }
   EXPECT_BYTES_EQ("", nvtest::without_line_ends(unit.bytes()));
@@ -192,7 +187,7 @@ TEST(EditReal, EstimateFollowsItsFormula) {
       {0.100003, 0},
   };
   for (const EstimateCase& c : cases) {
-    EXPECT_EQ(nv::nv_estimate_exponent(c.value), c.x) << c.value;
+    EXPECT_EQ(nv::estimate_exponent(c.value), c.x) << c.value;
   }
 }
 
@@ -223,7 +218,7 @@ TEST(EditReal, EstimateIsNeverTooLargeNearPowersOfTen) {
     }
     for (double a : near) {
       if (a == 0.0) continue;
-      const std::int32_t x = nv::nv_estimate_exponent(a);
+      const std::int32_t x = nv::estimate_exponent(a);
       const std::int32_t exact = true_exponent(a);
       EXPECT_LE(x, exact) << a;
       EXPECT_GE(x, exact - 1) << a;
@@ -246,8 +241,8 @@ std::int32_t estimate_by_logarithm_only(double value) {
   if (l < 0.0) return static_cast<std::int32_t>(l - kOffset);
   std::int32_t x = static_cast<std::int32_t>(l + 1.0);
   const nv::Extended fraction = l - static_cast<nv::Extended>(x - 1);
-  if (fraction < kNear && !nv::nv_at_least_pow10(a, x - 1)) --x;
-  if (fraction > 1.0 - kNear && nv::nv_at_least_pow10(a, x)) ++x;
+  if (fraction < kNear && !nv::at_least_pow10(a, x - 1)) --x;
+  if (fraction > 1.0 - kNear && nv::at_least_pow10(a, x)) ++x;
   return x;
 }
 
@@ -288,7 +283,7 @@ TEST(EditReal, EstimateMatchesTheLogarithmForEveryBinade) {
   for (double a : values) {
     if (a == 0.0) continue;
     const std::int32_t expected = estimate_by_logarithm_only(a);
-    if (nv::nv_estimate_exponent(a) != expected || nv::nv_estimate_exponent(-a) != expected) {
+    if (nv::estimate_exponent(a) != expected || nv::estimate_exponent(-a) != expected) {
       ADD_FAILURE() << a << " (bits " << std::bit_cast<std::uint64_t>(a) << ")";
       if (++mismatches == 10) break;
     }

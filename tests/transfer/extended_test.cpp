@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace {
 

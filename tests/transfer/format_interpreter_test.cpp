@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "format_helpers.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace {
 

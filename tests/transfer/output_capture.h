@@ -16,7 +16,7 @@
 #include "nvrt.h"
 #include "runtime.h"
 #include "support.h"
-#include "transfer/transfer.h"
+#include "transfer/transfer_private.h"
 
 namespace nvtest {
 
