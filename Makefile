@@ -4,7 +4,7 @@ CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: deps all train build build-program run test test-release test-asan test-install build-asan bench \
-        fuzz fuzz-smoke build-fuzz clean build-soft test-soft test-aarch64 bench-soft
+        fuzz fuzz-smoke build-fuzz clean build-soft test-soft test-aarch64 bench-soft format-check
 
 all: build
 
@@ -96,7 +96,12 @@ test-aarch64:
 
 # The whole suite, optimised, under AddressSanitizer and UndefinedBehaviorSanitizer and with
 # extended precision in software; the installed package; then a few seconds of each fuzz target.
-test: test-release test-asan test-soft test-install fuzz-smoke
+test: format-check test-release test-asan test-soft test-install fuzz-smoke
+
+# Every C++ source as the repository's .clang-format lays it out.
+format-check:
+	@command -v clang-format >/dev/null || { echo "format-check needs clang-format (apt-get install clang-format)"; exit 1; }
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target benchmarks

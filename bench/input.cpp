@@ -16,7 +16,9 @@ namespace {
 constexpr std::int32_t kUnit = 3;
 constexpr std::uint32_t kRecords = 1000000;
 
-void start_runtime() { nv::nv_prepare_runtime(nv::kStandardOptions); }
+void start_runtime() {
+  nv::nv_prepare_runtime(nv::kStandardOptions);
+}
 
 // A file of kRecords records, each value built by make(i), ended by CR LF; removed at exit.
 class Fixture {

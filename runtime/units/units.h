@@ -105,7 +105,9 @@ void nv_check_window(const Fcb* f, const char* routine);
 #define NV_CHECK_WINDOW(f) ((void)0)
 #endif
 
-inline char* fcb_name(Fcb* f) { return reinterpret_cast<char*>(f) + sizeof(Fcb); }
+inline char* fcb_name(Fcb* f) {
+  return reinterpret_cast<char*>(f) + sizeof(Fcb);
+}
 inline const char* fcb_name(const Fcb* f) {
   return reinterpret_cast<const char*>(f) + sizeof(Fcb);
 }

@@ -162,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         Report{"no_error_file_subscript", std::string("0\r\n"), ErrorFile::kNone,
                "\r\nn=           0\r\nCannot open error file \"NORVA.EER\", error # 16\r\n" +
                    kMain + ".\r\n"},
-        Report{"header_in_other_letter_case", std::string("3\r\n1\r\n"),
-               ErrorFile::kOtherCaseHeader,
-               kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n" + kMain + ".\r\n"},
+        Report{
+            "header_in_other_letter_case", std::string("3\r\n1\r\n"), ErrorFile::kOtherCaseHeader,
+            kEchoThree + "Incompatible error file \"NORVA.EER\", error # 94\r\n" + kMain + ".\r\n"},
         Report{"error_file_in_upper_case_here", std::string("3\r\n1\r\n"),
                ErrorFile::kUpperCaseHere, kEchoThree + kEofAt15},
         Report{"fifo_of_that_name_passed_over", std::string("3\r\n1\r\n"),

@@ -44,10 +44,10 @@ bool file_exists(const std::string& path);
 std::string escape(const std::string& bytes);
 
 struct RunOptions {
-  std::string cwd;                                        // empty: the current directory
-  std::optional<std::string> stdin_bytes;                 // fed through a pipe
-  std::string stdin_path = "/dev/null";                   // used when stdin_bytes is empty
-  bool close_stdin = false;                               // start with descriptor 0 closed
+  std::string cwd;                         // empty: the current directory
+  std::optional<std::string> stdin_bytes;  // fed through a pipe
+  std::string stdin_path = "/dev/null";    // used when stdin_bytes is empty
+  bool close_stdin = false;                // start with descriptor 0 closed
   std::string stdout_path;  // when set, standard output is this file (as "> file" opens it)
   std::map<std::string, std::optional<std::string>> env;  // nullopt: remove the variable
   bool unprivileged = false;                              // run as user nobody (65534)
