@@ -50,8 +50,9 @@ std::int32_t nv__back1_sequential() {
   Fcb* f = nv_curfcb;
   NV_CHECK_WINDOW(f);
   if (f->buffer_pos == 0) {
-    // A stream has only the bytes its window kept; nothing before them can be had again.
-    if (f->buffer_base == 0 || nv_cannot_seek(f)) return -1;
+    // A stream has only the bytes its window kept; nothing before them can be had again. A
+    // window at or before the file's start (-1: none loaded yet) has nothing before it.
+    if (f->buffer_base <= 0 || nv_cannot_seek(f)) return -1;
     nv_write_buffer();
     f->eof_state = 0;
     std::int32_t old_base = f->buffer_base;

@@ -181,6 +181,21 @@ TEST_F(BufferFile, SteppingBackOverLineEnds) {
   }
 }
 
+// A unit whose window was never loaded (base -1, as OPEN's first-bytes read leaves it) has
+// nothing before it: a step back finds no byte and leaves the window inside its buffer.
+TEST_F(BufferFile, SteppingBackBeforeAnyWindowFindsNothing) {
+  nvtest::write_file(path(), "ab\r\n");
+  Fcb* f = unitfix::connect_file(2, path());
+  nv_curfcb = f;
+  nv_set_read_mode();
+  f->buffer_base = -1;  // no window loaded: the step back once went to byte 65535 of it
+  EXPECT_EQ(nv__gpvc(1), -1);
+  EXPECT_EQ(nv_iostat, 0);
+  EXPECT_LE(f->buffer_pos, f->buffer_size);
+  EXPECT_LE(f->buffer_end, f->buffer_size);
+  nv_curfcb = nullptr;
+}
+
 TEST_F(BufferFile, ReadAndWriteActionsAreEnforced) {
   Fcb* f = unitfix::connect_file(3, path());
   f->action_flags = kActionRead;
