@@ -48,7 +48,7 @@ struct OpenSpec {
   std::int64_t recl = 0;
 };
 
-Outcome open(const Position& where, const OpenSpec& spec, const Handlers& handlers);
+Outcome open(const Position& where, const OpenSpec& request, const Handlers& handlers);
 Outcome close(const Position& where, std::int32_t unit, Text status, const Handlers& handlers);
 
 // ---- REWIND, BACKSPACE, ENDFILE, FLUSH --------------------------------------------------
@@ -82,7 +82,7 @@ struct InquireSpec {
 
 // The variables are defined only when the statement succeeds; NEXTREC= only on a unit
 // connected for direct access, as the value is undefined otherwise.
-Outcome inquire(const Position& where, const InquireSpec& spec, const Handlers& handlers);
+Outcome inquire(const Position& where, const InquireSpec& request, const Handlers& handlers);
 
 // ---- READ, WRITE, PRINT --------------------------------------------------------------------
 enum class Direction : std::uint8_t { kRead, kWrite };
