@@ -19,7 +19,7 @@
 namespace nvbridge::fl {
 namespace {
 
-enum class Kind : std::uint8_t { kTransfer, kOpen, kClose };
+enum class Kind : std::uint8_t { kTransfer, kOpen, kClose, kPosition, kInquire };
 
 struct Statement {
   Kind kind = Kind::kTransfer;
@@ -38,6 +38,11 @@ struct Statement {
   std::int64_t section_stride[kMaxRank];
   OpenSpec open;
   Text close_status;
+  FilePositioning positioning = FilePositioning::kRewind;
+  // INQUIRE: the unit or file. flang's code reads each result as soon as its Inquire call
+  // returns, so each call runs the inquiry for its own variable.
+  InquireSpec inquiry;
+  bool inquired = false;  // an Inquire call has run it
 };
 
 // A statement's items may call functions that make statements of their own.
@@ -153,7 +158,118 @@ void finish(Statement* s) {
     case Kind::kClose:
       (void)close(s->t.where, s->open.unit, s->close_status, s->t.handlers);
       break;
+    case Kind::kPosition:
+      (void)position_file(s->t.where, s->positioning, s->open.unit, s->t.handlers);
+      break;
+    case Kind::kInquire:
+      // No result asked for: the statement still checks its unit or file for the status.
+      if (!s->inquired) (void)inquire(s->t.where, s->inquiry, s->t.handlers);
+      break;
   }
+}
+
+Statement* make_positioning(FilePositioning statement, int unit, const char* file, int line) {
+  Statement* s = make(Kind::kPosition, file, line);
+  s->positioning = statement;
+  s->open.unit = unit;
+  return s;
+}
+
+// flang names an INQUIRE specifier by a number made of its keyword's letters, read as digits
+// of base 26 after a leading 1 (wrapping round beyond 64 bits).
+constexpr std::uint64_t keyword_hash(const char* keyword) {
+  constexpr std::uint64_t kBase = 26;
+  std::uint64_t hash = 1;
+  for (; *keyword != '\0'; ++keyword)
+    hash = hash * kBase + static_cast<std::uint64_t>(*keyword - 'A');
+  return hash;
+}
+// As flang 19 emits them.
+static_assert(keyword_hash("EXIST") == 14119423);
+static_assert(keyword_hash("PAD") == 27719);
+static_assert(keyword_hash("CARRIAGECONTROL") == 184191210956870627);
+
+struct ValueKeyword {
+  const char* keyword;
+  Variable InquireSpec::*field;
+};
+constexpr ValueKeyword kValueKeywords[] = {
+    {"EXIST", &InquireSpec::exist}, {"OPENED", &InquireSpec::opened},
+    {"NAMED", &InquireSpec::named}, {"NUMBER", &InquireSpec::number},
+    {"RECL", &InquireSpec::recl},   {"NEXTREC", &InquireSpec::nextrec},
+};
+
+struct TextKeyword {
+  const char* keyword;
+  TextVariable InquireSpec::*field;
+};
+constexpr TextKeyword kTextKeywords[] = {
+    {"NAME", &InquireSpec::name},
+    {"ACCESS", &InquireSpec::access},
+    {"SEQUENTIAL", &InquireSpec::sequential},
+    {"DIRECT", &InquireSpec::direct},
+    {"FORM", &InquireSpec::form},
+    {"FORMATTED", &InquireSpec::formatted},
+    {"UNFORMATTED", &InquireSpec::unformatted},
+    {"BLANK", &InquireSpec::blank},
+    {"POSITION", &InquireSpec::position},
+    {"ACTION", &InquireSpec::action},
+    {"READ", &InquireSpec::read},
+    {"WRITE", &InquireSpec::write},
+    {"READWRITE", &InquireSpec::readwrite},
+    {"DELIM", &InquireSpec::delim},
+    {"PAD", &InquireSpec::pad},
+};
+
+// Specifiers the run-time does not answer, with the report naming each.
+struct RefusedKeyword {
+  const char* keyword;
+  const char* what;
+};
+constexpr RefusedKeyword kRefusedKeywords[] = {
+    {"POS", "the POS= specifier of INQUIRE"},
+    {"SIZE", "the SIZE= specifier of INQUIRE"},
+    {"ID", "the ID= specifier of INQUIRE"},
+    {"PENDING", "the PENDING= specifier of INQUIRE"},
+    {"ASYNCHRONOUS", "the ASYNCHRONOUS= specifier of INQUIRE"},
+    {"DECIMAL", "the DECIMAL= specifier of INQUIRE"},
+    {"ENCODING", "the ENCODING= specifier of INQUIRE"},
+    {"ROUND", "the ROUND= specifier of INQUIRE"},
+    {"SIGN", "the SIGN= specifier of INQUIRE"},
+    {"STREAM", "the STREAM= specifier of INQUIRE"},
+    {"CONVERT", "the CONVERT= specifier of INQUIRE"},
+    {"CARRIAGECONTROL", "the CARRIAGECONTROL= specifier of INQUIRE"},
+};
+
+[[noreturn]] void refuse_keyword(const Statement* s, std::uint64_t hash) {
+  for (const RefusedKeyword& k : kRefusedKeywords) {
+    if (keyword_hash(k.keyword) == hash) refuse(s->t.where, k.what);
+  }
+  refuse(s->t.where, "an INQUIRE specifier");
+}
+
+Statement* inquiry_of(void* cookie) {
+  Statement* s = at(cookie);
+  if (s->kind != Kind::kInquire) refuse(s->t.where, "an INQUIRE specifier outside INQUIRE");
+  return s;
+}
+
+// The inquiry for one variable; false when the statement failed, as flang's code then skips
+// the rest of its specifiers.
+template <typename Field, typename Value>
+bool inquire_one(Statement* s, Field InquireSpec::*field, Value v) {
+  InquireSpec one = s->inquiry;
+  one.*field = v;
+  s->inquired = true;
+  return inquire(s->t.where, one, s->t.handlers) == Outcome::kOk;
+}
+
+bool inquire_value(void* cookie, std::uint64_t hash, void* data, std::int32_t kind) {
+  Statement* s = inquiry_of(cookie);
+  for (const ValueKeyword& k : kValueKeywords) {
+    if (keyword_hash(k.keyword) == hash) return inquire_one(s, k.field, Variable{data, kind});
+  }
+  refuse_keyword(s, hash);
 }
 
 Text text(const char* p, std::size_t n) {
@@ -398,6 +514,54 @@ Cookie _FortranAioBeginClose(int unit, const char* file, int line) {
   return s;
 }
 
+// ---- REWIND, BACKSPACE, ENDFILE, FLUSH -----------------------------------------------------
+Cookie _FortranAioBeginRewind(int unit, const char* file, int line) {
+  return make_positioning(FilePositioning::kRewind, unit, file, line);
+}
+Cookie _FortranAioBeginBackspace(int unit, const char* file, int line) {
+  return make_positioning(FilePositioning::kBackspace, unit, file, line);
+}
+Cookie _FortranAioBeginEndfile(int unit, const char* file, int line) {
+  return make_positioning(FilePositioning::kEndfile, unit, file, line);
+}
+Cookie _FortranAioBeginFlush(int unit, const char* file, int line) {
+  return make_positioning(FilePositioning::kFlush, unit, file, line);
+}
+
+// ---- INQUIRE ---------------------------------------------------------------------------------
+Cookie _FortranAioBeginInquireUnit(int unit, const char* file, int line) {
+  Statement* s = make(Kind::kInquire, file, line);
+  s->inquiry.unit = unit;
+  return s;
+}
+Cookie _FortranAioBeginInquireFile(const char* name, std::size_t length, const char* file,
+                                   int line) {
+  Statement* s = make(Kind::kInquire, file, line);
+  s->inquiry.by_file = true;
+  s->inquiry.file = text(name, length);
+  return s;
+}
+bool _FortranAioInquireCharacter(Cookie cookie, std::uint64_t hash, char* p, std::size_t n) {
+  Statement* s = inquiry_of(cookie);
+  for (const TextKeyword& k : kTextKeywords) {
+    if (keyword_hash(k.keyword) == hash) {
+      return inquire_one(s, k.field, TextVariable{p, static_cast<std::int64_t>(n)});
+    }
+  }
+  refuse_keyword(s, hash);
+}
+// flang's code widens the one-byte answer to the variable's kind itself.
+bool _FortranAioInquireLogical(Cookie cookie, std::uint64_t hash, bool& v) {
+  return inquire_value(cookie, hash, &v, sizeof v);
+}
+// v is the variable itself, of the kind given.
+bool _FortranAioInquireInteger64(Cookie cookie, std::uint64_t hash, std::int64_t& v, int kind) {
+  return inquire_value(cookie, hash, &v, kind);
+}
+bool _FortranAioInquirePendingId(Cookie cookie, int, bool&) {
+  refuse_at(cookie, "the PENDING= specifier of INQUIRE");
+}
+
 // ---- Specifiers ------------------------------------------------------------------------------
 void _FortranAioEnableHandlers(Cookie cookie, bool has_iostat, bool has_err, bool has_end,
                                bool has_eor, bool) {
@@ -582,7 +746,14 @@ std::size_t _FortranAioGetSize(Cookie cookie) {
 
 void _FortranAioGetIoMsg(Cookie cookie, char* buffer, std::size_t length) {
   Statement* s = at(cookie);
-  if (!s->finished) {
+  if (s->kind == Kind::kInquire && s->inquired) {
+    // The inquiry has run, before flang asks for the message: that of the status it gave.
+    if (s->result != 0 && length > 0) {
+      auto n = length > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX
+                                                            : static_cast<std::int32_t>(length);
+      nv_iostat_msg_subroutine(&s->result, buffer, n);
+    }
+  } else if (!s->finished) {
     s->t.handlers.iomsg = buffer;
     s->t.handlers.iomsg_length = static_cast<std::int64_t>(length);
   }
@@ -617,26 +788,8 @@ Cookie _FortranAioBeginOpenNewUnit(const char* file, int line) {
 bool _FortranAioGetNewUnit(Cookie cookie, int&, int) {
   refuse_at(cookie, "the NEWUNIT= specifier of OPEN");
 }
-Cookie _FortranAioBeginInquireUnit(int, const char* file, int line) {
-  refuse(where(file, line), "the INQUIRE statement");
-}
-Cookie _FortranAioBeginInquireFile(const char*, std::size_t, const char* file, int line) {
-  refuse(where(file, line), "the INQUIRE statement");
-}
 Cookie _FortranAioBeginInquireIoLength(const char* file, int line) {
   refuse(where(file, line), "INQUIRE(IOLENGTH=)");
-}
-Cookie _FortranAioBeginRewind(int, const char* file, int line) {
-  refuse(where(file, line), "the REWIND statement");
-}
-Cookie _FortranAioBeginBackspace(int, const char* file, int line) {
-  refuse(where(file, line), "the BACKSPACE statement");
-}
-Cookie _FortranAioBeginEndfile(int, const char* file, int line) {
-  refuse(where(file, line), "the ENDFILE statement");
-}
-Cookie _FortranAioBeginFlush(int, const char* file, int line) {
-  refuse(where(file, line), "the FLUSH statement");
 }
 Cookie _FortranAioBeginWait(int, int, const char* file, int line) {
   refuse(where(file, line), "the WAIT statement");
@@ -661,18 +814,6 @@ std::size_t _FortranAioGetIoLength(Cookie cookie) {
 }
 int _FortranAioGetAsynchronousId(Cookie cookie) {
   refuse_at(cookie, "the ASYNCHRONOUS= specifier");
-}
-bool _FortranAioInquireCharacter(Cookie cookie, std::uint64_t, char*, std::size_t) {
-  refuse_at(cookie, "the INQUIRE statement");
-}
-bool _FortranAioInquireLogical(Cookie cookie, std::uint64_t, bool&) {
-  refuse_at(cookie, "the INQUIRE statement");
-}
-bool _FortranAioInquirePendingId(Cookie cookie, int, bool&) {
-  refuse_at(cookie, "the INQUIRE statement");
-}
-bool _FortranAioInquireInteger64(Cookie cookie, std::uint64_t, std::int64_t&, int) {
-  refuse_at(cookie, "the INQUIRE statement");
 }
 void _FortranAPauseStatement() {
   refuse(Position{}, "the PAUSE statement");

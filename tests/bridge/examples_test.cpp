@@ -59,18 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          Example{"convert", {}, {}, 0},
                                          Example{"direct", {}, {"records.dat"}, 0},
                                          Example{"mixed", {"mixed.dat"}, {}, 0},
-                                         Example{"arrays", {}, {"grid.txt"}, 0}),
-                       ::testing::Values("example_", "example_flang_")),
-    [](const auto& info) {
-      return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
-    });
-
-// Examples of statements only the gfortran bridge maps so far.
-INSTANTIATE_TEST_SUITE_P(
-    Gfortran, Examples,
-    ::testing::Combine(::testing::Values(Example{"ledger", {"ledger.txt"}, {"ledger.txt"}, 0},
+                                         Example{"arrays", {}, {"grid.txt"}, 0},
+                                         Example{"ledger", {"ledger.txt"}, {"ledger.txt"}, 0},
                                          Example{"tally", {}, {"tally.txt"}, 0}),
-                       ::testing::Values("example_")),
+                       ::testing::Values("example_", "example_flang_")),
     [](const auto& info) {
       return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
     });

@@ -54,11 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"statements", "5", "1\r\n"}, Choice{"statements", "6", ""},
                       Choice{"statements", "7", ""}, Choice{"statements", "8", ""},
                       Choice{"statements", "11", ""}, Choice{"statements", "12", ""},
-                      // Choices 1 to 5 are INQUIRE specifiers the gfortran build refuses one
-                      // by one; flang's build refuses the statement (below).
-                      Choice{"refusals", "0", ""}, Choice{"refusals", "6", ""},
-                      Choice{"refusals", "7", ""}, Choice{"refusals", "8", ""},
-                      Choice{"refusals", "9", ""}, Choice{"refusals", "10", ""},
+                      // INQUIRE specifiers the run-time does not answer, then other refusals.
+                      Choice{"refusals", "1", ""}, Choice{"refusals", "2", ""},
+                      Choice{"refusals", "3", ""}, Choice{"refusals", "4", ""},
+                      Choice{"refusals", "5", ""}, Choice{"refusals", "11", ""},
+                      Choice{"refusals", "12", ""}, Choice{"refusals", "0", ""},
+                      Choice{"refusals", "6", ""}, Choice{"refusals", "7", ""},
+                      Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
+                      Choice{"refusals", "10", ""},
                       // A refusal three calls down: the trace-back's names of both compilers'
                       // routines (module, external and internal procedures, the main program).
                       Choice{"callers", "1", ""},
@@ -76,8 +79,8 @@ struct Alone {
 
 class FlangReports : public ::testing::TestWithParam<Alone> {};
 
-const std::string kInquireRefused =
-    "Not supported by this run-time: the INQUIRE statement.\r\nError occurred at line ";
+const std::string kRefused = "Not supported by this run-time: the ";
+const std::string kOfInquire = "= specifier of INQUIRE.\r\nError occurred at line ";
 const std::string kInRefusals = " of refusals.f90\r\nIn routine refusals.\r\n";
 
 TEST_P(FlangReports, ConsoleAndExitCode) {
@@ -129,12 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
               "\r\n           0         256           0      0    0"
               "\r\n           1         256           1      1    1\r\n",
               0},
-        // The INQUIRE statement is not mapped for flang yet: refused whatever its specifiers.
-        Alone{"inquire_pos", "flang_refusals", "1", kInquireRefused + "15" + kInRefusals, 4},
-        Alone{"inquire_size", "flang_refusals", "2", kInquireRefused + "16" + kInRefusals, 4},
-        Alone{"inquire_convert", "flang_refusals", "3", kInquireRefused + "17" + kInRefusals, 4},
-        Alone{"inquire_decimal", "flang_refusals", "4", kInquireRefused + "18" + kInRefusals, 4},
-        Alone{"inquire_pending", "flang_refusals", "5", kInquireRefused + "19" + kInRefusals, 4}),
+        // flang names each INQUIRE specifier by its own call: the ones the run-time does not
+        // answer are refused by name, after those it does (EXIST=, OPENED=) have been asked.
+        Alone{"inquire_pos", "flang_refusals", "1",
+              kRefused + "POS" + kOfInquire + "15" + kInRefusals, 4},
+        Alone{"inquire_size", "flang_refusals", "2",
+              kRefused + "SIZE" + kOfInquire + "16" + kInRefusals, 4},
+        Alone{"inquire_convert", "flang_refusals", "3",
+              kRefused + "CONVERT" + kOfInquire + "17" + kInRefusals, 4},
+        Alone{"inquire_decimal", "flang_refusals", "4",
+              kRefused + "DECIMAL" + kOfInquire + "18" + kInRefusals, 4},
+        // PENDING= alone and with ID= come through different calls.
+        Alone{"inquire_pending", "flang_refusals", "5",
+              kRefused + "PENDING" + kOfInquire + "19" + kInRefusals, 4},
+        Alone{"inquire_pending_with_id", "flang_refusals", "11",
+              kRefused + "PENDING" + kOfInquire + "25" + kInRefusals, 4},
+        Alone{"inquire_stream", "flang_refusals", "12",
+              kRefused + "STREAM" + kOfInquire + "26" + kInRefusals, 4}),
 
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -22,5 +22,7 @@ program refusals
   if (k == 8) write(3) x
   if (k == 9) open(newunit=n, file='other.dat')
   if (k == 10) write(3, '(F5.1)', decimal='COMMA') 1.5
+  if (k == 11) inquire(3, id=n, pending=there)
+  if (k == 12) inquire(3, exist=there, stream=text)
   write(*,*) 'not refused'
 end program refusals
