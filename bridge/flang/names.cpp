@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nvrt.h"
+#include "shown_name.h"
 
 namespace {
 
@@ -16,19 +17,6 @@ constexpr std::string_view kHostPrefix = "_QF";
 constexpr std::string_view kProcedureMarker = "P";
 constexpr std::string_view kHiddenPrefixes[] = {"_Fortran", "_ZN8nvbridge", "_QQ", "nv_flang_",
                                                 "__wrap__Fortran"};
-
-void put(char* shown, std::int32_t size, std::string_view a, std::string_view b = {},
-         std::string_view c = {}) {
-  std::size_t room = size > 0 ? static_cast<std::size_t>(size) - 1 : 0;
-  std::size_t n = 0;
-  for (std::string_view part : {a, b, c}) {
-    std::size_t k = part.size() < room - n ? part.size() : room - n;
-    if (k == 0) continue;  // an absent part has no address to copy from
-    std::memcpy(shown + n, part.data(), k);
-    n += k;
-  }
-  if (size > 0) shown[n] = '\0';
-}
 
 // "_QMtablesPfill": module "tables", procedure "fill" (lower-case names hold no capitals). The
 // scope may be empty where empty_scope allows: "_QFPinner", internal to the main program.
@@ -51,7 +39,8 @@ std::int32_t flang_routine_name(const char* symbol, char* shown, std::int32_t si
   std::string_view base = name.substr(0, name.find('.'));
   if (base == kMainSymbol) {
     const char* program = nv_flang_program_name;
-    put(shown, size, program != nullptr && program[0] != '\0' ? program : kMainSymbol);
+    nvbridge::put_shown_name(shown, size,
+                             program != nullptr && program[0] != '\0' ? program : kMainSymbol);
     return kNvRoutineMain;
   }
   if (base == "main") return kNvRoutineHidden;
@@ -62,17 +51,17 @@ std::int32_t flang_routine_name(const char* symbol, char* shown, std::int32_t si
   std::string_view procedure;
   if (base.substr(0, kModulePrefix.size()) == kModulePrefix &&
       split_at_procedure(base.substr(kModulePrefix.size()), &scope, &procedure)) {
-    put(shown, size, procedure, " in module ", scope);
+    nvbridge::put_shown_name(shown, size, procedure, " in module ", scope);
     return kNvRoutineShown;
   }
   if (base.substr(0, kHostPrefix.size()) == kHostPrefix &&
       split_at_procedure(base.substr(kHostPrefix.size()), &scope, &procedure, true)) {
-    put(shown, size, procedure);
+    nvbridge::put_shown_name(shown, size, procedure);
     return kNvRoutineShown;
   }
   // External procedures: the name and one underscore.
   if (base.size() > 1 && base.back() == '_' && base.front() != '_') {
-    put(shown, size, base.substr(0, base.size() - 1));
+    nvbridge::put_shown_name(shown, size, base.substr(0, base.size() - 1));
     return kNvRoutineShown;
   }
   return kNvRoutineDefault;

@@ -5,25 +5,13 @@
 #include <string_view>
 
 #include "nvrt.h"
+#include "shown_name.h"
 
 namespace {
 
 constexpr std::string_view kMainSymbol = "MAIN__";
 constexpr std::string_view kModuleMarker = "_MOD_";
 constexpr std::string_view kHiddenPrefixes[] = {"_gfortran_", "_ZN8nvbridge", "main"};
-
-void put(char* shown, std::int32_t size, std::string_view a, std::string_view b = {},
-         std::string_view c = {}) {
-  std::size_t room = size > 0 ? static_cast<std::size_t>(size) - 1 : 0;
-  std::size_t n = 0;
-  for (std::string_view part : {a, b, c}) {
-    std::size_t k = part.size() < room - n ? part.size() : room - n;
-    if (k == 0) continue;  // an absent part has no address to copy from
-    std::memcpy(shown + n, part.data(), k);
-    n += k;
-  }
-  if (size > 0) shown[n] = '\0';
-}
 
 }  // namespace
 
@@ -34,7 +22,8 @@ std::int32_t gfortran_routine_name(const char* symbol, char* shown, std::int32_t
   std::string_view base = name.substr(0, name.find('.'));
   if (base == kMainSymbol) {
     const char* program = nv_gfortran_program_name;
-    put(shown, size, program != nullptr && program[0] != '\0' ? program : kMainSymbol);
+    nvbridge::put_shown_name(shown, size,
+                             program != nullptr && program[0] != '\0' ? program : kMainSymbol);
     return kNvRoutineMain;
   }
   for (std::string_view prefix : kHiddenPrefixes) {
@@ -46,19 +35,19 @@ std::int32_t gfortran_routine_name(const char* symbol, char* shown, std::int32_t
   if (base.size() > 2 && base.substr(0, 2) == "__") {
     std::size_t marker = base.find(kModuleMarker, 2);
     if (marker != std::string_view::npos && marker + kModuleMarker.size() < base.size()) {
-      put(shown, size, base.substr(marker + kModuleMarker.size()), " in module ",
-          base.substr(2, marker - 2));
+      nvbridge::put_shown_name(shown, size, base.substr(marker + kModuleMarker.size()),
+                               " in module ", base.substr(2, marker - 2));
       return kNvRoutineShown;
     }
   }
   // External procedures: the name and one underscore.
   if (base.size() > 1 && base.back() == '_' && base.front() != '_') {
-    put(shown, size, base.substr(0, base.size() - 1));
+    nvbridge::put_shown_name(shown, size, base.substr(0, base.size() - 1));
     return kNvRoutineShown;
   }
   // An internal procedure of a Fortran program unit.
   if (base.size() < name.size() && !base.empty() && base.front() != '_') {
-    put(shown, size, base);
+    nvbridge::put_shown_name(shown, size, base);
     return kNvRoutineShown;
   }
   return kNvRoutineDefault;
