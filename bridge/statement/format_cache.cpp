@@ -1,7 +1,6 @@
 // The format cache: a set-associative table of encoded formats, bounded in entries and bytes.
 #include "format_cache.h"
 
-#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -13,8 +12,10 @@ struct Cache {
   std::size_t table_bytes = 0;
   std::size_t own_bytes = 0;  // entries held for one statement only
   std::uint64_t clock = 0;
-  // The entry last asked for: a statement run again in a loop finds its format at once.
+  // The entry last asked for and the text it was asked by, blanks and all: a statement run
+  // again in a loop finds its format at once.
   CachedFormat* last = nullptr;
+  std::string last_text;
 };
 
 Cache& cache() {
@@ -73,17 +74,17 @@ CachedFormat** make_room(Cache& c, CachedFormat** set, std::size_t bytes) {
 
 CachedFormat* hold_format(const char* data, std::int64_t length) {
   Cache& c = cache();
-  std::string_view text(data, length > 0 ? static_cast<std::size_t>(length) : 0);
-  // A character variable holding the format is blank-padded after its closing parenthesis.
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::string_view asked(data, length > 0 ? static_cast<std::size_t>(length) : 0);
   ++c.clock;
   CachedFormat* f = c.last;
-  if (f != nullptr && f->text.size() == text.size() &&
-      std::memcmp(f->text.data(), text.data(), text.size()) == 0) {
+  if (f != nullptr && std::string_view(c.last_text) == asked) {
     f->last_used = c.clock;
     ++f->holders;
     return f;
   }
+  // A character variable holding the format is blank-padded after its closing parenthesis.
+  std::string_view text = asked;
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   std::size_t hash = std::hash<std::string_view>{}(text);
   CachedFormat** set = c.table[hash % kFormatSets];
   for (std::size_t w = 0; w < kFormatWays; ++w) {
@@ -92,6 +93,7 @@ CachedFormat* hold_format(const char* data, std::int64_t length) {
       f->last_used = c.clock;
       ++f->holders;
       c.last = f;
+      c.last_text.assign(asked);
       return f;
     }
   }
@@ -111,6 +113,7 @@ CachedFormat* hold_format(const char* data, std::int64_t length) {
   f->in_table = true;
   c.table_bytes += f->bytes;
   c.last = f;
+  c.last_text.assign(asked);
   return f;
 }
 
