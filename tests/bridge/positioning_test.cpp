@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "unit 3 T F F -1 \r\n"
                  "UNDEFINED UNDEFINED UNDEFINED UNDEFINED UNKNOWN UNKNOWN     -1\r\n",
                  0, "one record\r\n"},
-            // Record 3 written: NEXTREC= 4; a sequential unit leaves NEXTREC='s variable as it was.
+            // Record 3 written: NEXTREC= 4 (where it is undefined: specifiers_test.cpp).
             Case{"inquire_direct_unit_with_integer_8_results", "6",
-                 "\r\nT  4   8   4 DIRECT UNKNOWN YES YES UNKNOWN\r\nSEQUENTIAL   -5\r\n", 0, ""},
+                 "\r\nT  4   8   4 DIRECT UNKNOWN YES YES UNKNOWN\r\n", 0, nullptr},
             // Status 0x4075 (error 117); IOMSG= cut to its 40 characters; an unconnected unit and
             // a FLUSH of the direct unit: 0.
             Case{"statuses_through_iostat_err_and_iomsg", "7",

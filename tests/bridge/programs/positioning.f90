@@ -182,11 +182,6 @@ contains
             sequential=sequential, direct=direct, formatted=formatted, unformatted=unformatted)
     write(*, '(1X,L1,I3,2I4,5(1X,A))') exist, number, int(recl), int(nextrec), trim(access), &
             trim(sequential), trim(direct), trim(formatted), trim(unformatted)
-    ! On a sequential unit NEXTREC= is undefined: the variable keeps its value.
-    open(3, file='work.dat', status='REPLACE')
-    nextrec = -5
-    inquire(3, nextrec=nextrec, access=access)
-    write(*, '(1X,A,1X,I4)') trim(access), int(nextrec)
   end subroutine ask_direct
 
 end program positioning
