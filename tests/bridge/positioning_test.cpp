@@ -46,6 +46,15 @@ TEST_P(FileStatements, ConsoleExitCodeAndFile) {
 }
 
 const char kThree[] = "record 1\r\nrecord 2\r\nrecord 3\r\n";
+// A report on work.dat up to its record number, and its last lines.
+const char kBadNumber[] =
+    "Number expected: no digits, an invalid character, or more than 30 digits,\r\n"
+    " FILE=work.dat, UNIT=3 RECORD=";
+const char kEndOfFile[] =
+    "End of file: no further record to read, or no room left in an internal file,\r\n"
+    " FILE=work.dat, UNIT=3 RECORD=";
+const char kAtLine[] = "Error occurred at line ";
+const char kInMain[] = " of positioning.f90\r\nIn routine positioning.\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileStatements,
@@ -95,7 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                  " or BACKSPACE on a device or an unformatted sequential unit, FILE=direct.dat,\r\n"
                  " UNIT=4.\r\nError occurred at line 112 of positioning.f90\r\n"
                  "In routine positioning.\r\n",
-                 4, nullptr}),
+                 4, nullptr},
+            // The record numbers reports show after positioning.
+            Case{"report_after_backspace_at_the_start_names_record_1", "9",
+                 std::string(kBadNumber) + "1, position 1.\r\n" + kAtLine + "120" + kInMain, 4,
+                 kThree},
+            Case{"report_after_endfile_and_backspace_names_the_record_after_the_cut", "10",
+                 std::string(kEndOfFile) + "2, position 0.\r\n" + kAtLine + "128" + kInMain, 4,
+                 "record 1\r\n"},
+            Case{"report_after_rewind_names_record_1", "11",
+                 std::string(kBadNumber) + "1, position 1.\r\n" + kAtLine + "136" + kInMain, 4,
+                 kThree},
+            Case{"report_after_two_backspaces_from_the_end_names_the_last_record", "12",
+                 std::string(kBadNumber) + "3, position 1.\r\n" + kAtLine + "147" + kInMain, 4,
+                 kThree}),
         ::testing::Values("bridge_", "flang_")),
     [](const auto& info) {
       return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;
