@@ -124,7 +124,15 @@ int main(int argc, char** argv) {
   TempDir dir;
   if (!dir.ok()) return 1;
   std::string linked = dir.file("program");
-  for (const Argument& a : line.arguments) args.insert(args.end(), a.words.begin(), a.words.end());
+  for (const Argument& a : line.arguments) {
+    // gfortran puts its own library where -lm is named, ahead of the bridge's: the linker sees
+    // the user's libraries where they stand, and gfortran's comes after the bridge's.
+    if (a.kind == ArgumentKind::kLinkOption && a.words[0].rfind("-l", 0) == 0) {
+      args.push_back("-Wl," + (a.words.size() == 2 ? "-l" + a.words[1] : a.words[0]));
+    } else {
+      args.insert(args.end(), a.words.begin(), a.words.end());
+    }
+  }
   bool languages = false;
   for (const Argument& a : line.arguments)
     languages = languages || a.kind == ArgumentKind::kLanguage;
