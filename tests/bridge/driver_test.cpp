@@ -294,6 +294,16 @@ TEST_P(Alone, CompileOnlyTakesEachSpellingOfTheOutput) {
   }
 }
 
+// The libraries a program links are machine code: its link runs no link-time optimisation
+// (seconds of work, and make and a shell run with the program's name), unless it asks for one.
+TEST_P(Alone, AProgramsLinkRunsNoLinkTimeOptimisation) {
+  const Compiler& compiler = GetParam();
+  Workspace w;
+  auto r = w.drive(compiler.driver, {"-v", "hello.f90", "-o", "prog"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("ltrans"), std::string::npos) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Alone, ::testing::ValuesIn(compilers()),
                          [](const auto& info) { return std::string(info.param.driver); });
 
