@@ -116,16 +116,19 @@ std::string program_name(const std::string& path) {
   return "";
 }
 
-bool name_object(const std::string& compiler, const std::string& dir, const std::string& symbol,
-                 const std::string& value, std::string* object) {
+bool name_source(const std::string& dir, const std::string& symbol, const std::string& value,
+                 std::vector<std::string>* words) {
   std::string source = dir + "/" + symbol + ".s";
-  *object = dir + "/" + symbol + ".o";
-  {
-    std::ofstream s(source);
-    s << "\t.section .rodata\n\t.globl " << symbol << "\n"
-      << symbol << ":\n\t.asciz \"" << value << "\"\n\t.section .note.GNU-stack,\"\",@progbits\n";
+  std::ofstream s(source);
+  s << "\t.section .rodata\n\t.globl " << symbol << "\n"
+    << symbol << ":\n\t.asciz \"" << value << "\"\n\t.section .note.GNU-stack,\"\",@progbits\n";
+  s.close();
+  if (!s) {
+    std::cerr << program << ": cannot write " << source << "\n";
+    return false;
   }
-  return run({compiler, "-c", "-x", "assembler", source, "-o", *object}) == 0;
+  words->insert(words->end(), {"-x", "assembler", source, "-x", "none"});
+  return true;
 }
 
 namespace {

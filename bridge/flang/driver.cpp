@@ -168,11 +168,6 @@ int main(int argc, char** argv) {
       link_inputs.insert(link_inputs.end(), a.words.begin(), a.words.end());
     }
   }
-  // The main program's name for the trace-back, as a small object of its own.
-  std::string name_obj;
-  if (!name_object(NV_CXX, dir.path(), "nv_flang_program_name", main_program(line), &name_obj)) {
-    return 1;
-  }
   // Linked in the temporary directory and put in its place once checked: the output's name
   // reaches no tool, and a refused program never replaces a file.
   std::string linked = dir.file("program");
@@ -180,7 +175,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args{NV_CXX};
   if (line.verbose) args.emplace_back("-v");
   args.insert(args.end(), link_inputs.begin(), link_inputs.end());
-  args.push_back(name_obj);
+  // The main program's name for the trace-back.
+  if (!name_source(dir.path(), "nv_flang_program_name", main_program(line), &args)) return 1;
   for (const std::string& lib :
        libraries({"libnvflang_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
     args.push_back(lib);

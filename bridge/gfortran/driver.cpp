@@ -133,18 +133,9 @@ int main(int argc, char** argv) {
       args.insert(args.end(), a.words.begin(), a.words.end());
     }
   }
-  bool languages = false;
-  for (const Argument& a : line.arguments)
-    languages = languages || a.kind == ArgumentKind::kLanguage;
-  if (languages) args.insert(args.end(), {"-x", "none"});  // what follows is ours
   args.insert(args.end(), {"-o", linked});
-  // The main program's name for the trace-back, as a small object of its own.
-  std::string name_obj;
-  if (!name_object(kGfortran, dir.path(), "nv_gfortran_program_name", main_program(line),
-                   &name_obj)) {
-    return 1;
-  }
-  args.push_back(name_obj);
+  // The main program's name for the trace-back.
+  if (!name_source(dir.path(), "nv_gfortran_program_name", main_program(line), &args)) return 1;
   for (const std::string& lib :
        libraries({"libnvgfortran_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
     args.push_back(lib);
