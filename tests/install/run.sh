@@ -85,6 +85,14 @@ for f in libnvrt.a libnvrt_entry.a libnvfmt_encoder.a cmake/nvrt/nvrtConfig.cmak
   [ -f "$libdir/$f" ] || fail "not installed: $libdir/$f"
 done
 
+# Programs link the installed libraries as machine code: no link-time optimisation runs in
+# their links.
+for f in "$libdir"/lib*.a; do
+  if objdump -h "$f" 2>/dev/null | grep -q '\.gnu\.lto_'; then
+    fail "$f holds link-time optimisation objects"
+  fi
+done
+
 # Each public header on its own, at the oldest standard its target asks for.
 for h in nvrt.h:c++11 nv_status.h:c++11 encoder.h:c++17; do
   echo "#include \"${h%%:*}\"" | c++ -std="${h##*:}" -Wall -Wextra -Werror -fsyntax-only \
