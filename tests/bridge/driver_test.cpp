@@ -1,7 +1,10 @@
 // Both drivers' command lines, as gfortran and flang users write them: the program's name in
 // each spelling, options whose value is the next argument, upper-case and fixed-form sources,
 // the informational options that run the compiler alone, and files the driver must not touch.
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -302,6 +305,42 @@ TEST_P(Alone, AProgramsLinkRunsNoLinkTimeOptimisation) {
   auto r = w.drive(compiler.driver, {"-v", "hello.f90", "-o", "prog"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("ltrans"), std::string::npos) << r.err;
+}
+
+// A program named on another file system than the temporary directory's is copied there whole,
+// with a program's mode, and nothing else is left beside it; a name in a missing directory is
+// reported and nothing is written.
+TEST_P(Alone, TheProgramReachesItsPlaceOrTheReasonIsGiven) {
+  const Compiler& compiler = GetParam();
+  struct stat tmp_dir;
+  struct stat shm_dir;
+  if (stat("/tmp", &tmp_dir) != 0 || stat("/dev/shm", &shm_dir) != 0 ||
+      tmp_dir.st_dev == shm_dir.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  char pattern[] = "/dev/shm/nvdriver.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string there = pattern;
+  Workspace w;
+  auto built = w.drive(compiler.driver, {"hello.f90", "-o", there + "/prog"});
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  struct stat program;
+  ASSERT_EQ(stat((there + "/prog").c_str(), &program), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(program.st_mode & 07777, 0777 & ~mask);
+  nvtest::RunOptions options;
+  options.cwd = w.dir.path();
+  EXPECT_BYTES_EQ(kHello, nvtest::run({there + "/prog"}, options).out);
+  EXPECT_EQ(listing(there), std::set<std::string>{there + "/prog"});
+  std::filesystem::remove_all(there);
+
+  auto before = listing(w.dir.path());
+  auto r = w.drive(compiler.driver, {"hello.f90", "-o", "missing/prog"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("cannot write missing/prog: No such file or directory"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(listing(w.dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Alone, ::testing::ValuesIn(compilers()),
