@@ -105,6 +105,17 @@ std::vector<std::string> unbridged_entries(const std::string& map_path) {
   return found;
 }
 
+// Whether the last of -flto... and -fno-lto asks for link-time optimisation.
+bool asks_for_lto(const CommandLine& line) {
+  bool lto = false;
+  for (const Argument& a : line.arguments) {
+    if (a.kind != ArgumentKind::kOption) continue;
+    if (a.words[0] == "-fno-lto") lto = false;
+    if (a.words[0] == "-flto" || a.words[0].rfind("-flto=", 0) == 0) lto = true;
+  }
+  return lto;
+}
+
 }  // namespace
 
 // Compiles each source with flang, then links the objects with the C++ compiler that built the
@@ -123,6 +134,11 @@ int main(int argc, char** argv) {
     args.insert(args.end(), user.begin(), user.end());
     int rc = run(args);
     return rc < 0 ? 1 : rc;
+  }
+  if (line.job == Job::kProgram && asks_for_lto(line)) {
+    line.refusal =
+        "-flto: flang's link-time optimisation objects are LLVM's, and the program is linked "
+        "by the C++ compiler that built the bridge; link without -flto";
   }
   if (!line.refusal.empty()) {
     std::cerr << "nvflang: " << line.refusal << "\n";

@@ -267,18 +267,31 @@ TEST_P(Alone, WithoutFilesTheCompilerAnswers) {
   }
 }
 
-// -shared is refused with its reason, and nothing is written.
-TEST_P(Alone, SharedLibrariesAreRefusedByName) {
+// -shared is refused with its reason, and so is -flto under nvflang (LLVM's objects, linked
+// by the C++ compiler); nothing is written.
+TEST_P(Alone, LinksTheDriverCannotMakeAreRefusedWithTheirReason) {
   const Compiler& compiler = GetParam();
-  Workspace w;
-  nvtest::write_file(w.dir.file("sub.f90"), "subroutine s\n  print *, 'in s'\nend subroutine s\n");
-  auto before = listing(w.dir.path());
-  auto r = w.drive(compiler.driver, {"-shared", "-fPIC", "sub.f90", "-o", "libsub.so"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find(std::string(compiler.driver) + ": -shared: a shared library"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(listing(w.dir.path()), before);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases{
+      {{"-shared", "-fPIC", "sub.f90", "-o", "libsub.so"}, "-shared: a shared library"}};
+  if (std::string(compiler.driver) == "nvflang") {
+    cases.push_back({{"-flto", "sub.f90", "-o", "prog"}, "-flto: flang's link-time"});
+    cases.push_back({{"-fno-lto", "-flto=full", "sub.f90", "-o", "prog"}, "-flto: flang's"});
+  }
+  for (const Case& c : cases) {
+    Workspace w;
+    nvtest::write_file(w.dir.file("sub.f90"),
+                       "subroutine s\n  print *, 'in s'\nend subroutine s\n");
+    auto before = listing(w.dir.path());
+    auto r = w.drive(compiler.driver, c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+    EXPECT_NE(r.err.find(std::string(compiler.driver) + ": " + c.message), std::string::npos)
+        << r.err;
+    EXPECT_EQ(listing(w.dir.path()), before) << c.args[0];
+  }
 }
 
 // Compiling alone names the object with any spelling of the output option.
