@@ -170,6 +170,16 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
+bool asks_for_lto(const CommandLine& line) {
+  bool lto = false;
+  for (const Argument& a : line.arguments) {
+    if (a.kind != ArgumentKind::kOption) continue;
+    if (a.words[0] == "-fno-lto") lto = false;
+    if (a.words[0] == "-flto" || starts_with(a.words[0], "-flto=")) lto = true;
+  }
+  return lto;
+}
+
 std::vector<std::string> compiler_words(const CommandLine& line) {
   std::vector<std::string> words;
   for (const Argument& a : line.arguments)

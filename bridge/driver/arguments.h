@@ -48,6 +48,9 @@ std::vector<std::string> compiler_words(const CommandLine& line);
 
 bool is_fortran_source(std::string_view path);
 
+// Whether the last of -flto, -flto=... and -fno-lto asks for link-time optimisation.
+bool asks_for_lto(const CommandLine& line);
+
 // The first PROGRAM statement's name among the command line's sources, in lower case; empty
 // when none has one.
 std::string main_program(const CommandLine& line);

@@ -105,17 +105,6 @@ std::vector<std::string> unbridged_entries(const std::string& map_path) {
   return found;
 }
 
-// Whether the last of -flto... and -fno-lto asks for link-time optimisation.
-bool asks_for_lto(const CommandLine& line) {
-  bool lto = false;
-  for (const Argument& a : line.arguments) {
-    if (a.kind != ArgumentKind::kOption) continue;
-    if (a.words[0] == "-fno-lto") lto = false;
-    if (a.words[0] == "-flto" || a.words[0].rfind("-flto=", 0) == 0) lto = true;
-  }
-  return lto;
-}
-
 }  // namespace
 
 // Compiles each source with flang, then links the objects with the C++ compiler that built the

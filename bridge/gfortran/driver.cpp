@@ -38,7 +38,9 @@ const char* const kGfortran = [] {
 }();
 constexpr std::string_view kKnownMajor = "12";
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
-constexpr const char* kLinkFlags = NV_LINK_FLAGS;            // ';'-separated
+// The same with the run-time's intermediate form, for a program linked with -flto.
+constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;
+constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer", "-mno-omit-leaf-frame-pointer",
                                          "-fno-optimize-sibling-calls"};
@@ -136,8 +138,11 @@ int main(int argc, char** argv) {
   args.insert(args.end(), {"-o", linked});
   // The main program's name for the trace-back.
   if (!name_source(dir.path(), "nv_gfortran_program_name", main_program(line), &args)) return 1;
-  for (const std::string& lib :
-       libraries({"libnvgfortran_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
+  // With -flto the run-time is optimised with the program, at the cost of a slow link.
+  bool lto = asks_for_lto(line);
+  for (const std::string& lib : libraries(
+           {"libnvgfortran_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+           lto ? kBuildLibrariesLto : kBuildLibraries)) {
     args.push_back(lib);
   }
   for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);

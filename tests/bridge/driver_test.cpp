@@ -147,10 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
             Build{"default_name", {"hello.f90"}, "a.out"},
             // -v with a source shows the commands of the bridge's own link.
             Build{"verbose_link_is_the_bridges", {"-v", "hello.f90", "-o", "prog"}, "prog"},
-            // The libraries are machine code: a program links with or without link-time
-            // optimisation of its own.
-            Build{"no_lto", {"-fno-lto", "hello.f90", "-o", "prog"}, "prog"},
-            Build{"lto", {"-flto", "-O2", "hello.f90", "-o", "prog"}, "prog", true, false}),
+            // The libraries are machine code: -fno-lto changes nothing.
+            Build{"no_lto", {"-fno-lto", "hello.f90", "-o", "prog"}, "prog"}),
         ::testing::ValuesIn(compilers())),
     [](const auto& info) {
       return case_name(std::get<0>(info.param).name, std::get<1>(info.param));
@@ -354,6 +352,22 @@ TEST_P(Alone, TheProgramReachesItsPlaceOrTheReasonIsGiven) {
   EXPECT_NE(r.err.find("cannot write missing/prog: No such file or directory"), std::string::npos)
       << r.err;
   EXPECT_EQ(listing(w.dir.path()), before);
+}
+
+// With -flto, nvgfortran links the run-time's intermediate form: the link-time optimiser runs
+// (make and a shell among its helpers), and still nothing in the program's name runs.
+TEST(DriverLto, TheRunTimeIsOptimisedWithTheProgramAndTheNameRunsNothing) {
+  Workspace w;
+  auto before = listing(w.dir.path());
+  auto built = w.drive("nvgfortran", {"-v", "-flto", "-O2", "hello.f90", "-o", kShellName});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+#ifdef NV_RUNTIME_LTO
+  EXPECT_NE(built.err.find("ltrans"), std::string::npos) << built.err;
+#endif
+  EXPECT_BYTES_EQ(kHello, w.run(kShellName).out);
+  auto after = listing(w.dir.path());
+  after.erase(w.dir.file(kShellName));
+  EXPECT_EQ(after, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Alone, ::testing::ValuesIn(compilers()),
