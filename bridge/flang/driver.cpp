@@ -32,7 +32,9 @@ const char* const kFlang = [] {
 }();
 constexpr std::string_view kKnownMajor = "19";
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
-constexpr const char* kLinkFlags = NV_LINK_FLAGS;            // ';'-separated
+// The same with the run-time's intermediate form, for a program linked with -flto.
+constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;
+constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
 // flang's allocate entries, taken through the bridge's wrappers for their failures.
@@ -124,11 +126,6 @@ int main(int argc, char** argv) {
     int rc = run(args);
     return rc < 0 ? 1 : rc;
   }
-  if (line.job == Job::kProgram && asks_for_lto(line)) {
-    line.refusal =
-        "-flto: flang's link-time optimisation objects are LLVM's, and the program is linked "
-        "by the C++ compiler that built the bridge; link without -flto";
-  }
   if (!line.refusal.empty()) {
     std::cerr << "nvflang: " << line.refusal << "\n";
     return 1;
@@ -143,9 +140,15 @@ int main(int argc, char** argv) {
     int rc = run(compile);
     return rc < 0 ? 1 : rc;
   }
+  // -flto optimises the run-time with the program at the link. flang's own objects would be
+  // LLVM's, which the C++ compiler's link cannot read: flang compiles without it.
+  bool lto = asks_for_lto(line);
   for (const Argument& a : line.arguments) {
-    if (a.kind == ArgumentKind::kOption)
-      compile.insert(compile.end(), a.words.begin(), a.words.end());
+    if (a.kind != ArgumentKind::kOption || a.words[0] == "-fno-lto" ||
+        a.words[0].rfind("-flto", 0) == 0) {
+      continue;
+    }
+    compile.insert(compile.end(), a.words.begin(), a.words.end());
   }
 
   TempDir dir;
@@ -183,9 +186,11 @@ int main(int argc, char** argv) {
   // The main program's name for the trace-back.
   if (!name_source(dir.path(), "nv_flang_program_name", main_program(line), &args)) return 1;
   for (const std::string& lib :
-       libraries({"libnvflang_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
+       libraries({"libnvflang_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+                 lto ? kBuildLibrariesLto : kBuildLibraries)) {
     args.push_back(lib);
   }
+  if (lto) args.emplace_back("-flto=auto");
   for (const char* symbol : kWrapped) args.push_back(std::string("-Wl,--wrap=") + symbol);
   args.push_back("-Wl,-Map=" + map);
   for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);

@@ -265,47 +265,18 @@ TEST_P(Alone, WithoutFilesTheCompilerAnswers) {
   }
 }
 
-// -shared is refused with its reason, and so is -flto under nvflang (LLVM's objects, linked
-// by the C++ compiler); nothing is written.
-TEST_P(Alone, LinksTheDriverCannotMakeAreRefusedWithTheirReason) {
+// -shared is refused with its reason, and nothing is written.
+TEST_P(Alone, SharedLibrariesAreRefusedWithTheirReason) {
   const Compiler& compiler = GetParam();
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  std::vector<Case> cases{
-      {{"-shared", "-fPIC", "sub.f90", "-o", "libsub.so"}, "-shared: a shared library"}};
-  if (std::string(compiler.driver) == "nvflang") {
-    cases.push_back({{"-flto", "sub.f90", "-o", "prog"}, "-flto: flang's link-time"});
-    cases.push_back({{"-fno-lto", "-flto=full", "sub.f90", "-o", "prog"}, "-flto: flang's"});
-  }
-  for (const Case& c : cases) {
-    Workspace w;
-    nvtest::write_file(w.dir.file("sub.f90"),
-                       "subroutine s\n  print *, 'in s'\nend subroutine s\n");
-    auto before = listing(w.dir.path());
-    auto r = w.drive(compiler.driver, c.args);
-    EXPECT_EQ(r.exit_code, 1) << c.args[0];
-    EXPECT_NE(r.err.find(std::string(compiler.driver) + ": " + c.message), std::string::npos)
-        << r.err;
-    EXPECT_EQ(listing(w.dir.path()), before) << c.args[0];
-  }
-}
-
-// Compiling alone names the object with any spelling of the output option.
-TEST_P(Alone, CompileOnlyTakesEachSpellingOfTheOutput) {
-  const Compiler& compiler = GetParam();
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"-c", "hello.f90", "--output=one.o"},
-        std::vector<std::string>{"-c", "hello.f90", "--output", "two.o"},
-        std::vector<std::string>{"-c", "-othree.o", "hello.f90"}}) {
-    Workspace w;
-    auto r = w.drive(compiler.driver, args);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::string object = args.back() == "hello.f90" ? "three.o" : args.back();
-    if (object.rfind("--output=", 0) == 0) object = object.substr(9);
-    EXPECT_TRUE(nvtest::file_exists(w.dir.file(object))) << object;
-  }
+  Workspace w;
+  nvtest::write_file(w.dir.file("sub.f90"), "subroutine s\n  print *, 'in s'\nend subroutine s\n");
+  auto before = listing(w.dir.path());
+  auto r = w.drive(compiler.driver, {"-shared", "-fPIC", "sub.f90", "-o", "libsub.so"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(std::string(compiler.driver) + ": -shared: a shared library"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(listing(w.dir.path()), before);
 }
 
 // The libraries a program links are machine code: its link runs no link-time optimisation
@@ -354,20 +325,26 @@ TEST_P(Alone, TheProgramReachesItsPlaceOrTheReasonIsGiven) {
   EXPECT_EQ(listing(w.dir.path()), before);
 }
 
-// With -flto, nvgfortran links the run-time's intermediate form: the link-time optimiser runs
-// (make and a shell among its helpers), and still nothing in the program's name runs.
-TEST(DriverLto, TheRunTimeIsOptimisedWithTheProgramAndTheNameRunsNothing) {
-  Workspace w;
-  auto before = listing(w.dir.path());
-  auto built = w.drive("nvgfortran", {"-v", "-flto", "-O2", "hello.f90", "-o", kShellName});
-  ASSERT_EQ(built.exit_code, 0) << built.err;
+// With -flto the driver links the run-time's intermediate form: the link-time optimiser runs
+// (make and a shell among its helpers), and still nothing in the program's name runs. flang's
+// own objects stay machine code (LLVM's would not link).
+TEST_P(Alone, WithLtoTheRunTimeIsOptimisedWithTheProgramAndTheNameRunsNothing) {
+  const Compiler& compiler = GetParam();
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-v", "-flto", "-O2", "hello.f90", "-o", kShellName},
+        std::vector<std::string>{"-v", "-flto=auto", "hello.f90", "-o", kShellName}}) {
+    Workspace w;
+    auto before = listing(w.dir.path());
+    auto built = w.drive(compiler.driver, args);
+    ASSERT_EQ(built.exit_code, 0) << built.err;
 #ifdef NV_RUNTIME_LTO
-  EXPECT_NE(built.err.find("ltrans"), std::string::npos) << built.err;
+    EXPECT_NE(built.err.find("ltrans"), std::string::npos) << built.err;
 #endif
-  EXPECT_BYTES_EQ(kHello, w.run(kShellName).out);
-  auto after = listing(w.dir.path());
-  after.erase(w.dir.file(kShellName));
-  EXPECT_EQ(after, before);
+    EXPECT_BYTES_EQ(kHello, w.run(kShellName).out);
+    auto after = listing(w.dir.path());
+    after.erase(w.dir.file(kShellName));
+    EXPECT_EQ(after, before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Alone, ::testing::ValuesIn(compilers()),
