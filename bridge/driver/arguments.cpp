@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include <algorithm>
+
 #include "tools.h"
 
 namespace nvdriver {
@@ -48,9 +50,9 @@ constexpr std::string_view kLinkTakesValue[] = {"-L", "-l", "-Xlinker", "-T", "-
 constexpr std::string_view kNoLink[] = {"-c", "-S",  "-E",        "-fsyntax-only",
                                         "-M", "-MM", "-emit-llvm"};
 // Options that make the compiler print and stop, whatever else is asked.
-constexpr std::string_view kInforms[] = {"--help",           "-help",        "--target-help",
-                                         "--version",        "-dumpspecs",   "-dumpversion",
-                                         "-dumpfullversion", "-dumpmachine", "-###"};
+constexpr std::string_view kInforms[] = {"--help",       "--target-help", "--version",
+                                         "-dumpspecs",   "-dumpversion",  "-dumpfullversion",
+                                         "-dumpmachine", "-###"};
 constexpr std::string_view kInformPrefixes[] = {"--help=", "-print-", "--print-"};
 // Options of the linking step alone.
 constexpr std::string_view kLinkOptions[] = {
@@ -94,7 +96,8 @@ bool is_fortran_source(std::string_view path) {
   return false;
 }
 
-CommandLine read_command_line(const std::vector<std::string>& args) {
+CommandLine read_command_line(const std::vector<std::string>& args,
+                              std::span<const std::string_view> compiler_informs) {
   CommandLine line;
   bool no_link = false;
   bool informs = false;
@@ -136,7 +139,9 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
           one_of(a, kLinkTakesValue) ? ArgumentKind::kLinkOption : ArgumentKind::kOption;
       line.arguments.push_back({kind, {a, args[i + 1]}, {}});
       ++i;
-    } else if (one_of(a, kInforms) || begins_with_one_of(a, kInformPrefixes)) {
+    } else if (one_of(a, kInforms) || begins_with_one_of(a, kInformPrefixes) ||
+               std::find(compiler_informs.begin(), compiler_informs.end(), a) !=
+                   compiler_informs.end()) {
       informs = true;
       line.version = line.version || a == "--version";
       line.arguments.push_back({ArgumentKind::kOption, {a}, {}});

@@ -4,6 +4,7 @@
 #ifndef NV_BRIDGE_DRIVER_ARGUMENTS_H
 #define NV_BRIDGE_DRIVER_ARGUMENTS_H
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,10 @@ struct CommandLine {
   std::string refusal;   // why the driver cannot do the job; empty when it can
 };
 
-CommandLine read_command_line(const std::vector<std::string>& args);
+// compiler_informs: informational options of one compiler alone (flang's -help; gfortran
+// takes that for an ordinary option and links).
+CommandLine read_command_line(const std::vector<std::string>& args,
+                              std::span<const std::string_view> compiler_informs = {});
 
 // The arguments' words in their order, with "-o" and the output at the end when one is named.
 std::vector<std::string> compiler_words(const CommandLine& line);

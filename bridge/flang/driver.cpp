@@ -54,6 +54,8 @@ constexpr std::string_view kGuardedPrefixes[] = {
     "_FortranAReportFatalUserError",
 };
 constexpr std::string_view kFlangRuntime = "libFortranRuntime.a(";
+// flang's informational options beyond those both compilers know.
+constexpr std::string_view kFlangInforms[] = {"-help"};
 
 bool known_compiler() {
   std::string version;
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: nvflang [flang options] source.f90 ... [-o program]\n";
     return 1;
   }
-  CommandLine line = read_command_line(user);
+  CommandLine line = read_command_line(user, kFlangInforms);
   if (line.job == Job::kCompilerAlone) {
     if (line.version) std::cout << version_line() << "\n" << std::flush;
     std::vector<std::string> args{kFlang};

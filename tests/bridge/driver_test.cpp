@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
             Build{"default_name", {"hello.f90"}, "a.out"},
             // -v with a source shows the commands of the bridge's own link.
             Build{"verbose_link_is_the_bridges", {"-v", "hello.f90", "-o", "prog"}, "prog"},
+            // gfortran takes -help for an ordinary option and links: through the bridge.
+            Build{"single_dash_help", {"-help", "hello.f90", "-o", "prog"}, "prog", true, false},
             // The libraries are machine code: -fno-lto changes nothing.
             Build{"no_lto", {"-fno-lto", "hello.f90", "-o", "prog"}, "prog"}),
         ::testing::ValuesIn(compilers())),
@@ -200,6 +202,9 @@ class Informational
 // file made or removed.
 TEST_P(Informational, TheCompilerAloneAndNoFileTouched) {
   const auto& [option, compiler] = GetParam();
+  if (option[0] == "-help" && std::string(compiler.driver) == "nvgfortran") {
+    GTEST_SKIP() << "gfortran takes -help for an ordinary option (see Builds)";
+  }
   std::vector<std::string> args = option;
   args.insert(args.end(), {"hello.f90", "-o", "prog"});
   Workspace w;
@@ -226,6 +231,7 @@ TEST_P(Informational, TheCompilerAloneAndNoFileTouched) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Informational,
     ::testing::Combine(::testing::Values(std::vector<std::string>{"--help"},
+                                         std::vector<std::string>{"-help"},
                                          std::vector<std::string>{"--help=optimizers"},
                                          std::vector<std::string>{"--target-help"},
                                          std::vector<std::string>{"--version"},
