@@ -46,14 +46,15 @@ if need_pkg gfortran gfortran; then
   gfortran -O2 -o "$WORK/pairtab_gfortran" app/pairtab.f90
   PROGRAMS+=("gfortran:$WORK/pairtab_gfortran")
 fi
-# The same source through the gfortran bridge, with the legacy's subscript checks.
+# The same source through the gfortran bridge, with the legacy's subscript checks; -flto
+# optimises the run-time with the program, as pairtab's own build does.
 if [ -x "$BIN/nvgfortran" ]; then
-  "$BIN/nvgfortran" -O2 -fcheck=bounds -o "$WORK/pairtab_bridge" app/pairtab.f90 &&
+  "$BIN/nvgfortran" -O2 -flto -fcheck=bounds -o "$WORK/pairtab_bridge" app/pairtab.f90 &&
     PROGRAMS+=("bridge:$WORK/pairtab_bridge")
 fi
 # The same source through the flang bridge.
 if [ -x "$BIN/nvflang" ]; then
-  "$BIN/nvflang" -O2 -o "$WORK/pairtab_nvflang" app/pairtab.f90 &&
+  "$BIN/nvflang" -O2 -flto -o "$WORK/pairtab_nvflang" app/pairtab.f90 &&
     PROGRAMS+=("nvflang:$WORK/pairtab_nvflang")
 fi
 if command -v flang-new-19 >/dev/null 2>&1; then
@@ -92,7 +93,7 @@ verdict() {
 }
 
 echo "programs: pairtab; gfortran, the same source by gfortran -O2; bridge, the same source by"
-echo "nvgfortran -O2 -fcheck=bounds on this run-time; nvflang, the same by nvflang -O2; floor, fast_float and"
+echo "nvgfortran -O2 -flto -fcheck=bounds on this run-time; nvflang, the same by nvflang -O2 -flto; floor, fast_float and"
 echo "double-conversion with the same write pattern; writes, the bare system calls alone."
 for n in $SIZES; do
   dir=$WORK/n$n

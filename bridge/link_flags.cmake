@@ -1,6 +1,6 @@
 # What a program's link through a bridge driver needs beyond the libraries: the options the
-# libraries were built with. (Their link-time optimisation needs none: the linker plugin takes
-# it up by itself, and an -O or -flto here would also reach the program's own sources.)
+# libraries were built with. (The libraries it links are machine code: no -flto, which would
+# also reach the program's own sources.)
 set(NV_BRIDGE_LINK_FLAGS "")
 if(NV_SANITIZE)
   list(APPEND NV_BRIDGE_LINK_FLAGS -fsanitize=address,undefined)

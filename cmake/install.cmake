@@ -10,6 +10,15 @@ endif()
 
 install(TARGETS nvrt nvrt_entry nvfmt_encoder EXPORT nvrtTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Installed, the run-time is machine code alone, as the bridge drivers link it in the build
+# tree: a program's link runs no link-time optimisation of it. libnvrt_lto.a keeps the
+# intermediate form for programs that ask for link-time optimisation (nvgfortran -flto).
+install(FILES $<TARGET_FILE:nvrt> DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME libnvrt_lto.a)
+if(NV_LTO)
+  install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} -R \".gnu.lto_*\" -R \".gnu.debuglto_*\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:nvrt>\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 # The public headers need nothing from the run-time's folders.
 install(FILES ${PROJECT_SOURCE_DIR}/runtime/include/nvrt.h
               ${PROJECT_SOURCE_DIR}/runtime/include/nv_status.h

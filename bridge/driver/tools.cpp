@@ -1,6 +1,7 @@
 #include "tools.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,15 +94,6 @@ std::vector<std::string> libraries(const std::vector<std::string>& installed_nam
   return split(build_list);
 }
 
-bool is_fortran_source(std::string_view arg) {
-  static constexpr std::string_view kSuffixes[] = {".f90", ".f95", ".f03", ".f08", ".f", ".for",
-                                                   ".F90", ".F95", ".F03", ".F08", ".F", ".FOR"};
-  for (std::string_view s : kSuffixes) {
-    if (arg.size() > s.size() && arg.substr(arg.size() - s.size()) == s) return true;
-  }
-  return false;
-}
-
 std::string program_name(const std::string& path) {
   std::ifstream in(path);
   std::string line;
@@ -124,16 +116,75 @@ std::string program_name(const std::string& path) {
   return "";
 }
 
-bool name_object(const std::string& compiler, const std::string& dir, const std::string& symbol,
-                 const std::string& value, std::string* object) {
+bool name_source(const std::string& dir, const std::string& symbol, const std::string& value,
+                 std::vector<std::string>* words) {
   std::string source = dir + "/" + symbol + ".s";
-  *object = dir + "/" + symbol + ".o";
-  {
-    std::ofstream s(source);
-    s << "\t.section .rodata\n\t.globl " << symbol << "\n"
-      << symbol << ":\n\t.asciz \"" << value << "\"\n\t.section .note.GNU-stack,\"\",@progbits\n";
+  std::ofstream s(source);
+  s << "\t.section .rodata\n\t.globl " << symbol << "\n"
+    << symbol << ":\n\t.asciz \"" << value << "\"\n\t.section .note.GNU-stack,\"\",@progbits\n";
+  s.close();
+  if (!s) {
+    std::cerr << program << ": cannot write " << source << "\n";
+    return false;
   }
-  return run({compiler, "-c", "-x", "assembler", source, "-o", *object}) == 0;
+  words->insert(words->end(), {"-x", "assembler", source, "-x", "none"});
+  return true;
+}
+
+namespace {
+
+bool copy_bytes(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer + done, n - done);
+      if (w < 0 && errno != EINTR) return false;
+      if (w > 0) done += w;
+    }
+  }
+}
+
+// A copy of from in a new file beside to, renamed to to; errno says why not.
+bool copy_beside(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  std::string pattern = to + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int out = mkstemp(temp.data());
+  bool ok = out >= 0;
+  if (ok) {
+    // The mode the linker gives a program it writes.
+    mode_t mask = umask(0);
+    umask(mask);
+    ok = fchmod(out, 0777 & ~mask) == 0 && copy_bytes(in, out);
+    ok = close(out) == 0 && ok;
+    ok = ok && rename(temp.data(), to.c_str()) == 0;
+    if (!ok) {
+      int reason = errno;
+      unlink(temp.data());
+      errno = reason;
+    }
+  }
+  int reason = errno;
+  close(in);
+  errno = reason;
+  return ok;
+}
+
+}  // namespace
+
+bool place_program(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == EXDEV && copy_beside(from, to)) return true;
+  std::cerr << program << ": cannot write " << to << ": " << std::strerror(errno) << "\n";
+  return false;
 }
 
 TempDir::TempDir() {

@@ -21,12 +21,17 @@ bool exists(const std::string& path);
 // build tree.
 std::vector<std::string> libraries(const std::vector<std::string>& installed_names,
                                    const char* build_list);
-bool is_fortran_source(std::string_view arg);
 // The name of the first PROGRAM statement of a source file, in lower case; empty when none.
 std::string program_name(const std::string& path);
-// An object defining symbol as the text value, made with the assembler of compiler.
-bool name_object(const std::string& compiler, const std::string& dir, const std::string& symbol,
-                 const std::string& value, std::string* object);
+// An assembler source in dir defining symbol as the text value, and the words that make the
+// link assemble it (the link's own compiler runs the assembler: no command of its own).
+bool name_source(const std::string& dir, const std::string& symbol, const std::string& value,
+                 std::vector<std::string>* words);
+
+// Puts the program linked at from in its place at to (a rename, else a copy beside to that is
+// then renamed), so that to is written only once the program is whole and checked. Says why
+// not on standard error.
+bool place_program(const std::string& from, const std::string& to);
 
 // A temporary directory, removed with what is left in it.
 class TempDir {

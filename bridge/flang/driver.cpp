@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "tools.h"
 
 namespace nvdriver {
@@ -31,7 +32,9 @@ const char* const kFlang = [] {
 }();
 constexpr std::string_view kKnownMajor = "19";
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
-constexpr const char* kLinkFlags = NV_LINK_FLAGS;            // ';'-separated
+// The same with the run-time's intermediate form, for a program linked with -flto.
+constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;
+constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
 // flang's allocate entries, taken through the bridge's wrappers for their failures.
@@ -51,6 +54,8 @@ constexpr std::string_view kGuardedPrefixes[] = {
     "_FortranAReportFatalUserError",
 };
 constexpr std::string_view kFlangRuntime = "libFortranRuntime.a(";
+// flang's informational options beyond those both compilers know.
+constexpr std::string_view kFlangInforms[] = {"-help"};
 
 bool known_compiler() {
   std::string version;
@@ -104,17 +109,6 @@ std::vector<std::string> unbridged_entries(const std::string& map_path) {
   return found;
 }
 
-// Options whose value is the next argument, for the compiling step.
-bool takes_value(const std::string& a) {
-  return a == "-I" || a == "-J" || a == "-module-dir" || a == "-D" || a == "-U" || a == "-x";
-}
-
-// Options the linking step takes as they are.
-bool is_link_option(const std::string& a) {
-  return a.rfind("-l", 0) == 0 || a.rfind("-L", 0) == 0 || a.rfind("-Wl,", 0) == 0 ||
-         a == "-static" || a == "-pie" || a == "-no-pie" || a == "-rdynamic";
-}
-
 }  // namespace
 
 // Compiles each source with flang, then links the objects with the C++ compiler that built the
@@ -126,94 +120,96 @@ int main(int argc, char** argv) {
     std::cerr << "usage: nvflang [flang options] source.f90 ... [-o program]\n";
     return 1;
   }
-  bool link = true;
-  std::string output = "a.out";
-  std::string main_program;
-  std::vector<std::string> compile_options;
-  std::vector<std::string> link_inputs;  // objects, archives, link options, in their order
-  std::vector<std::string> sources;
-  for (std::size_t i = 0; i < user.size(); ++i) {
-    const std::string& a = user[i];
-    if (a == "-c" || a == "-S" || a == "-E" || a == "-fsyntax-only" || a == "-M" || a == "-MM" ||
-        a == "--version" || a == "-v" || a == "-dumpversion" || a == "-emit-llvm") {
-      link = false;
-    } else if (a == "-o" && i + 1 < user.size()) {
-      output = user[++i];
-    } else if (a.size() > 2 && a.compare(0, 2, "-o") == 0) {
-      output = a.substr(2);
-    } else if (takes_value(a) && i + 1 < user.size()) {
-      compile_options.push_back(a);
-      compile_options.push_back(user[++i]);
-    } else if (is_link_option(a)) {
-      link_inputs.push_back(a);
-    } else if (!a.empty() && a[0] == '-') {
-      compile_options.push_back(a);
-    } else if (is_fortran_source(a)) {
-      if (main_program.empty()) main_program = program_name(a);
-      sources.push_back(a);
-      link_inputs.push_back("");  // the source's object, in its place
-    } else {
-      link_inputs.push_back(a);
-    }
+  CommandLine line = read_command_line(user, kFlangInforms);
+  if (line.job == Job::kCompilerAlone) {
+    if (line.version) std::cout << version_line() << "\n" << std::flush;
+    std::vector<std::string> args{kFlang};
+    args.insert(args.end(), user.begin(), user.end());
+    int rc = run(args);
+    return rc < 0 ? 1 : rc;
+  }
+  if (!line.refusal.empty()) {
+    std::cerr << "nvflang: " << line.refusal << "\n";
+    return 1;
   }
   if (!known_compiler()) return 1;
 
-  if (!link) {
-    std::vector<std::string> args{kFlang};
-    for (const char* f : kCompileFlags) args.emplace_back(f);
-    args.insert(args.end(), user.begin(), user.end());
-    return run(args);
+  std::vector<std::string> compile{kFlang};
+  for (const char* f : kCompileFlags) compile.emplace_back(f);
+  if (line.job == Job::kCompile) {
+    std::vector<std::string> words = compiler_words(line);  // --output as flang spells it
+    compile.insert(compile.end(), words.begin(), words.end());
+    int rc = run(compile);
+    return rc < 0 ? 1 : rc;
+  }
+  // -flto optimises the run-time with the program at the link. flang's own objects would be
+  // LLVM's, which the C++ compiler's link cannot read: flang compiles without it.
+  bool lto = asks_for_lto(line);
+  for (const Argument& a : line.arguments) {
+    if (a.kind != ArgumentKind::kOption || a.words[0] == "-fno-lto" ||
+        a.words[0].rfind("-flto", 0) == 0) {
+      continue;
+    }
+    compile.insert(compile.end(), a.words.begin(), a.words.end());
   }
 
   TempDir dir;
   if (!dir.ok()) return 1;
-  std::vector<std::string> args{NV_CXX};
-  std::size_t next_source = 0;
-  for (std::string& input : link_inputs) {
-    if (!input.empty()) continue;
-    std::string object = dir.file(std::to_string(next_source) + ".o");
-    std::vector<std::string> compile{kFlang};
-    for (const char* f : kCompileFlags) compile.emplace_back(f);
-    compile.insert(compile.end(), compile_options.begin(), compile_options.end());
-    compile.insert(compile.end(), {"-c", sources[next_source], "-o", object});
-    int rc = run(compile);
-    if (rc == 0) {
-      // The compiled code's own allocations go through the bridge's check of their result.
-      rc = run({"objcopy", "--redefine-sym", "malloc=nv_flang_malloc", object});
+  // Each source compiled to an object, which takes the source's place on the link line; other
+  // files keep their -x language.
+  std::vector<std::string> link_inputs;
+  std::size_t objects = 0;
+  for (const Argument& a : line.arguments) {
+    if (a.kind == ArgumentKind::kSource) {
+      std::string object = dir.file(std::to_string(objects++) + ".o");
+      std::vector<std::string> args = compile;
+      if (!a.language.empty()) args.insert(args.end(), {"-x", a.language});
+      args.insert(args.end(), {"-c", a.words[0], "-o", object});
+      int rc = run(args);
+      if (rc == 0) {
+        // The compiled code's own allocations go through the bridge's check of their result.
+        rc = run({"objcopy", "--redefine-sym", "malloc=nv_flang_malloc", object});
+      }
+      if (rc != 0) return rc < 0 ? 1 : rc;
+      link_inputs.push_back(object);
+    } else if (a.kind == ArgumentKind::kInput && !a.language.empty()) {
+      link_inputs.insert(link_inputs.end(), {"-x", a.language, a.words[0], "-x", "none"});
+    } else if (a.kind == ArgumentKind::kInput || a.kind == ArgumentKind::kLinkOption) {
+      link_inputs.insert(link_inputs.end(), a.words.begin(), a.words.end());
     }
-    if (rc != 0) return rc < 0 ? 1 : rc;
-    input = object;
-    ++next_source;
   }
-  // The main program's name for the trace-back, as a small object of its own.
-  std::string name_obj;
-  if (!name_object(NV_CXX, dir.path(), "nv_flang_program_name", main_program, &name_obj)) {
-    return 1;
-  }
+  // Linked in the temporary directory and put in its place once checked: the output's name
+  // reaches no tool, and a refused program never replaces a file.
+  std::string linked = dir.file("program");
   std::string map = dir.file("link.map");
+  std::vector<std::string> args{NV_CXX};
+  if (line.verbose) args.emplace_back("-v");
   args.insert(args.end(), link_inputs.begin(), link_inputs.end());
-  args.push_back(name_obj);
+  // The main program's name for the trace-back.
+  if (!name_source(dir.path(), "nv_flang_program_name", main_program(line), &args)) return 1;
   for (const std::string& lib :
-       libraries({"libnvflang_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
+       libraries({"libnvflang_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+                 lto ? kBuildLibrariesLto : kBuildLibraries)) {
     args.push_back(lib);
   }
+  if (lto) args.emplace_back("-flto=auto");
   for (const char* symbol : kWrapped) args.push_back(std::string("-Wl,--wrap=") + symbol);
   args.push_back("-Wl,-Map=" + map);
   for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);
   args.push_back(std::string("-L") + NV_FLANG_LIBDIR);
   args.insert(args.end(),
-              {"-lFortranRuntime", "-lFortranDecimal", "-lstdc++", "-lm", "-o", output});
+              {"-lFortranRuntime", "-lFortranDecimal", "-lstdc++", "-lm", "-o", linked});
   int rc = run(args);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
+  const std::string output = line.output_named ? line.output : "a.out";
   std::vector<std::string> left = unbridged_entries(map);
   if (!left.empty()) {
     std::cerr << "nvflang: " << output
               << " would take these entries from flang's own run-time instead of the bridge:";
     for (const std::string& s : left) std::cerr << " " << s;
-    std::cerr << "\nnvflang: the program is not kept (" << output << " removed)\n";
-    unlink(output.c_str());
+    std::cerr << "\nnvflang: the program is not kept\n";
     return 1;
   }
-  return 0;
+  return place_program(linked, output) ? 0 : 1;
 }

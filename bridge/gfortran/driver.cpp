@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "tools.h"
 
 namespace nvdriver {
@@ -37,7 +38,9 @@ const char* const kGfortran = [] {
 }();
 constexpr std::string_view kKnownMajor = "12";
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
-constexpr const char* kLinkFlags = NV_LINK_FLAGS;            // ';'-separated
+// The same with the run-time's intermediate form, for a program linked with -flto.
+constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;
+constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer", "-mno-omit-leaf-frame-pointer",
                                          "-fno-optimize-sibling-calls"};
@@ -92,62 +95,71 @@ std::vector<std::string> unbridged_entries(const std::string& program) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> user(argv + 1, argv + argc);
-  bool link = true;
-  std::string output = "a.out";
-  std::string main_program;
-  for (std::size_t i = 0; i < user.size(); ++i) {
-    const std::string& a = user[i];
-    if (a == "-c" || a == "-S" || a == "-E" || a == "-fsyntax-only" || a == "-M" || a == "-MM" ||
-        a == "--version" || a == "-v" || a == "-dumpversion") {
-      link = false;
-    } else if (a == "-o" && i + 1 < user.size()) {
-      output = user[++i];  // the program's name, never a source to scan
-    } else if (a.size() > 2 && a.compare(0, 2, "-o") == 0) {
-      output = a.substr(2);
-    } else if (a[0] != '-' && main_program.empty() && is_fortran_source(a)) {
-      main_program = program_name(a);
-    }
-  }
   if (user.empty()) {
     std::cerr << "usage: nvgfortran [gfortran options] source.f90 ... [-o program]\n";
+    return 1;
+  }
+  CommandLine line = read_command_line(user);
+  if (line.job == Job::kCompilerAlone) {
+    if (line.version) std::cout << version_line() << "\n" << std::flush;
+    std::vector<std::string> args{kGfortran};
+    args.insert(args.end(), user.begin(), user.end());
+    int rc = run(args);
+    return rc < 0 ? 1 : rc;
+  }
+  if (!line.refusal.empty()) {
+    std::cerr << "nvgfortran: " << line.refusal << "\n";
     return 1;
   }
   if (!known_compiler()) return 1;
 
   std::vector<std::string> args{kGfortran};
   for (const char* f : kCompileFlags) args.emplace_back(f);
-  args.insert(args.end(), user.begin(), user.end());
-  if (!link) return run(args);
+  if (line.job == Job::kCompile) {
+    args.insert(args.end(), user.begin(), user.end());
+    int rc = run(args);
+    return rc < 0 ? 1 : rc;
+  }
 
-  // The main program's name for the trace-back, as a small object of its own.
-  int rc = 1;
-  {
-    TempDir dir;
-    if (!dir.ok()) return 1;
-    std::string name_obj;
-    if (name_object(kGfortran, dir.path(), "nv_gfortran_program_name", main_program, &name_obj)) {
-      args.push_back(name_obj);
-      for (const std::string& lib : libraries(
-               {"libnvgfortran_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
-        args.push_back(lib);
-      }
-      for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);
-      args.emplace_back("-lstdc++");
-      args.emplace_back("-lm");
-      rc = run(args);
+  // The program is linked in the temporary directory and put in its place once checked: the
+  // output's name reaches no tool, and a refused program never replaces a file.
+  TempDir dir;
+  if (!dir.ok()) return 1;
+  std::string linked = dir.file("program");
+  for (const Argument& a : line.arguments) {
+    // gfortran puts its own library where -lm is named, ahead of the bridge's: the linker sees
+    // the user's libraries where they stand, and gfortran's comes after the bridge's.
+    if (a.kind == ArgumentKind::kLinkOption && a.words[0].rfind("-l", 0) == 0) {
+      args.push_back("-Wl," + (a.words.size() == 2 ? "-l" + a.words[1] : a.words[0]));
+    } else {
+      args.insert(args.end(), a.words.begin(), a.words.end());
     }
   }
+  args.insert(args.end(), {"-o", linked});
+  // The main program's name for the trace-back.
+  if (!name_source(dir.path(), "nv_gfortran_program_name", main_program(line), &args)) return 1;
+  // With -flto the run-time is optimised with the program, at the cost of a slow link.
+  bool lto = asks_for_lto(line);
+  for (const std::string& lib : libraries(
+           {"libnvgfortran_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+           lto ? kBuildLibrariesLto : kBuildLibraries)) {
+    args.push_back(lib);
+  }
+  for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);
+  args.emplace_back("-lstdc++");
+  args.emplace_back("-lm");
+  int rc = run(args);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
-  std::vector<std::string> left = unbridged_entries(output);
+  const std::string output = line.output_named ? line.output : "a.out";
+  std::vector<std::string> left = unbridged_entries(linked);
   if (!left.empty()) {
     std::cerr << "nvgfortran: " << output
               << " would call gfortran's own run-time for entries the bridge does not "
                  "provide:";
     for (const std::string& s : left) std::cerr << " " << s;
-    std::cerr << "\nnvgfortran: the program is not kept (" << output << " removed)\n";
-    unlink(output.c_str());
+    std::cerr << "\nnvgfortran: the program is not kept\n";
     return 1;
   }
-  return 0;
+  return place_program(linked, output) ? 0 : 1;
 }

@@ -80,9 +80,18 @@ for f in bin/pairtab bin/nvfmt share/pairtab/norva.eer include/nvrt/nvrt.h \
   include/nvrt/nv_status.h include/nvrt/encoder.h; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
-for f in libnvrt.a libnvrt_entry.a libnvfmt_encoder.a cmake/nvrt/nvrtConfig.cmake \
+for f in libnvrt.a libnvrt_lto.a libnvrt_entry.a libnvfmt_encoder.a cmake/nvrt/nvrtConfig.cmake \
   cmake/nvrt/nvrtConfigVersion.cmake pkgconfig/nvrt.pc; do
   [ -f "$libdir/$f" ] || fail "not installed: $libdir/$f"
+done
+
+# Programs link the installed libraries as machine code: no link-time optimisation runs in
+# their links (libnvrt_lto.a is for programs that ask for it).
+for f in "$libdir"/lib*.a; do
+  [ "$f" = "$libdir/libnvrt_lto.a" ] && continue
+  if objdump -h "$f" 2>/dev/null | grep -q '\.gnu\.lto_'; then
+    fail "$f holds link-time optimisation objects"
+  fi
 done
 
 # Each public header on its own, at the oldest standard its target asks for.
