@@ -2,6 +2,7 @@
 // same preparation as the process entry, without the call of nv_main.
 #include "errors/errors.h"
 #include "lifecycle/lifecycle.h"
+#include "units/units.h"
 
 extern "C" char __executable_start[];  // the first byte of this program's image
 
@@ -23,4 +24,6 @@ extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stac
   nv_newmodule(__executable_start, reinterpret_cast<const void*>(&nv_start_hosted));
   (void)nv_init_command_line();
   nv_console_main(nv_argc, nv_argv, _environ_nv);
+  // Their compilers connect unit 0 to standard error before the program begins.
+  nv_stderr_preconnected = 1;
 }
