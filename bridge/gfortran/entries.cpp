@@ -9,6 +9,7 @@
 #include "items.h"
 #include "layout.h"
 #include "names.h"
+#include "nv_status.h"
 #include "nvrt.h"
 #include "statement.h"
 
@@ -190,6 +191,30 @@ void array(Dt* dt, Array* a, int kind, CharLen charlen) {
   int rank = dims_of(*a, extent, stride);
   array_items(t, type, kind, a->data, static_cast<std::int64_t>(charlen), rank, extent, stride);
 }
+
+// The texts of gfortran's checks (-fcheck=bounds, do, recursion, and ALLOCATE's own) that
+// the run-time has an error of its own for, found in the message gfortran passes.
+constexpr const char* kShapeChecks[] = {
+    "Array bound mismatch",  // an array assignment's operands
+    "has extent",            // an explicit-shape dummy argument's actual array
+    "Incorrect extent in",   // MATMUL's operands
+};
+
+struct Check {
+  const char* text;
+  std::int32_t error;
+};
+
+constexpr Check kChecks[] = {
+    {"Attempting to allocate already allocated", nv::kStatusAlreadyAllocated},
+    {"Attempt to allocate an allocated", nv::kStatusAlreadyAllocated},
+    {"Attempt to DEALLOCATE unallocated", nv::kStatusNotAllocated},
+    {"Attempt to deallocate an unallocated", nv::kStatusNotAllocated},
+    {"Allocatable actual argument", nv::kStatusNotAllocated},  // "... is not allocated"
+    {"DO step value is zero", nv::kErrorDoIncrementZero},
+    {"Loop variable has been modified", nv::kErrorDoVariableChanged},
+    {"Recursive call to nonrecursive procedure", nv::kErrorRecursiveCall},
+};
 
 // The statement's position from the texts gfortran passes: "At line 15 of file x.f90" and
 // "In file 'x.f90', around line 13". The file name is kept for the report.
@@ -400,7 +425,12 @@ void _gfortran_runtime_error_at(const char* position, const char* message, ...) 
   if (message != nullptr) {
     if (std::strstr(message, "Index '") != nullptr) subscript_error(at);
     if (std::strstr(message, "Substring out of bounds") != nullptr) substring_error(at);
-    if (std::strstr(message, "Array bound mismatch") != nullptr) shape_error(at);
+    for (const char* shape : kShapeChecks) {
+      if (std::strstr(message, shape) != nullptr) shape_error(at);
+    }
+    for (const Check& c : kChecks) {
+      if (std::strstr(message, c.text) != nullptr) check_failed(at, c.error);
+    }
   }
   other_failure(at);
 }

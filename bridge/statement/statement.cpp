@@ -560,6 +560,11 @@ __attribute__((noinline)) void allocation_error(const Position& where) {
   nv_emit_error(nv::kStatusNoStorage);
 }
 
+__attribute__((noinline)) void check_failed(const Position& where, std::int32_t error) {
+  register_position(where);
+  nv_emit_error(error);
+}
+
 __attribute__((noinline)) void other_failure(const Position& where) {
   register_position(where);
   nv_emit_error(kErrorGeneric);

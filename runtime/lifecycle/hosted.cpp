@@ -6,6 +6,14 @@
 
 extern "C" char __executable_start[];  // the first byte of this program's image
 
+namespace {
+// A stack overflow ends as the run-time's errors end, with error 1's text on one line: no
+// report can be made once the stack is spent.
+constexpr char kStackOverflowLine[] =
+    "Stack overflow: the program needs more stack than the system allows.\n";
+constexpr std::int32_t kExitCodeError = 4;
+}  // namespace
+
 extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top) {
   using namespace nv;
   nv_exit_func_addr = os_exit_process;
@@ -26,4 +34,6 @@ extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stac
   nv_console_main(nv_argc, nv_argv, _environ_nv);
   // Their compilers connect unit 0 to standard error before the program begins.
   nv_stderr_preconnected = 1;
+  (void)os_report_stack_overflow(stack_top, kStackOverflowLine, sizeof kStackOverflowLine - 1,
+                                 kExitCodeError);
 }

@@ -1,0 +1,141 @@
+// The compiled code's own checks through both bridges: each failure is the run-time's error
+// with its text and the statement's line, and a stack that runs out ends with one line on
+// standard error and the exit code of the run-time's errors.
+#include <csignal>
+#include <sstream>
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+const std::string kPause = "\nProgram completed\nPress Enter to Continue.";
+
+// The message of an error in the error file's source: the text of its line "N  - - "TEXT"".
+std::string message_of(int number) {
+  auto source = nvtest::read_file(nvtest::source_path("errors/norva.eer.txt"));
+  if (!source) return "";
+  std::istringstream lines(*source);
+  std::string line;
+  std::string prefix = std::to_string(number) + " ";
+  while (std::getline(lines, line)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    auto open = line.find('"');
+    auto close = line.rfind('"');
+    if (open != std::string::npos && close > open) return line.substr(open + 1, close - open - 1);
+  }
+  return "";
+}
+
+enum class Compilers { kBoth, kGfortranOnly };
+
+struct CheckCase {
+  const char* name;
+  const char* choice;
+  std::string out;  // standard output before the pause; empty: no pause either
+  std::string err;
+  int exit_code;
+  Compilers compilers;
+};
+
+class Checks : public ::testing::TestWithParam<CheckCase> {};
+
+void check(const std::string& program, const CheckCase& c) {
+  nvtest::TempDir dir;
+  auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
+  if (eer) nvtest::write_file(dir.file("norva.eer"), *eer);
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.stdin_bytes = std::string(c.choice) + "\r\n";
+  options.env["PATH"] = "/nonexistent";
+  auto r = nvtest::run({nvtest::bin_path(program)}, options);
+  SCOPED_TRACE(program);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_BYTES_EQ(c.out.empty() ? "" : c.out + kPause, r.out);
+  EXPECT_BYTES_EQ(c.err, r.err);
+}
+
+TEST_P(Checks, Gfortran) {
+  check("bridge_checks", GetParam());
+}
+
+TEST_P(Checks, Flang) {
+#ifndef NV_HAVE_FLANG
+  GTEST_SKIP() << "flang-19 is not installed";
+#endif
+  if (GetParam().compilers == Compilers::kGfortranOnly) GTEST_SKIP() << "flang makes no such check";
+  check("flang_checks", GetParam());
+}
+
+TEST(Checks, StackOverflowLineIsTheErrorFilesText) {
+  std::string text = message_of(1);
+  ASSERT_FALSE(text.empty());
+  nvtest::TempDir dir;
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.stdin_bytes = "7\r\n";
+  auto r = nvtest::run({nvtest::bin_path("bridge_checks")}, options);
+  EXPECT_BYTES_EQ(text + ".\n", r.err);
+}
+
+TEST(Checks, OtherFaultsStayTheSignal) {
+  for (const char* program : {"bridge_checks", "flang_checks"}) {
+#ifndef NV_HAVE_FLANG
+    if (std::string(program) == "flang_checks") continue;
+#endif
+    SCOPED_TRACE(program);
+    nvtest::TempDir dir;
+    nvtest::RunOptions options;
+    options.cwd = dir.path();
+    options.stdin_bytes = "10\r\n";
+    auto r = nvtest::run({nvtest::bin_path(program)}, options);
+    EXPECT_EQ(r.signal, SIGSEGV);
+    EXPECT_BYTES_EQ("", r.err);
+  }
+}
+
+const std::string kAt = ".\r\nError occurred at line ";
+const std::string kInMain = " of checks.f90\r\nIn routine checks.\r\n";
+const std::string kNoCheck = "\r\nno check\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Checks,
+    ::testing::Values(
+        // flang checks these only for arrays it allocates through its library (here a
+        // derived type's).
+        CheckCase{"allocate_of_an_allocated_array", "1",
+                  "The array is already allocated" + kAt + "22" + kInMain, "", 4, Compilers::kBoth},
+        CheckCase{"deallocate_of_an_unallocated_array", "2",
+                  "The array is not allocated, or its storage belongs to another array" + kAt +
+                      "24" + kInMain,
+                  "", 4, Compilers::kBoth},
+        CheckCase{"do_step_of_zero", "3", "DO loop increment is zero" + kAt + "26" + kInMain, "", 4,
+                  Compilers::kGfortranOnly},
+        // The check is made on entry to once, the second time: the trace-back shows both.
+        CheckCase{"recursive_call_of_a_procedure_not_recursive", "4",
+                  "A procedure that is not RECURSIVE was called while it was running" + kAt +
+                      "71 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
+                      "Called from once\r\nCalled from checks.\r\n",
+                  "", 4, Compilers::kGfortranOnly},
+        CheckCase{"array_assignment_of_another_shape", "5",
+                  "Arrays of different shape in an array assignment" + kAt + "31" + kInMain, "", 4,
+                  Compilers::kGfortranOnly},
+        CheckCase{"function_result_of_another_extent", "6",
+                  "Arrays of different shape in an array assignment" + kAt +
+                      "62 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
+                  "", 4, Compilers::kGfortranOnly},
+        // No report can be made: one line on standard error, nothing on the console.
+        CheckCase{"stack_overflow", "7", "",
+                  "Stack overflow: the program needs more stack than the system allows.\n", 4,
+                  Compilers::kBoth},
+        // With STAT= each failure is the program's to handle, and it goes on.
+        CheckCase{"stat_keeps_the_program_going", "8",
+                  "\r\nallocated T\r\ndeallocated T\r\ntoo large T" + kNoCheck, "", 0,
+                  Compilers::kBoth},
+        CheckCase{"do_variable_changed_in_its_loop", "9",
+                  "The DO variable was changed inside its loop" + kAt + "48" + kInMain, "", 4,
+                  Compilers::kGfortranOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
