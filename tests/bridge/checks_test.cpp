@@ -2,6 +2,7 @@
 // with its text and the statement's line, and a stack that runs out ends with one line on
 // standard error and the exit code of the run-time's errors.
 #include <csignal>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -36,11 +37,14 @@ struct CheckCase {
   std::string err;
   int exit_code;
   Compilers compilers;
+  // flang's output where it differs: a failure in flang's own library has no trace-back (the
+  // library keeps no frame chain).
+  std::optional<std::string> flang_out = std::nullopt;
 };
 
 class Checks : public ::testing::TestWithParam<CheckCase> {};
 
-void check(const std::string& program, const CheckCase& c) {
+void check(const std::string& program, CheckCase c) {
   nvtest::TempDir dir;
   auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
   if (eer) nvtest::write_file(dir.file("norva.eer"), *eer);
@@ -65,7 +69,9 @@ TEST_P(Checks, Flang) {
   GTEST_SKIP() << "flang-19 is not installed";
 #endif
   if (GetParam().compilers == Compilers::kGfortranOnly) GTEST_SKIP() << "flang makes no such check";
-  check("flang_checks", GetParam());
+  CheckCase c = GetParam();
+  if (c.flang_out) c.out = *c.flang_out;
+  check("flang_checks", c);
 }
 
 TEST(Checks, StackOverflowLineIsTheErrorFilesText) {
@@ -118,13 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "71 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
                       "Called from once\r\nCalled from checks.\r\n",
                   "", 4, Compilers::kGfortranOnly},
-        CheckCase{"array_assignment_of_another_shape", "5",
-                  "Arrays of different shape in an array assignment" + kAt + "31" + kInMain, "", 4,
-                  Compilers::kGfortranOnly},
-        CheckCase{"function_result_of_another_extent", "6",
-                  "Arrays of different shape in an array assignment" + kAt +
-                      "62 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
-                  "", 4, Compilers::kGfortranOnly},
+        CheckCase{
+            "array_assignment_of_another_shape", "5",
+            "Arrays of different shape in an array assignment" + kAt + "31" + kInMain, "", 4,
+            Compilers::kBoth,
+            "Arrays of different shape in an array assignment" + kAt + "31 of checks.f90.\r\n"},
+        CheckCase{
+            "function_result_of_another_extent", "6",
+            "Arrays of different shape in an array assignment" + kAt +
+                "62 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
+            "", 4, Compilers::kBoth,
+            // flang checks the assignment of the function's result.
+            "Arrays of different shape in an array assignment" + kAt + "33 of checks.f90.\r\n"},
         // No report can be made: one line on standard error, nothing on the console.
         CheckCase{"stack_overflow", "7", "",
                   "Stack overflow: the program needs more stack than the system allows.\n", 4,
