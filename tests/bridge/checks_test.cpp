@@ -111,31 +111,31 @@ INSTANTIATE_TEST_SUITE_P(
         // flang checks these only for arrays it allocates through its library (here a
         // derived type's).
         CheckCase{"allocate_of_an_allocated_array", "1",
-                  "The array is already allocated" + kAt + "22" + kInMain, "", 4, Compilers::kBoth},
+                  "The array is already allocated" + kAt + "24" + kInMain, "", 4, Compilers::kBoth},
         CheckCase{"deallocate_of_an_unallocated_array", "2",
                   "The array is not allocated, or its storage belongs to another array" + kAt +
-                      "24" + kInMain,
+                      "26" + kInMain,
                   "", 4, Compilers::kBoth},
-        CheckCase{"do_step_of_zero", "3", "DO loop increment is zero" + kAt + "26" + kInMain, "", 4,
+        CheckCase{"do_step_of_zero", "3", "DO loop increment is zero" + kAt + "28" + kInMain, "", 4,
                   Compilers::kGfortranOnly},
         // The check is made on entry to once, the second time: the trace-back shows both.
         CheckCase{"recursive_call_of_a_procedure_not_recursive", "4",
                   "A procedure that is not RECURSIVE was called while it was running" + kAt +
-                      "71 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
+                      "89 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
                       "Called from once\r\nCalled from checks.\r\n",
                   "", 4, Compilers::kGfortranOnly},
         CheckCase{
             "array_assignment_of_another_shape", "5",
-            "Arrays of different shape in an array assignment" + kAt + "31" + kInMain, "", 4,
+            "Arrays of different shape in an array assignment" + kAt + "33" + kInMain, "", 4,
             Compilers::kBoth,
-            "Arrays of different shape in an array assignment" + kAt + "31 of checks.f90.\r\n"},
+            "Arrays of different shape in an array assignment" + kAt + "33 of checks.f90.\r\n"},
         CheckCase{
             "function_result_of_another_extent", "6",
             "Arrays of different shape in an array assignment" + kAt +
-                "62 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
+                "80 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
             "", 4, Compilers::kBoth,
             // flang checks the assignment of the function's result.
-            "Arrays of different shape in an array assignment" + kAt + "33 of checks.f90.\r\n"},
+            "Arrays of different shape in an array assignment" + kAt + "35 of checks.f90.\r\n"},
         // No report can be made: one line on standard error, nothing on the console.
         CheckCase{"stack_overflow", "7", "",
                   "Stack overflow: the program needs more stack than the system allows.\n", 4,
@@ -145,8 +145,50 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\nallocated T\r\ndeallocated T\r\ntoo large T" + kNoCheck, "", 0,
                   Compilers::kBoth},
         CheckCase{"do_variable_changed_in_its_loop", "9",
-                  "The DO variable was changed inside its loop" + kAt + "48" + kInMain, "", 4,
+                  "The DO variable was changed inside its loop" + kAt + "50" + kInMain, "", 4,
                   Compilers::kGfortranOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- STOP and ERROR STOP at the edges of their codes ---------------------------------------
+struct StopCase {
+  const char* name;
+  const char* choice;
+  std::string shown;  // on the console before the pause
+  int exit_code;
+};
+
+class Stops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Stops, BothCompilersShowTheCodeAndExit) {
+  const StopCase& c = GetParam();
+  for (const char* program : {"bridge_checks", "flang_checks"}) {
+#ifndef NV_HAVE_FLANG
+    if (std::string(program) == "flang_checks") continue;
+#endif
+    SCOPED_TRACE(program);
+    nvtest::TempDir dir;
+    nvtest::RunOptions options;
+    options.cwd = dir.path();
+    options.stdin_bytes = std::string(c.choice) + "\r\n";
+    auto r = nvtest::run({nvtest::bin_path(program)}, options);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_BYTES_EQ(c.shown + kPause, r.out);
+    EXPECT_BYTES_EQ("", r.err);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stops,
+    ::testing::Values(
+        // A code below zero keeps its sign; the code never changes the exit code.
+        StopCase{"stop_code_below_zero", "11", "\r\n-3", 0},
+        StopCase{"stop_quiet_shows_no_code", "12", "", 0},
+        // QUIET= known only at run time, either way.
+        StopCase{"stop_quiet_variable_true", "13", "", 0},
+        StopCase{"stop_quiet_variable_false", "14", "\r\ntext", 0},
+        StopCase{"error_stop_without_code", "15", "", 4},
+        StopCase{"error_stop_code_below_zero", "16", "\r\n-2", 4},
+        StopCase{"error_stop_quiet", "17", "", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

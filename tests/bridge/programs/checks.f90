@@ -1,6 +1,7 @@
 ! One case per run, chosen by the number on standard input: failures that the compiled code's
 ! own checks find (ALLOCATE, DEALLOCATE, DO, recursion, array shapes), reported as the
-! run-time's errors at their lines, and a stack that runs out.
+! run-time's errors at their lines, a stack that runs out, and the program's ends (STOP and
+! ERROR STOP at the edges of their codes).
 program checks
   implicit none
   type cell
@@ -12,6 +13,7 @@ program checks
   integer(8) :: huge_size
   integer :: b(3), d(4)
   integer, pointer :: p
+  logical :: quiet
   read(*,*) k
   step = 0
   n = 4
@@ -52,6 +54,22 @@ program checks
     ! A fault that is not the stack's stays the signal.
     nullify(p)
     p = 1
+  case (11)
+    stop -3
+  case (12)
+    stop 5, quiet=.true.
+  case (13)
+    quiet = .true.
+    stop 'text', quiet=quiet
+  case (14)
+    quiet = .false.
+    stop 'text', quiet=quiet
+  case (15)
+    error stop
+  case (16)
+    error stop -2
+  case (17)
+    error stop 'failed', quiet=.true.
   end select
   print '(1x,a)', 'no check'
 contains
