@@ -210,7 +210,6 @@ constexpr Check kChecks[] = {
     {"Attempt to allocate an allocated", nv::kStatusAlreadyAllocated},
     {"Attempt to DEALLOCATE unallocated", nv::kStatusNotAllocated},
     {"Attempt to deallocate an unallocated", nv::kStatusNotAllocated},
-    {"Allocatable actual argument", nv::kStatusNotAllocated},  // "... is not allocated"
     {"DO step value is zero", nv::kErrorDoIncrementZero},
     {"Loop variable has been modified", nv::kErrorDoVariableChanged},
     {"Recursive call to nonrecursive procedure", nv::kErrorRecursiveCall},
