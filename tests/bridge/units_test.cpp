@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                  " UNIT=0 RECORD=1, position 0.\r\n" +
                      kThrough + "42 of units.f90\r\nIn routine units.\r\n",
                  "", 4},
-        UnitCase{"units_five_and_six_are_the_console", "7\r\n4\r\n", "\r\nread 4\r\n", "", 0}),
+        UnitCase{"units_five_and_six_are_the_console", "7\r\n4\r\n", "\r\nread 4\r\n", "", 0},
+        UnitCase{"inquire_by_console_names_finds_no_unit", "8\r\n4\r\n", "\r\no\r\n -1 -1 -1\r\n",
+                 "e\r\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,6 +44,17 @@ program units
     ! Unit 6 still reaches the console, unit 5 too (one value on standard input after k).
     read(5, *) n
     write(6, '(1x,a,i2)') 'read', n
+  case (8)
+    ! The console units' names are no files: INQUIRE by them finds no unit, so no code.
+    write(0, '(a)') 'e'
+    print '(1x,a)', 'o'
+    read(*, *) n
+    inquire(file='STDERR', number=n)
+    write(*, '(1x,i3)', advance='no') n
+    inquire(file='STDOUT', number=n)
+    write(*, '(i3)', advance='no') n
+    inquire(file='STDIN', number=n)
+    write(*, '(i3)') n
   end select
 contains
   subroutine codes(out, in, err)
