@@ -1,5 +1,7 @@
 // Unit numbers through both bridges: unit 0 is standard error until the program connects it,
 // and the run-time's console codes are numbers out of range like any other.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "support.h"
@@ -44,6 +46,30 @@ TEST_P(Units, Flang) {
   GTEST_SKIP() << "flang-19 is not installed";
 #endif
   check("flang_units", GetParam());
+}
+
+// Standard error stays open through the stop: the note on a missing error file, written after
+// every unit is closed, still reaches it.
+TEST(Units, StandardErrorOutlivesItsUnit) {
+  for (const char* program : {"bridge_units", "flang_units"}) {
+#ifndef NV_HAVE_FLANG
+    if (std::string(program) == "flang_units") continue;
+#endif
+    SCOPED_TRACE(program);
+    // A copy away from the build's error file, so that none is found.
+    nvtest::TempDir dir;
+    std::string copy = dir.file(program);
+    nvtest::write_file(copy, nvtest::read_file(nvtest::bin_path(program)).value_or(""));
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    nvtest::RunOptions options;
+    options.cwd = dir.path();
+    options.stdin_bytes = "6\r\n";
+    options.env["PATH"] = "/nonexistent";
+    auto r = nvtest::run({copy}, options);
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.out.rfind("Cannot open error file", 0), 0u) << nvtest::escape(r.out);
+    EXPECT_NE(r.err.find("norva.eer"), std::string::npos) << nvtest::escape(r.err);
+  }
 }
 
 const std::string kThrough = "Error occurred at line ";
