@@ -129,31 +129,31 @@ INSTANTIATE_TEST_SUITE_P(
         // flang checks these only for arrays it allocates through its library (here a
         // derived type's).
         CheckCase{"allocate_of_an_allocated_array", "1",
-                  "The array is already allocated" + kAt + "24" + kInMain, "", 4, Compilers::kBoth},
+                  "The array is already allocated" + kAt + "25" + kInMain, "", 4, Compilers::kBoth},
         CheckCase{"deallocate_of_an_unallocated_array", "2",
                   "The array is not allocated, or its storage belongs to another array" + kAt +
-                      "26" + kInMain,
+                      "27" + kInMain,
                   "", 4, Compilers::kBoth},
-        CheckCase{"do_step_of_zero", "3", "DO loop increment is zero" + kAt + "28" + kInMain, "", 4,
+        CheckCase{"do_step_of_zero", "3", "DO loop increment is zero" + kAt + "29" + kInMain, "", 4,
                   Compilers::kGfortranOnly},
         // The check is made on entry to once, the second time: the trace-back shows both.
         CheckCase{"recursive_call_of_a_procedure_not_recursive", "4",
                   "A procedure that is not RECURSIVE was called while it was running" + kAt +
-                      "89 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
+                      "90 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
                       "Called from once\r\nCalled from checks.\r\n",
                   "", 4, Compilers::kGfortranOnly},
         CheckCase{
             "array_assignment_of_another_shape", "5",
-            "Arrays of different shape in an array assignment" + kAt + "33" + kInMain, "", 4,
+            "Arrays of different shape in an array assignment" + kAt + "34" + kInMain, "", 4,
             Compilers::kBoth,
-            "Arrays of different shape in an array assignment" + kAt + "33 of checks.f90.\r\n"},
+            "Arrays of different shape in an array assignment" + kAt + "34 of checks.f90.\r\n"},
         CheckCase{
             "function_result_of_another_extent", "6",
             "Arrays of different shape in an array assignment" + kAt +
-                "80 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
+                "81 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
             "", 4, Compilers::kBoth,
             // flang checks the assignment of the function's result.
-            "Arrays of different shape in an array assignment" + kAt + "35 of checks.f90.\r\n"},
+            "Arrays of different shape in an array assignment" + kAt + "36 of checks.f90.\r\n"},
         // No report can be made: one line on standard error, nothing on the console.
         CheckCase{"stack_overflow", "7", "",
                   "Stack overflow: the program needs more stack than the system allows.\n", 4,
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\nallocated T\r\ndeallocated T\r\ntoo large T" + kNoCheck, "", 0,
                   Compilers::kBoth},
         CheckCase{"do_variable_changed_in_its_loop", "9",
-                  "The DO variable was changed inside its loop" + kAt + "50" + kInMain, "", 4,
+                  "The DO variable was changed inside its loop" + kAt + "51" + kInMain, "", 4,
                   Compilers::kGfortranOnly}),
     [](const auto& info) { return std::string(info.param.name); });
 

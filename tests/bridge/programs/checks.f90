@@ -3,6 +3,7 @@
 ! run-time's errors at their lines, a stack that runs out, and the program's ends (STOP and
 ! ERROR STOP at the edges of their codes).
 program checks
+  use iso_c_binding, only: c_f_pointer, c_intptr_t, c_null_ptr
   implicit none
   type cell
     integer :: v
@@ -51,8 +52,8 @@ program checks
       call bump(i)
     end do
   case (10)
-    ! A fault that is not the stack's stays the signal.
-    nullify(p)
+    ! A fault that is not the stack's stays the signal (at an address no sanitizer checks).
+    call c_f_pointer(transfer(16_c_intptr_t, c_null_ptr), p)
     p = 1
   case (11)
     stop -3
