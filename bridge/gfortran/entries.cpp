@@ -207,9 +207,7 @@ struct Check {
 
 constexpr Check kChecks[] = {
     {"Attempting to allocate already allocated", nv::kStatusAlreadyAllocated},
-    {"Attempt to allocate an allocated", nv::kStatusAlreadyAllocated},
     {"Attempt to DEALLOCATE unallocated", nv::kStatusNotAllocated},
-    {"Attempt to deallocate an unallocated", nv::kStatusNotAllocated},
     {"DO step value is zero", nv::kErrorDoIncrementZero},
     {"Loop variable has been modified", nv::kErrorDoVariableChanged},
     {"Recursive call to nonrecursive procedure", nv::kErrorRecursiveCall},
@@ -242,8 +240,12 @@ Position parse_position(const char* text) {
   return at;
 }
 
-void at_program_end() {
-  end_of_program();
+// The process's exit: code 0 is the main program's return, its END. Any other code is an exit
+// made elsewhere, as gfortran's own library makes one with code 2 after a failure it reports
+// itself (MATMUL's operands): the units are closed as at any end, and the code stays.
+void at_process_exit(int code, void*) {
+  if (code == 0) end_of_program();
+  exit_program(code);
 }
 
 }  // namespace
@@ -260,7 +262,7 @@ void _gfortran_set_args(int argc, char** argv) {
   nv_start_hosted(argc, argv, argv);
   nv_set_routine_namer(gfortran_routine_name);
   // The main program returns to gfortran's main, which returns from the process: its END.
-  std::atexit(at_program_end);
+  on_exit(at_process_exit, nullptr);
 }
 
 void _gfortran_set_options(int, const int*) {}

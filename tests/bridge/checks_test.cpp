@@ -119,6 +119,20 @@ TEST(Checks, OtherFaultsStayTheSignal) {
   }
 }
 
+// gfortran's own library ends the program after a failure it reports itself (MATMUL's
+// operands): its exit code stays, never the 0 of the main program's END, and the units are
+// closed (the PRINT it interrupted ends its line).
+TEST(Checks, ExitOfGfortransLibraryKeepsItsCode) {
+  nvtest::TempDir dir;
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  options.stdin_bytes = "18\r\n";
+  auto r = nvtest::run({nvtest::bin_path("bridge_checks")}, options);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_BYTES_EQ("\r\n\r\n" + kPause, r.out);
+  EXPECT_NE(r.err.find("MATMUL"), std::string::npos) << nvtest::escape(r.err);
+}
+
 const std::string kAt = ".\r\nError occurred at line ";
 const std::string kInMain = " of checks.f90\r\nIn routine checks.\r\n";
 const std::string kNoCheck = "\r\nno check\r\n";
@@ -139,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The check is made on entry to once, the second time: the trace-back shows both.
         CheckCase{"recursive_call_of_a_procedure_not_recursive", "4",
                   "A procedure that is not RECURSIVE was called while it was running" + kAt +
-                      "90 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
+                      "92 of checks.f90\r\nIn routine once\r\nCalled from again\r\n"
                       "Called from once\r\nCalled from checks.\r\n",
                   "", 4, Compilers::kGfortranOnly},
         CheckCase{
@@ -150,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{
             "function_result_of_another_extent", "6",
             "Arrays of different shape in an array assignment" + kAt +
-                "81 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
+                "83 of checks.f90\r\nIn routine same\r\nCalled from checks.\r\n",
             "", 4, Compilers::kBoth,
             // flang checks the assignment of the function's result.
             "Arrays of different shape in an array assignment" + kAt + "36 of checks.f90.\r\n"},

@@ -71,6 +71,8 @@ program checks
     error stop -2
   case (17)
     error stop 'failed', quiet=.true.
+  case (18)
+    print *, matmul(d(1:n - 1), reshape(d, [2, 2]))
   end select
   print '(1x,a)', 'no check'
 contains
