@@ -22,6 +22,7 @@ std::uintptr_t g_stack_top = 0;
 const char* g_line = nullptr;
 std::uint32_t g_line_length = 0;
 std::int32_t g_exit_code = 0;
+struct sigaction g_previous {};  // what took the signal before: the default, or a sanitizer's
 
 std::uintptr_t stack_pointer(const void* context) {
   const auto* uc = static_cast<const ucontext_t*>(context);
@@ -44,12 +45,9 @@ void on_fault(int, siginfo_t* info, void* context) {
     (void)written;
     ::_exit(g_exit_code);
   }
-  // Any other fault: the default action, as without this handler, when the faulting
-  // instruction runs again.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(SIGSEGV, &fallback, nullptr);
+  // Any other fault goes where it went without this handler, when the faulting instruction
+  // runs again.
+  sigaction(SIGSEGV, &g_previous, nullptr);
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ bool os_report_stack_overflow(const void* stack_top, const char* line, std::uint
   action.sa_sigaction = on_fault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  return sigaction(SIGSEGV, &action, nullptr) == 0;
+  return sigaction(SIGSEGV, &action, &g_previous) == 0;
 }
 
 }  // namespace nv

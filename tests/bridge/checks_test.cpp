@@ -113,8 +113,9 @@ TEST(Checks, OtherFaultsStayTheSignal) {
     options.cwd = dir.path();
     options.stdin_bytes = "10\r\n";
     auto r = nvtest::run({nvtest::bin_path(program)}, options);
-    EXPECT_EQ(r.signal, SIGSEGV);
-    // (A sanitizer build's own note on the null store may come first.)
+    // A sanitizer build's own handler, which had the signal before, reports it instead.
+    bool sanitizer = r.err.find("AddressSanitizer: SEGV") != std::string::npos;
+    EXPECT_TRUE(r.signal == SIGSEGV || sanitizer) << r.exit_code << " " << r.err;
     EXPECT_EQ(r.err.find("Stack overflow"), std::string::npos) << r.err;
   }
 }
