@@ -1,8 +1,9 @@
-// flang's allocate entries, wrapped at link time (the driver links with --wrap for each): the
-// allocation is flang's own, asked always with a status, and a failure the statement has no
-// STAT= for is the run-time's allocation error with its line.
+// flang's allocate and deallocate entries, wrapped at link time (the driver links with --wrap
+// for each): the statement is flang's own, asked always with a status, and a failure the
+// statement has no STAT= for is the run-time's error for it, with its line.
 #include <cstdlib>
 
+#include "nv_status.h"
 #include "statement.h"
 
 extern "C" {
@@ -11,18 +12,34 @@ int __real__FortranAAllocatableAllocateSource(void*, const void*, bool, const vo
                                               int);
 int __real__FortranAPointerAllocate(void*, bool, const void*, const char*, int);
 int __real__FortranAPointerAllocateSource(void*, const void*, bool, const void*, const char*, int);
+int __real__FortranAAllocatableDeallocate(void*, bool, const void*, const char*, int);
+int __real__FortranAAllocatableDeallocatePolymorphic(void*, const void*, bool, const void*,
+                                                     const char*, int);
+int __real__FortranAPointerDeallocate(void*, bool, const void*, const char*, int);
+int __real__FortranAPointerDeallocatePolymorphic(void*, const void*, bool, const void*, const char*,
+                                                 int);
 }
 
 namespace nvbridge::fl {
 namespace {
-// The allocate entries' result for storage that cannot be had.
+// The entries' results (their STAT= values) the run-time has an error of its own for.
+constexpr int kStatBaseNull = 11;     // DEALLOCATE of an array that is not allocated
+constexpr int kStatBaseNotNull = 12;  // ALLOCATE of one that is
 constexpr int kStatNoStorage = 19;
 
 int allocated(int stat, bool has_stat, const char* file, int line) {
   if (stat == 0 || has_stat) return stat;
   Position at{line, source_name(file)};
-  if (stat == kStatNoStorage) allocation_error(at);
-  other_failure(at);
+  switch (stat) {
+    case kStatNoStorage:
+      allocation_error(at);
+    case kStatBaseNotNull:
+      check_failed(at, nv::kStatusAlreadyAllocated);
+    case kStatBaseNull:
+      check_failed(at, nv::kStatusNotAllocated);
+    default:
+      other_failure(at);
+  }
 }
 }  // namespace
 }  // namespace nvbridge::fl
@@ -48,6 +65,28 @@ int __wrap__FortranAPointerAllocate(void* d, bool has_stat, const void* errmsg, 
 int __wrap__FortranAPointerAllocateSource(void* d, const void* source, bool has_stat,
                                           const void* errmsg, const char* file, int line) {
   return allocated(__real__FortranAPointerAllocateSource(d, source, true, errmsg, file, line),
+                   has_stat, file, line);
+}
+int __wrap__FortranAAllocatableDeallocate(void* d, bool has_stat, const void* errmsg,
+                                          const char* file, int line) {
+  return allocated(__real__FortranAAllocatableDeallocate(d, true, errmsg, file, line), has_stat,
+                   file, line);
+}
+int __wrap__FortranAAllocatableDeallocatePolymorphic(void* d, const void* type, bool has_stat,
+                                                     const void* errmsg, const char* file,
+                                                     int line) {
+  return allocated(
+      __real__FortranAAllocatableDeallocatePolymorphic(d, type, true, errmsg, file, line), has_stat,
+      file, line);
+}
+int __wrap__FortranAPointerDeallocate(void* d, bool has_stat, const void* errmsg, const char* file,
+                                      int line) {
+  return allocated(__real__FortranAPointerDeallocate(d, true, errmsg, file, line), has_stat, file,
+                   line);
+}
+int __wrap__FortranAPointerDeallocatePolymorphic(void* d, const void* type, bool has_stat,
+                                                 const void* errmsg, const char* file, int line) {
+  return allocated(__real__FortranAPointerDeallocatePolymorphic(d, type, true, errmsg, file, line),
                    has_stat, file, line);
 }
 }  // extern "C"

@@ -37,10 +37,13 @@ constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;
 constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
-// flang's allocate entries, taken through the bridge's wrappers for their failures.
-constexpr const char* kWrapped[] = {"_FortranAAllocatableAllocate",
-                                    "_FortranAAllocatableAllocateSource",
-                                    "_FortranAPointerAllocate", "_FortranAPointerAllocateSource"};
+// flang's allocate and deallocate entries, taken through the bridge's wrappers for their
+// failures.
+constexpr const char* kWrapped[] = {
+    "_FortranAAllocatableAllocate",   "_FortranAAllocatableAllocateSource",
+    "_FortranAPointerAllocate",       "_FortranAPointerAllocateSource",
+    "_FortranAAllocatableDeallocate", "_FortranAAllocatableDeallocatePolymorphic",
+    "_FortranAPointerDeallocate",     "_FortranAPointerDeallocatePolymorphic"};
 // Entries of flang's library that write or read, start or end the program on its own terms:
 // a program that took one from there would bypass the run-time.
 constexpr std::string_view kGuardedPrefixes[] = {

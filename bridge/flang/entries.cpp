@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "crash.h"
 #include "descriptor.h"
 #include "items.h"
 #include "kept_texts.h"
@@ -399,6 +400,7 @@ void _FortranAProgramStart(int argc, const char* argv[], const char*[], const vo
   // The initial argument vector lies above every frame of the program.
   nv_start_hosted(argc, args, args);
   nv_set_routine_namer(flang_routine_name);
+  take_flang_crashes();
 }
 
 void _FortranAProgramEndStatement() {

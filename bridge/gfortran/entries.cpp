@@ -9,6 +9,7 @@
 #include "items.h"
 #include "layout.h"
 #include "names.h"
+#include "nv_status.h"
 #include "nvrt.h"
 #include "statement.h"
 
@@ -191,6 +192,27 @@ void array(Dt* dt, Array* a, int kind, CharLen charlen) {
   array_items(t, type, kind, a->data, static_cast<std::int64_t>(charlen), rank, extent, stride);
 }
 
+// The texts of gfortran's checks (-fcheck=bounds, do, recursion, and ALLOCATE's own) that
+// the run-time has an error of its own for, found in the message gfortran passes.
+constexpr const char* kShapeChecks[] = {
+    "Array bound mismatch",  // an array assignment's operands
+    "has extent",            // an explicit-shape dummy argument's actual array
+    "Incorrect extent in",   // MATMUL's operands
+};
+
+struct Check {
+  const char* text;
+  std::int32_t error;
+};
+
+constexpr Check kChecks[] = {
+    {"Attempting to allocate already allocated", nv::kStatusAlreadyAllocated},
+    {"Attempt to DEALLOCATE unallocated", nv::kStatusNotAllocated},
+    {"DO step value is zero", nv::kErrorDoIncrementZero},
+    {"Loop variable has been modified", nv::kErrorDoVariableChanged},
+    {"Recursive call to nonrecursive procedure", nv::kErrorRecursiveCall},
+};
+
 // The statement's position from the texts gfortran passes: "At line 15 of file x.f90" and
 // "In file 'x.f90', around line 13". The file name is kept for the report.
 Position parse_position(const char* text) {
@@ -218,8 +240,12 @@ Position parse_position(const char* text) {
   return at;
 }
 
-void at_program_end() {
-  end_of_program();
+// The process's exit: code 0 is the main program's return, its END. Any other code is an exit
+// made elsewhere, as gfortran's own library makes one with code 2 after a failure it reports
+// itself (MATMUL's operands): the units are closed as at any end, and the code stays.
+void at_process_exit(int code, void*) {
+  if (code == 0) end_of_program();
+  exit_program(code);
 }
 
 }  // namespace
@@ -236,7 +262,7 @@ void _gfortran_set_args(int argc, char** argv) {
   nv_start_hosted(argc, argv, argv);
   nv_set_routine_namer(gfortran_routine_name);
   // The main program returns to gfortran's main, which returns from the process: its END.
-  std::atexit(at_program_end);
+  on_exit(at_process_exit, nullptr);
 }
 
 void _gfortran_set_options(int, const int*) {}
@@ -400,7 +426,12 @@ void _gfortran_runtime_error_at(const char* position, const char* message, ...) 
   if (message != nullptr) {
     if (std::strstr(message, "Index '") != nullptr) subscript_error(at);
     if (std::strstr(message, "Substring out of bounds") != nullptr) substring_error(at);
-    if (std::strstr(message, "Array bound mismatch") != nullptr) shape_error(at);
+    for (const char* shape : kShapeChecks) {
+      if (std::strstr(message, shape) != nullptr) shape_error(at);
+    }
+    for (const Check& c : kChecks) {
+      if (std::strstr(message, c.text) != nullptr) check_failed(at, c.error);
+    }
   }
   other_failure(at);
 }

@@ -11,6 +11,7 @@
 #include "items.h"
 #include "nv_status.h"
 #include "nvrt.h"
+#include "unit_number.h"
 
 namespace nvbridge {
 namespace {
@@ -109,24 +110,25 @@ Outcome open(const Position& where, const OpenSpec& s, const Handlers& handlers)
     recl = s.recl > INT32_MAX || s.recl < INT32_MIN ? 0 : static_cast<std::int32_t>(s.recl);
   }
   std::int32_t status = nv_open(
-      s.unit, s.file.data, length32(s.file.length), s.status.data, length32(s.status.length),
-      s.access.data, length32(s.access.length), s.form.data, length32(s.form.length),
-      s.has_recl ? &recl : nullptr, s.blank.data, length32(s.blank.length), s.carriage.data,
-      length32(s.carriage.length), s.position.data, length32(s.position.length), s.pad.data,
-      length32(s.pad.length), s.delim.data, length32(s.delim.length), s.action.data,
+      runtime_unit(s.unit), s.file.data, length32(s.file.length), s.status.data,
+      length32(s.status.length), s.access.data, length32(s.access.length), s.form.data,
+      length32(s.form.length), s.has_recl ? &recl : nullptr, s.blank.data, length32(s.blank.length),
+      s.carriage.data, length32(s.carriage.length), s.position.data, length32(s.position.length),
+      s.pad.data, length32(s.pad.length), s.delim.data, length32(s.delim.length), s.action.data,
       length32(s.action.length), nullptr);
   return settle(status, handlers);
 }
 
 Outcome close(const Position& where, std::int32_t unit, Text status, const Handlers& handlers) {
   register_position(where);
-  return settle(nv_close(unit, status.data, length32(status.length)), handlers);
+  return settle(nv_close(runtime_unit(unit), status.data, length32(status.length)), handlers);
 }
 
 // ---- REWIND, BACKSPACE, ENDFILE, FLUSH --------------------------------------------------
 Outcome position_file(const Position& where, FilePositioning statement, std::int32_t unit,
                       const Handlers& handlers) {
   register_position(where);
+  unit = runtime_unit(unit);
   std::int32_t status = 0;
   switch (statement) {
     case FilePositioning::kRewind:
@@ -221,7 +223,7 @@ Outcome inquire(const Position& where, const InquireSpec& s, const Handlers& han
   put(&r.delim, &r.delim_len, s.delim);
   put(&r.pad, &r.pad_len, s.pad);
   std::int32_t status = s.by_file ? nv_inquire_file(s.file.data, length32(s.file.length), &r)
-                                  : nv_inquire_unit(s.unit, &r);
+                                  : nv_inquire_unit(runtime_unit(s.unit), &r);
   if (status == 0) {
     store_integer(s.exist, exist);
     store_integer(s.opened, opened);
@@ -261,6 +263,7 @@ void begin_unformatted(Transfer& t) {
 
 void begin(Transfer& t) {
   register_position(t.where);
+  t.unit = runtime_unit(t.unit);
   t.status = 0;
   t.items_stopped = false;
   if (t.unformatted) {
@@ -567,6 +570,11 @@ __attribute__((noinline)) void shape_error(const Position& where) {
 __attribute__((noinline)) void allocation_error(const Position& where) {
   register_position(where);
   nv_emit_error(nv::kStatusNoStorage);
+}
+
+__attribute__((noinline)) void check_failed(const Position& where, std::int32_t error) {
+  register_position(where);
+  nv_emit_error(error);
 }
 
 __attribute__((noinline)) void other_failure(const Position& where) {

@@ -164,6 +164,9 @@ void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
 [[noreturn]] void substring_error(const Position& where);
 [[noreturn]] void shape_error(const Position& where);
 [[noreturn]] void allocation_error(const Position& where);
+// Any other check the run-time has an error number for (ALLOCATE of an allocated array, a DO
+// step of zero, ...): that error's report at the statement's line.
+[[noreturn]] void check_failed(const Position& where, std::int32_t error);
 [[noreturn]] void other_failure(const Position& where);
 
 }  // namespace nvbridge

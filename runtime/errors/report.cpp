@@ -78,6 +78,8 @@ void append_file_part(std::int32_t status) {
     if (f->unit == static_cast<std::int16_t>(kUnitStdin) ||
         f->unit == static_cast<std::int16_t>(kUnitStdout)) {
       line_append_c(kConsoleUnit);
+    } else if (f->unit == static_cast<std::int16_t>(kUnitStderr)) {
+      append_number(static_cast<std::uint16_t>(kUnitConsoleErr));  // the program's number
     } else if (f->unit == static_cast<std::int16_t>(kUnitTagged)) {
       append_number(static_cast<std::uint16_t>(f->line_width));
     } else {

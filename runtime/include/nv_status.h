@@ -123,7 +123,9 @@ constexpr std::int32_t kErrorNumberMask = 0xFF;
   X(kErrorVectorLength194, 0, 194)  \
   X(kErrorPointerLength, 0, 205)    \
   X(kErrorShape, 0, 209)            \
-  X(kErrorAssignedGoto, 0, 210)
+  X(kErrorAssignedGoto, 0, 210)     \
+  X(kErrorRecursiveCall, 0, 212)    \
+  X(kErrorDoVariableChanged, 0, 213)
 
 #define NV_STATUS_CONSTANT(name, flags, number) constexpr std::int32_t name = (flags) | (number);
 NV_STATUS_CATALOGUE(NV_STATUS_CONSTANT)

@@ -2,8 +2,17 @@
 // same preparation as the process entry, without the call of nv_main.
 #include "errors/errors.h"
 #include "lifecycle/lifecycle.h"
+#include "units/units.h"
 
 extern "C" char __executable_start[];  // the first byte of this program's image
+
+namespace {
+// A stack overflow ends as the run-time's errors end, with error 1's text on one line: no
+// report can be made once the stack is spent.
+constexpr char kStackOverflowLine[] =
+    "Stack overflow: the program needs more stack than the system allows.\n";
+constexpr std::int32_t kExitCodeError = 4;
+}  // namespace
 
 extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top) {
   using namespace nv;
@@ -23,4 +32,8 @@ extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stac
   nv_newmodule(__executable_start, reinterpret_cast<const void*>(&nv_start_hosted));
   (void)nv_init_command_line();
   nv_console_main(nv_argc, nv_argv, _environ_nv);
+  // Their compilers connect unit 0 to standard error before the program begins.
+  nv_stderr_preconnected = 1;
+  (void)os_report_stack_overflow(stack_top, kStackOverflowLine, sizeof kStackOverflowLine - 1,
+                                 kExitCodeError);
 }

@@ -69,6 +69,10 @@ void os_take_std_handles();
 // -10 input, -11 output, -12 error; one absent when start-up took them stays kNoHandle.
 Handle os_std_handle(std::int32_t which);
 void os_ignore_broken_pipe();  // SIGPIPE: a write to a closed pipe fails as a write
+// A fault of the stack below stack_top (the thread's stack running out) writes line to
+// standard error and ends the process with exit_code; any other fault stays the signal.
+bool os_report_stack_overflow(const void* stack_top, const char* line, std::uint32_t length,
+                              std::int32_t exit_code);
 // Write and read report success; the count moved goes to *done.
 bool os_write(Handle h, const void* data, std::uint32_t count, std::uint32_t* done);
 bool os_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);

@@ -41,7 +41,8 @@ namespace {
 bool owns_handle(const Fcb* f) {
   if (f->device_flags == 0) return true;
   bool console = f->unit == static_cast<std::int16_t>(kUnitStdin) ||
-                 f->unit == static_cast<std::int16_t>(kUnitStdout);
+                 f->unit == static_cast<std::int16_t>(kUnitStdout) ||
+                 f->unit == static_cast<std::int16_t>(kUnitStderr);
   return !console && f->handle != kNoHandle;
 }
 

@@ -64,7 +64,8 @@ std::string_view trimmed(const char* text, std::int32_t length) {
 
 bool console_unit(const Fcb* f) {
   return f->unit == static_cast<std::int16_t>(kUnitStdin) ||
-         f->unit == static_cast<std::int16_t>(kUnitStdout);
+         f->unit == static_cast<std::int16_t>(kUnitStdout) ||
+         f->unit == static_cast<std::int16_t>(kUnitStderr);
 }
 
 std::string_view yes_no(bool yes) {

@@ -125,12 +125,17 @@ constexpr std::uint32_t kFcbDefaultNameRoom = 64;
 // ---- Unit numbers ------------------------------------------------------------------------
 constexpr std::int32_t kUnitStdout = -32762;
 constexpr std::int32_t kUnitStdin = -32763;
+// Standard error, for programs of other compilers only (nv_stderr_preconnected): no unit
+// number a statement passes reaches it.
+constexpr std::int32_t kUnitStderr = -32764;
 constexpr std::int32_t kUnitInternal = -32768;
 constexpr std::int32_t kUnitTagged = -1;
 constexpr std::int32_t kUnitMax = 32767;
 // Units that stand for the console while no OPEN connected them.
 constexpr std::int16_t kUnitConsoleIn = 5;
 constexpr std::int16_t kUnitConsoleOut = 6;
+// Stands for standard error while no OPEN connected it, when nv_stderr_preconnected is set.
+constexpr std::int16_t kUnitConsoleErr = 0;
 
 // ---- Field values ------------------------------------------------------------------------
 constexpr std::uint8_t kDirectAccess = 0x01;
@@ -180,6 +185,7 @@ constexpr std::int32_t kRecordLengthUnknown = 32767;
 
 constexpr std::uint16_t kStdinNameRoom = 5;   // "STDIN"
 constexpr std::uint16_t kStdoutNameRoom = 6;  // "STDOUT"
+constexpr std::uint16_t kStderrNameRoom = 6;  // "STDERR"
 
 constexpr std::uint8_t kFillFormatted = ' ';
 constexpr std::uint8_t kFillUnformatted = 0;
@@ -198,6 +204,8 @@ extern std::int32_t nv_err_position;
 extern std::int32_t nv_default_fcb_buffer_size;
 extern std::int32_t nv_buffer_size_default;
 extern std::int32_t nv_output_append_reset_by_input;
+// Set by the start-up of programs whose compilers preconnect unit 0 to standard error.
+extern std::int32_t nv_stderr_preconnected;
 struct NameDesc {
   const char* text;
   std::int32_t length;
@@ -226,7 +234,8 @@ std::int32_t nv_strcmpr(const char* keyword, std::int32_t keyword_len, const cha
 inline bool nv_is_keyword(std::string_view keyword, const char* text, std::int32_t length) {
   return nv_strcmpr(keyword.data(), static_cast<std::int32_t>(keyword.size()), text, length) == 1;
 }
-// Creates the console unit that unit stands for when the lookup found none (5, 6 and codes).
+// Creates the console unit that unit stands for when the lookup found none (5, 6 and codes;
+// 0 when nv_stderr_preconnected is set).
 void nv_ensure_tty(std::int32_t unit);
 // Name room of an fcb: characters its block holds before the NUL.
 std::uint32_t fcb_name_room(const Fcb* f);

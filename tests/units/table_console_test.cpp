@@ -124,5 +124,36 @@ TEST(ConsoleUnits, OtherUnitsAreNotConsoleUnits) {
   EXPECT_EQ(nv_fcb_list, nullptr);
 }
 
+// Unit 0 is standard error only where start-up says so (programs of other compilers); for
+// the run-time's own programs it stays an ordinary unit.
+TEST(ConsoleUnits, UnitZeroIsStandardErrorOnlyWhenPreconnected) {
+  auto r = run_child([] {
+    nv_stderr_preconnected = 0;
+    nv_ensure_tty(0);
+    if (nv_fcb_list != nullptr) return child_fail("unit 0 made " + name_of(nv_fcb_list));
+    nv_stderr_preconnected = 1;
+    nv_ensure_tty(0);
+    Fcb* f = nv_curfcb;
+    if (f == nullptr || f != fcb_of_unit(kUnitStderr) || name_of(f) != "STDERR") {
+      return child_fail("unit 0 is " + name_of(f));
+    }
+    const std::string expected = "cc 0, device " + std::to_string(kDeviceChar) +
+                                 ", sequential 1, form " + std::to_string(kFormFormatted) +
+                                 ", width 80, buffer 8192, console 0";
+    if (settings_of(*f) != expected || f->action_flags != kActionWrite) {
+      return child_fail(settings_of(*f) + ", action " + std::to_string(f->action_flags) +
+                        "; want " + expected);
+    }
+    nv_release_fcb();
+    nv_ensure_tty(0);
+    if (nv_curfcb != f || f->next != nullptr) return child_fail("a second unit was made");
+    nv_release_fcb();
+    // Its code is no number a statement may pass.
+    if (nv_unit_number_valid(kUnitStderr)) return child_fail("the code is a valid unit number");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_code, 0) << r.complaint;
+}
+
 }  // namespace
 }  // namespace nv
