@@ -106,9 +106,9 @@ std::int32_t back1(Fcb* f) {
 }
 
 // Steps back to the start of the record the position is in, or, right after a record end,
-// to the start of the record that end closes. A CR ends a record, and a LF right after it
-// belongs to that end; a LF without a CR before it is data. Stepping back stops at the
-// file's start, which is the start of its first record.
+// to the start of the record that end closes. A record ends at a CR, at a LF, or at a CR LF
+// pair, which counts as one end. Stepping back stops at the file's start, which is the start
+// of its first record.
 void step_back_one_record(Fcb* f) {
   std::int32_t pending = -1;  // a byte stepped back onto but not yet looked at
   std::int32_t b = back1(f);
@@ -126,18 +126,9 @@ void step_back_one_record(Fcb* f) {
       b = back1(f);
     }
     if (b < 0) return;
-    if (b == kCR) {
+    if (ends_record(b)) {
       set_position(f, add32(here(f), 1));
       return;
-    }
-    if (b == kLF) {
-      std::int32_t before = back1(f);
-      if (before < 0) return;
-      if (before == kCR) {
-        set_position(f, add32(here(f), 2));
-        return;
-      }
-      pending = before;
     }
   }
 }

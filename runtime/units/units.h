@@ -187,6 +187,14 @@ constexpr std::uint8_t kFillUnformatted = 0;
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
+// The one rule of formatted sequential input: a record ends at CR LF, at a lone CR and at a
+// lone LF (the Linux line end). Only a CR takes the LF after it into its end.
+constexpr bool ends_record(std::int32_t b) {
+  return b == kCR || b == kLF;
+}
+// No byte above this ends a record: a fast path passes them with one comparison.
+constexpr std::uint8_t kRecordEndMax = kCR;
+static_assert(kLF <= kRecordEndMax);
 constexpr std::uint8_t kFF = 12;
 
 // ---- Globals -----------------------------------------------------------------------------

@@ -138,8 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
         BackCase{"crlf_then_lone_cr", "one\r\ntwo\rthree\r\n", 3, "three\r\n"},
         // The byte after a lone CR begins the next record, a LF included when a CR LF follows.
         BackCase{"lone_cr_before_crlf", "one\r\r\ntwo\r\n", 2, "\r\ntwo"},
-        BackCase{"lf_is_data", "a\nb\r\nc\r\n", 1, "a\nb\r\n"},
-        BackCase{"lf_after_crlf_is_data", "one\r\n\ntwo\r\nthree\r\n", 2, "\ntwo\r\n"},
+        // A LF alone ends a record too.
+        BackCase{"lone_lf", "a\nb\r\nc\r\n", 2, "b\r\nc"},
+        BackCase{"lf_only", "one\ntwo\nthree\n", 2, "two\nthree"},
+        BackCase{"lf_only_last", "one\ntwo\nthree\n", 3, "three\n"},
+        BackCase{"lf_after_crlf_is_an_empty_record", "one\r\n\ntwo\r\nthree\r\n", 2, "\ntwo\r\n"},
+        BackCase{"record_after_an_empty_lf_record", "one\r\n\ntwo\r\nthree\r\n", 3, "two\r\n"},
+        BackCase{"lf_then_lone_cr", "one\ntwo\rthree\n", 2, "two\rthree"},
+        BackCase{"lf_ends_window", long_record(kWindow - 1) + "\nabc\n", 2, "abc\n"},
+        BackCase{"lf_starts_window", long_record(kWindow) + "\nabc\n", 2, "abc\n"},
         BackCase{"empty_records", "\r\n\r\nthree\r\n", 2, "\r\nthree"},
         BackCase{"unterminated_last", "one\r\ntwo", 2, "two"},
         BackCase{"lone_cr_at_end", "one\r\ntwo\r", 2, "two\r"},
@@ -189,6 +196,20 @@ TEST_F(Positioning, BackspaceAfterEndOfFileGoesBeforeTheEndOnly) {
   EXPECT_EQ(0, write_record(kUnit, "three"));
   EXPECT_EQ(0, close_with(kUnit));
   EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+}
+
+// Lines ended by LF alone: the step back goes one line back, and the WRITE after it replaces
+// only the last line.
+TEST_F(Positioning, BackspaceOverLineFeedLinesThenWrite) {
+  write_file(path("f"), "one\ntwo\nthree\n");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  ASSERT_EQ("three", next_record());
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\ntwo\nnew\r\n", contents("f"));
 }
 
 TEST_F(Positioning, TwoBackspacesAfterEndOfFileReachTheLastRecord) {
