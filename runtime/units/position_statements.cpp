@@ -40,9 +40,7 @@ void write_out_window(Fcb* f) {
     nv_end_last_line(f);
   } else if (f->nonadvance_flag != 0) {
     // A record a non-advancing WRITE left open is ended before the unit moves.
-    f->buffer_pos = f->buffer_end;
-    nv_put_byte(kCR);
-    nv_put_byte(kLF);
+    nv_end_open_record(f);
   }
   if (nv_iostat != 0) return;
   std::int32_t at = add32(f->buffer_base, f->buffer_pos);

@@ -246,6 +246,9 @@ void nvcheck_device_names();
 void nv_7_close();
 // Writes the pending line end of a carriage-control unit's last record into its window.
 void nv_end_last_line(Fcb* f);
+// Ends the record a non-advancing WRITE left open on a unit without carriage control, with
+// its CR LF, whatever an earlier step failed with.
+void nv_end_open_record(Fcb* f);
 std::int32_t nv_conflsh();
 
 constexpr std::int32_t kMaxBufferSize = 65535;

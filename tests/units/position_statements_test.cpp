@@ -314,6 +314,42 @@ TEST_F(Positioning, OpenRecordIsEndedBeforePositioning) {
   }
 }
 
+// CLOSE ends it as well, as the stop does and a CLOSE whose STATUS= is refused: a WRITE after
+// the unit is connected again begins a record of its own.
+TEST_F(Positioning, OpenRecordIsEndedAtClose) {
+  struct Case {
+    const char* label;
+    std::int32_t (*close)();
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"CLOSE", [] { return close_with(kUnit); }, 0},
+      {"refused STATUS=", [] { return close_with(kUnit, "BOGUS"); }, nv::kStatusBadStatusWord},
+      {"stop", [] { return nv_stop1("", 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    start_runtime();
+    write_file(path("f"), "");
+    ASSERT_EQ(0, open_file("f"));
+    ASSERT_EQ(0, nv_ontzfa(kUnit, 0, "NO", 2, fmt_data(), fmt_size(), nullptr, 0, 0));
+    ASSERT_EQ(0, nv_otchr("abc", 3, 1));
+    ASSERT_EQ(0, nv_otdnf());
+    EXPECT_EQ(c.status, c.close());
+    EXPECT_EQ("abc\r\n", contents("f"));
+    start_runtime();
+    ASSERT_EQ(0, open_file("f"));
+    EXPECT_EQ("abc", next_record());
+    std::int32_t status = 0;
+    next_record(&status);
+    ASSERT_EQ(nv::kStatusEof, status);
+    ASSERT_EQ(0, nv_backspace(kUnit));
+    ASSERT_EQ(0, write_record(kUnit, "def"));
+    EXPECT_EQ(0, close_with(kUnit));
+    EXPECT_EQ("abc\r\ndef\r\n", contents("f"));
+  }
+}
+
 // The step back needs an earlier window, and reading it fails: the unit stays where it was,
 // so the next WRITE goes after the records instead of cutting them.
 TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
