@@ -12,6 +12,13 @@ constexpr std::uint8_t kCarriageBlank = ' ';
 // False when the unit is at its end of file (the statement then stops with its status).
 bool begin_sequential_write(Fcb* f) {
   f->record_number = add32(f->record_number, 1);
+  if (f->eof_state == kEofReached && f->device_flags == 0) {
+    // Refused before the unit turns to writing, which would cut the file at the position (the
+    // text after a Ctrl-Z too) and leave a record for the next REWIND or CLOSE to end.
+    nv_check_write_allowed();
+    nv_set_iostat(kStatusWriteAtEof);
+    return false;
+  }
   nv_set_write_mode();
   if (f->eof_state == kEofReached) {
     nv_set_iostat(kStatusWriteAtEof);

@@ -364,6 +364,8 @@ void nv_next_wr_buffer();
 std::int32_t nv_write_buffer();
 void nv_read_buffer();
 void nv_set_read_mode();
+// The status a unit whose ACTION= excludes writing gives a WRITE.
+void nv_check_write_allowed();
 void nv_set_write_mode();
 void nv_truncate();
 std::int32_t nv__gpvc(std::int32_t count);

@@ -350,6 +350,55 @@ TEST_F(Positioning, OpenRecordIsEndedAtClose) {
   }
 }
 
+// A WRITE refused at the end of file changes no byte: the text after a Ctrl-Z stays, and no
+// record end is added by the REWIND, BACKSPACE, ENDFILE or CLOSE that follows.
+TEST_F(Positioning, RefusedWriteAtEndOfFileChangesNoByte) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* advance;  // of the READ that meets the end of file
+    std::int32_t (*then)(std::int32_t);
+  };
+  const std::string ctrl_z = std::string("ab\r\n\x1a") + "cd\r\nef\r\n";
+  const Case cases[] = {
+      {"Ctrl-Z inside, CLOSE", ctrl_z, nullptr, nullptr},
+      {"Ctrl-Z inside, REWIND", ctrl_z, nullptr, nv_rewind},
+      {"Ctrl-Z inside, BACKSPACE", ctrl_z, nullptr, nv_backspace},
+      {"non-advancing READ, CLOSE", "a\r\n", "NO", nullptr},
+      {"non-advancing READ, REWIND", "a\r\n", "NO", nv_rewind},
+      {"non-advancing READ, BACKSPACE", "a\r\n", "NO", nv_backspace},
+      {"non-advancing READ, ENDFILE", "a\r\n", "NO", nv_endfile},
+      {"advancing READ, ENDFILE", "a\r\n", nullptr, nv_endfile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file(path("f"), c.bytes);
+    ASSERT_EQ(0, open_file("f"));
+    std::string text;
+    ASSERT_EQ(0, read_record(kUnit, &text));
+    ASSERT_EQ(nv::kStatusEof, read_record(kUnit, &text, c.advance));
+    EXPECT_EQ(kWriteAtEof, write_record(kUnit, "x"));
+    EXPECT_EQ(c.bytes, contents("f"));
+    if (c.then != nullptr) {
+      EXPECT_EQ(0, c.then(kUnit));
+    }
+    EXPECT_EQ(0, close_with(kUnit));
+    EXPECT_BYTES_EQ(c.bytes, contents("f"));
+  }
+}
+
+// A unit that may not be written says so first, at its end of file as anywhere.
+TEST_F(Positioning, WriteAtEndOfFileOfAReadOnlyUnit) {
+  write_file(path("f"), "a\r\n");
+  ASSERT_EQ(0, open_file("f", "READ"));
+  std::string text;
+  ASSERT_EQ(0, read_record(kUnit, &text));
+  ASSERT_EQ(nv::kStatusEof, read_record(kUnit, &text));
+  EXPECT_EQ(kCannotWrite, write_record(kUnit, "x"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("a\r\n", contents("f"));
+}
+
 // The step back needs an earlier window, and reading it fails: the unit stays where it was,
 // so the next WRITE goes after the records instead of cutting them.
 TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
