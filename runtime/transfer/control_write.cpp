@@ -12,7 +12,7 @@ constexpr std::uint8_t kCarriageBlank = ' ';
 // False when the unit is at its end of file (the statement then stops with its status).
 bool begin_sequential_write(Fcb* f) {
   f->record_number = add32(f->record_number, 1);
-  if (f->eof_state == kEofReached && f->device_flags == 0) {
+  if (nv_after_end_of_file(f) && f->device_flags == 0) {
     // Refused before the unit turns to writing, which would cut the file at the position (the
     // text after a Ctrl-Z too) and leave a record for the next REWIND or CLOSE to end.
     nv_check_write_allowed();
@@ -20,7 +20,7 @@ bool begin_sequential_write(Fcb* f) {
     return false;
   }
   nv_set_write_mode();
-  if (f->eof_state == kEofReached) {
+  if (nv_after_end_of_file(f)) {
     nv_set_iostat(kStatusWriteAtEof);
     return false;
   }

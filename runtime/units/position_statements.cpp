@@ -65,13 +65,6 @@ void between_records(Fcb* f) {
   f->continue_plus_flag = 0;
 }
 
-// The last READ met the end of file (or ENDFILE was done): the unit stands after the end.
-// Such a READ found no record end, so the record's length is still unknown; a last record
-// whose CR brought the end of file has its length.
-bool after_end_of_file(const Fcb* f) {
-  return f->eof_state == kEofReached && f->record_length == kRecordLengthUnknown;
-}
-
 // The file offset of the byte the window position points at.
 std::int32_t here(const Fcb* f) {
   return add32(f->buffer_base, f->buffer_pos);
@@ -168,7 +161,7 @@ void backspace(Fcb* f) {
   if (nv_iostat != 0) return;
   f->mode = kModeRead;
   // After the end of file the step back goes only before it: the records stay as they are.
-  bool at_end = after_end_of_file(f);
+  bool at_end = nv_after_end_of_file(f);
   std::uint8_t eof_state = f->eof_state;
   std::int32_t from = here(f);
   f->eof_state = 0;

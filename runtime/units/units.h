@@ -364,6 +364,12 @@ void nv_next_wr_buffer();
 std::int32_t nv_write_buffer();
 void nv_read_buffer();
 void nv_set_read_mode();
+// The last READ met the end of file (or ENDFILE was done): the unit stands after the end.
+// Such a READ found no record end, so the record's length is still unknown; a last record
+// whose CR brought the end of file has its length, and the unit stands before the end.
+inline bool nv_after_end_of_file(const Fcb* f) {
+  return f->eof_state == kEofReached && f->record_length == kRecordLengthUnknown;
+}
 // The status a unit whose ACTION= excludes writing gives a WRITE.
 void nv_check_write_allowed();
 void nv_set_write_mode();

@@ -387,6 +387,17 @@ TEST_F(Positioning, RefusedWriteAtEndOfFileChangesNoByte) {
   }
 }
 
+// The lone CR that ends the last record meets the end of file while looking for its LF; the
+// unit stands before that end, so a WRITE goes after the record.
+TEST_F(Positioning, WriteAfterALastRecordEndedByALoneCr) {
+  write_file(path("f"), "one\r");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  EXPECT_EQ(0, write_record(kUnit, "two"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\rtwo\r\n", contents("f"));
+}
+
 // A unit that may not be written says so first, at its end of file as anywhere.
 TEST_F(Positioning, WriteAtEndOfFileOfAReadOnlyUnit) {
   write_file(path("f"), "a\r\n");
