@@ -97,6 +97,7 @@ std::int32_t nv_otdnf(void) {
   if (!nv_fmtflag[kFlagListDirected]) fmt_list_process(&nv_output_fmt);
   if (f->nonadvance_flag && f->cc_flag) f->record_start_flag = 0;
   if (f->sequential_flag || f->transparent_flag) end_output_record();
+  nv_end_write_within_limit();
   nv_release_fcb();
   return nv_iostat;
 }

@@ -361,6 +361,10 @@ std::int32_t nv_get_byte();
 void nv_put_byte(std::uint8_t b);
 void nv_next_buffer();
 void nv_next_wr_buffer();
+// At the end of a WRITE: when the unit's window reaches past the largest position the
+// run-time keeps, writes the bytes below it and fails with kStatusSeekFailed, there and not
+// at a later write-out.
+void nv_end_write_within_limit();
 std::int32_t nv_write_buffer();
 void nv_read_buffer();
 void nv_set_read_mode();
