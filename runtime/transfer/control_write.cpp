@@ -12,7 +12,8 @@ constexpr std::uint8_t kCarriageBlank = ' ';
 // False when the unit is at its end of file (the statement then stops with its status).
 bool begin_sequential_write(Fcb* f) {
   f->record_number = add32(f->record_number, 1);
-  if (nv_after_end_of_file(f) && f->device_flags == 0) {
+  // A device that turns from reading to writing leaves its end of file behind.
+  if (nv_after_end_of_file(f) && (f->device_flags == 0 || f->mode == kModeWrite)) {
     // Refused before the unit turns to writing, which would cut the file at the position (the
     // text after a Ctrl-Z too) and leave a record for the next REWIND or CLOSE to end.
     nv_check_write_allowed();
@@ -20,10 +21,6 @@ bool begin_sequential_write(Fcb* f) {
     return false;
   }
   nv_set_write_mode();
-  if (nv_after_end_of_file(f)) {
-    nv_set_iostat(kStatusWriteAtEof);
-    return false;
-  }
   f->eof_state = 0;
   f->prev_nonadvance_flag = f->nonadvance_flag;
   f->nonadvance_flag = nv_output_advance_mode == kAdvanceNo ? 1 : 0;
@@ -97,7 +94,6 @@ std::int32_t nv_otdnf(void) {
   if (!nv_fmtflag[kFlagListDirected]) fmt_list_process(&nv_output_fmt);
   if (f->nonadvance_flag && f->cc_flag) f->record_start_flag = 0;
   if (f->sequential_flag || f->transparent_flag) end_output_record();
-  nv_end_write_within_limit();
   nv_release_fcb();
   return nv_iostat;
 }

@@ -25,11 +25,22 @@ bool write_passes_limit(const Fcb* f) {
          static_cast<std::int64_t>(f->buffer_base) + f->buffer_end > kMaxFilePosition;
 }
 
+// The bytes below the limit go out; those past it are dropped, and the write fails.
+__attribute__((noinline)) std::int32_t write_below_limit(const Fcb* f) {
+  std::int32_t written = 0;
+  std::int64_t room = kMaxFilePosition - static_cast<std::int64_t>(f->buffer_base);
+  if (room > 0 && nv__lseek(f->buffer_base, 0) != -1 &&
+      nv_7_write(static_cast<std::int32_t>(room)) == 0) {
+    written = static_cast<std::int32_t>(room);
+  }
+  nv_set_iostat(kStatusSeekFailed);
+  return written;
+}
+
 }  // namespace
 
-void nv_end_write_within_limit() {
-  Fcb* f = nv_curfcb;
-  if (f == nullptr || !windowed(f) || !f->dirty_flag || !write_passes_limit(f)) return;
+void nv_write_up_to_limit(Fcb* f) {
+  if (!windowed(f) || !write_passes_limit(f)) return;
   // Later WRITEs start at the limit, so they fail too instead of overwriting these bytes.
   f->buffer_base = add32(f->buffer_base, nv_write_buffer());
 }
@@ -138,14 +149,8 @@ std::int32_t nv_write_buffer() {
     } else if (f->write_proc(f->unit, f->buffer, f->buffer_end) < 0) {
       nv_set_iostat(kStatusWriteFailed);
     }
-  } else if (write_passes_limit(f)) {
-    // The bytes below the limit go out; those past it are dropped, and the write fails.
-    std::int64_t room = kMaxFilePosition - static_cast<std::int64_t>(f->buffer_base);
-    if (room > 0 && nv__lseek(f->buffer_base, 0) != -1 &&
-        nv_7_write(static_cast<std::int32_t>(room)) == 0) {
-      written = static_cast<std::int32_t>(room);
-    }
-    nv_set_iostat(kStatusSeekFailed);
+  } else if (write_passes_limit(f)) [[unlikely]] {
+    written = write_below_limit(f);
   } else if (nv__lseek(f->buffer_base, 0) == -1) {
     nv_set_iostat(kStatusSeekFailed);
   } else if (f->buffer_end != 0) {

@@ -363,8 +363,13 @@ void nv_next_buffer();
 void nv_next_wr_buffer();
 // At the end of a WRITE: when the unit's window reaches past the largest position the
 // run-time keeps, writes the bytes below it and fails with kStatusSeekFailed, there and not
-// at a later write-out.
-void nv_end_write_within_limit();
+// at a later write-out. Inline, as every WRITE passes here.
+void nv_write_up_to_limit(Fcb* f);
+inline void nv_end_write_within_limit(Fcb* f) {
+  // A window holds at most 65535 bytes: one that starts lower cannot reach the limit.
+  constexpr std::int32_t kNearLimit = kMaxFilePosition - UINT16_MAX;
+  if (f->buffer_base > kNearLimit) nv_write_up_to_limit(f);
+}
 std::int32_t nv_write_buffer();
 void nv_read_buffer();
 void nv_set_read_mode();
