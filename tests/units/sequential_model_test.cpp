@@ -1,7 +1,9 @@
 // Random programs of OPEN, READ, WRITE, REWIND, BACKSPACE, ENDFILE and CLOSE on one formatted
 // sequential file, each step checked against a model of the file's bytes and the position:
-// records end at CR LF, LF or CR; WRITE cuts the file after the position and ends its record
-// with CR LF; a WRITE at the end of file is refused and changes nothing.
+// records end at CR LF, LF or CR, and the text at a Ctrl-Z; WRITE cuts the file after the
+// position and ends its record with CR LF; a WRITE at the end of file is refused and changes
+// nothing.
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,6 +27,8 @@ struct Model {
   bool after_nonadv = false;    // that WRITE's text continues in the next WRITE
   std::size_t open_length = 0;  // of that record
 
+  // A READ sees the text up to the first Ctrl-Z; a WRITE cuts the file before it.
+  std::size_t text_end() const { return std::min(bytes.find('\x1a'), bytes.size()); }
   // The end of the record that starts at from, and the start of the next one.
   std::size_t record_end(std::size_t from, std::size_t* next) const {
     std::size_t e = from;
@@ -46,7 +50,7 @@ struct Model {
   }
   // Each statement returns its status and, for READ, the text.
   std::int32_t read(std::string* text, bool advancing) {
-    if (at_eof || pos >= bytes.size()) {
+    if (at_eof || pos >= text_end()) {
       at_eof = true;
       return nv::kStatusEof;
     }
@@ -113,7 +117,10 @@ std::string random_file(std::mt19937& rng) {
   static const char* const kEnds[] = {"\r\n", "\n", "\r"};
   std::string bytes;
   int records = std::uniform_int_distribution<int>(0, 6)(rng);
+  // Now and then a Ctrl-Z between two records: the text ends there, the bytes after it stay.
+  int ctrl_z_before = std::uniform_int_distribution<int>(0, 2 * records + 1)(rng);
   for (int i = 0; i < records; ++i) {
+    if (i == ctrl_z_before) bytes += '\x1a';
     std::string text = random_text(rng);
     const char* end = kEnds[std::uniform_int_distribution<int>(0, 2)(rng)];
     if (text.empty() && !bytes.empty() && bytes.back() == '\r' && end[0] == '\n') end = "\r\n";
