@@ -123,24 +123,43 @@ void compose_from_file(std::int32_t status, const char* number) {
   line_flush();
 }
 
-// Set from the start of a report to the process's end.
-bool g_reporting = false;
+// How far the report has come, from its start to the process's end.
+enum class Stage { kIdle, kClosing, kComposing };
+Stage g_stage = Stage::kIdle;
 
-}  // namespace
+// What the first failure registered, kept while the units are closed: a failure raised
+// meanwhile may register its own.
+struct FirstFailure {
+  std::int32_t status;
+  std::int32_t line;
+  const char* file;
+  const void* eip;
+  const void* ebp;
+  Fcb* fcb;
+  std::int32_t position;
+};
+FirstFailure g_first;
 
-// Steps of the report; it returns only when the exit returns (during a host's shutdown).
-void report(std::int32_t status) {
-  // The report is not re-entrant: a failure raised while it runs (in a caller's write routine
-  // called by the closing of the units, say) ends the process with what it has made so far.
-  if (g_reporting) {
-    line_flush();
-    nv_finish_message();
-    os_exit_process(kExitCodeError);
-  }
-  g_reporting = true;
+void keep_first_failure(std::int32_t status) {
+  g_first = {status,       nv_line_of_error, nv_file_of_error, nv_error_eip,
+             nv_error_ebp, nv_err_fcb,       nv_err_position};
+}
+
+void restore_first_failure() {
+  nv_line_of_error = g_first.line;
+  nv_file_of_error = g_first.file;
+  nv_error_eip = g_first.eip;
+  nv_error_ebp = g_first.ebp;
+  // Never freed meanwhile: the closing of the units keeps the block nv_err_fcb names, and
+  // no statement can name another while one of them is closed.
+  nv_err_fcb = g_first.fcb;
+  nv_err_position = g_first.position;
+  nv_curfcb = nullptr;
   nv_iostat = 0;
-  nv_stop1(kEmptyStopCode, 0);
+}
 
+// The message, its trace-back, and the note of a missing error file, written out.
+void compose_and_write(std::int32_t status) {
   char number[11];
   format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
 
@@ -163,10 +182,37 @@ void report(std::int32_t status) {
   if (nv_trace != 0) nv_trace_back();
   nv_finish_message();
   if (nv_error_file_state == kEerNotFound) error_file_note_missing();
+}
+
+}  // namespace
+
+// Steps of the report; it returns only when the exit returns (during a host's shutdown).
+void report(std::int32_t status) {
+  // The report is not re-entrant: a failure raised while it runs (in a caller's write routine
+  // called by the closing of the units, say) ends the process. Raised before the message was
+  // begun, it first lets the first failure's report be made; raised later, it writes what
+  // has been made so far.
+  if (g_stage == Stage::kClosing) {
+    g_stage = Stage::kComposing;
+    restore_first_failure();
+    compose_and_write(g_first.status);
+    os_exit_process(kExitCodeError);
+  }
+  if (g_stage == Stage::kComposing) {
+    line_flush();
+    nv_finish_message();
+    os_exit_process(kExitCodeError);
+  }
+  g_stage = Stage::kClosing;
+  keep_first_failure(status);
+  nv_iostat = 0;
+  nv_stop1(kEmptyStopCode, 0);
+  g_stage = Stage::kComposing;
+  compose_and_write(status);
   nv_release_fcb();
   free_module_tables();
   nv_exitdos(kExitCodeError);
-  g_reporting = false;  // the exit returned: a host's shutdown goes on, and may report again
+  g_stage = Stage::kIdle;  // the exit returned: a host's shutdown goes on, and may report again
 }
 
 }  // namespace nv

@@ -21,12 +21,17 @@ std::int32_t get_fmt_byte_slow(Fcb* f) {
     c = kBlank;
   }
   if (f->sequential_flag) {
-    if (from_data && c == kCR && (nv_iostat == 0)) {
+    if (from_data && ends_record(c) && (nv_iostat == 0)) {
       f->eor_state = static_cast<std::uint8_t>(f->eor_state | kEorPassed);
       --f->record_pos;
       f->record_length = f->record_pos;
-      // A CR alone also ends the record: the byte after it belongs to the next one.
-      take_line_feed();
+      if (c == kCR) {
+        // A CR alone also ends the record: the byte after it belongs to the next one.
+        take_line_feed();
+      } else {
+        // Counted as take_line_feed counts a CR's next byte: columns past the end agree.
+        ++f->record_pos;
+      }
       // An end of file met on that byte shows at the next refill; a real failure stays.
       if (nv_iostat == 0 || nv_iostat == kStatusEof) nv_iostat = kStatusEor;
     } else if (nv_iostat == kStatusEof && !f->record_start_flag && f->eor_state == 0) {
@@ -80,7 +85,7 @@ std::int32_t nv_get_fmt_byte_slow() {
     nv_crrnt_char = kBlank;
     return kBlank;
   }
-  // nv_get_fmt_byte has taken every byte the window holds short of a CR.
+  // nv_get_fmt_byte has taken every byte the window holds short of a line end.
   return get_fmt_byte_slow(nv_curfcb);
 }
 
@@ -130,7 +135,7 @@ std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
     std::int32_t run = f->buffer_end - f->buffer_pos;
     if (run > n - stored) run = n - stored;
     std::int32_t i = 0;
-    while (i < run && window[i] != kCR && window[i] != kLF) ++i;
+    while (i < run && !ends_record(window[i])) ++i;
     std::memcpy(destination + stored, window, static_cast<std::size_t>(i));
     stored += i;
     f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + i);

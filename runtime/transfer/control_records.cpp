@@ -134,6 +134,8 @@ void end_output_record() {
       if (f->device_flags != 0 || f->unbuffered_flag) {
         // The window's bytes are in the file now: later records go after them.
         f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+      } else {
+        nv_end_write_within_limit(f);
       }
     } else if (f->internal_flag) {
       next_internal_record(f);
@@ -145,6 +147,7 @@ void end_output_record() {
     } else if (f->transparent_flag) {
       // As on input: the next statement's default position is the byte after this one's.
       f->record_number = add32(f->record_number, f->record_pos - 1);
+      nv_end_write_within_limit(f);
     } else if (f->direct_flag) {
       nv__drst(add32(f->record_number, 1), kModeWrite);
     }

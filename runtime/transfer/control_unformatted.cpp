@@ -80,6 +80,7 @@ std::int32_t end_unformatted() {
       (f->device_flags != 0 || f->unbuffered_flag)) {
     f->buffer_base = add32(f->buffer_base, nv_write_buffer());
   }
+  if (!nv_fmtflag[kFlagInput]) nv_end_write_within_limit(f);
   nv_release_fcb();
   return nv_iostat;
 }

@@ -12,11 +12,15 @@ constexpr std::uint8_t kCarriageBlank = ' ';
 // False when the unit is at its end of file (the statement then stops with its status).
 bool begin_sequential_write(Fcb* f) {
   f->record_number = add32(f->record_number, 1);
-  nv_set_write_mode();
-  if (f->eof_state == kEofReached) {
+  // A device that turns from reading to writing leaves its end of file behind.
+  if (nv_after_end_of_file(f) && (f->device_flags == 0 || f->mode == kModeWrite)) {
+    // Refused before the unit turns to writing, which would cut the file at the position (the
+    // text after a Ctrl-Z too) and leave a record for the next REWIND or CLOSE to end.
+    nv_check_write_allowed();
     nv_set_iostat(kStatusWriteAtEof);
     return false;
   }
+  nv_set_write_mode();
   f->eof_state = 0;
   f->prev_nonadvance_flag = f->nonadvance_flag;
   f->nonadvance_flag = nv_output_advance_mode == kAdvanceNo ? 1 : 0;

@@ -14,17 +14,17 @@ constexpr std::int32_t kFirstDataColumn = 1;
 // terminator or at the start of the file.
 void back_to_record_start() {
   Fcb* f = nv_curfcb;
-  // Our own terminator: exactly the bytes that ended the record, a CR, a CR LF pair, or the
-  // LF that ended an A field.
+  // Our own terminator: exactly the bytes that ended the record, a CR, a CR LF pair or a LF.
   if (f->eor_state & kEorPassed) nv__gpvc(1);
   f->eor_state = 0;
   while (nv_iostat == 0) {
     std::int32_t b = nv__back1_sequential();
     if (b < 0) break;  // the start of the file
-    if (b == kCR) {
-      // The previous record's CR, and its LF if it has one, stay behind us.
+    if (ends_record(b)) {
+      // The previous record's end stays behind us: a LF (alone or a pair's), or a CR whose
+      // next byte, already stepped over, was no LF.
       nv_get_byte();
-      take_line_feed();
+      if (b == kCR) take_line_feed();
       break;
     }
   }

@@ -13,15 +13,15 @@ namespace nv {
 // The character read last: the scanner's look-ahead.
 extern std::uint8_t nv_crrnt_char;
 
-// The next character of the record; CR, record ends, refills and failures take the
-// out-of-line path, so the common byte costs no call.
+// The next character of the record; control bytes up to the line ends, record ends, refills
+// and failures take the out-of-line path, so the common byte costs no call and one test.
 std::int32_t nv_get_fmt_byte_slow();
 inline std::int32_t nv_get_fmt_byte() {
   if (nv_iostat == 0) {
     Fcb* f = nv_curfcb;
     if (f->eor_state == 0 && f->sequential_flag && f->buffer_pos < f->buffer_end) {
       const std::uint8_t c = f->buffer[f->buffer_pos];
-      if (c != kCR) {
+      if (c > kRecordEndMax) {
         ++f->buffer_pos;
         ++f->record_pos;
         f->record_start_flag = 0;

@@ -25,7 +25,25 @@ bool write_passes_limit(const Fcb* f) {
          static_cast<std::int64_t>(f->buffer_base) + f->buffer_end > kMaxFilePosition;
 }
 
+// The bytes below the limit go out; those past it are dropped, and the write fails.
+__attribute__((noinline)) std::int32_t write_below_limit(const Fcb* f) {
+  std::int32_t written = 0;
+  std::int64_t room = kMaxFilePosition - static_cast<std::int64_t>(f->buffer_base);
+  if (room > 0 && nv__lseek(f->buffer_base, 0) != -1 &&
+      nv_7_write(static_cast<std::int32_t>(room)) == 0) {
+    written = static_cast<std::int32_t>(room);
+  }
+  nv_set_iostat(kStatusSeekFailed);
+  return written;
+}
+
 }  // namespace
+
+void nv_write_up_to_limit(Fcb* f) {
+  if (!windowed(f) || !write_passes_limit(f)) return;
+  // Later WRITEs start at the limit, so they fail too instead of overwriting these bytes.
+  f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+}
 
 void nv_alloc_buffer() {
   Fcb* f = nv_curfcb;
@@ -131,7 +149,9 @@ std::int32_t nv_write_buffer() {
     } else if (f->write_proc(f->unit, f->buffer, f->buffer_end) < 0) {
       nv_set_iostat(kStatusWriteFailed);
     }
-  } else if (write_passes_limit(f) || nv__lseek(f->buffer_base, 0) == -1) {
+  } else if (write_passes_limit(f)) [[unlikely]] {
+    written = write_below_limit(f);
+  } else if (nv__lseek(f->buffer_base, 0) == -1) {
     nv_set_iostat(kStatusSeekFailed);
   } else if (f->buffer_end != 0) {
     if (nv_7_write(f->buffer_end) != 0) {

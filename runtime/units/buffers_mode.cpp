@@ -13,12 +13,17 @@ void nv_set_read_mode() {
   f->mode = kModeRead;
 }
 
-void nv_set_write_mode() {
-  Fcb* f = nv_curfcb;
-  NV_CHECK_WINDOW(f);
+void nv_check_write_allowed() {
+  const Fcb* f = nv_curfcb;
   if (f->action_flags != 0 && !(f->action_flags & kActionWrite)) {
     nv_set_iostat(kStatusWriteFailed);
   }
+}
+
+void nv_set_write_mode() {
+  Fcb* f = nv_curfcb;
+  NV_CHECK_WINDOW(f);
+  nv_check_write_allowed();
   if (nv_iostat != 0 || f->mode == kModeWrite) return;
   nv_truncate();
   if (f->device_flags != 0) {

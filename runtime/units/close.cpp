@@ -34,6 +34,16 @@ void nv_end_last_line(Fcb* f) {
   f->record_start_flag = record_start;
 }
 
+void nv_end_open_record(Fcb* f) {
+  f->buffer_pos = f->buffer_end;
+  std::int32_t status = nv_iostat;
+  nv_iostat = 0;
+  nv_put_byte(kCR);
+  nv_put_byte(kLF);
+  if (status != 0) nv_iostat = status;
+  f->nonadvance_flag = 0;
+}
+
 namespace {
 
 // A device file the run-time opened is closed like any file; the console units' standard
@@ -51,9 +61,14 @@ bool owns_handle(const Fcb* f) {
 void nv_7_close() {
   Fcb* f = nv_curfcb;
   if (f == nullptr || f->internal_flag != 0 || f->unit == kUnitTagged) return;
-  if (f->sequential_flag != 0 && f->mode == kModeWrite && f->cc_flag != 0 &&
+  if (f->sequential_flag != 0 && f->mode == kModeWrite &&
       (f->device_flags & kDeviceTidewell) == 0) {
-    nv_end_last_line(f);
+    if (f->cc_flag != 0) {
+      nv_end_last_line(f);
+    } else if (f->nonadvance_flag != 0) {
+      // Else a later WRITE to the file would continue the open record.
+      nv_end_open_record(f);
+    }
   }
   nv_write_buffer();  // whatever the status
   if (owns_handle(f)) {

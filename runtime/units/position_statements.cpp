@@ -40,9 +40,7 @@ void write_out_window(Fcb* f) {
     nv_end_last_line(f);
   } else if (f->nonadvance_flag != 0) {
     // A record a non-advancing WRITE left open is ended before the unit moves.
-    f->buffer_pos = f->buffer_end;
-    nv_put_byte(kCR);
-    nv_put_byte(kLF);
+    nv_end_open_record(f);
   }
   if (nv_iostat != 0) return;
   std::int32_t at = add32(f->buffer_base, f->buffer_pos);
@@ -65,13 +63,6 @@ void between_records(Fcb* f) {
   f->prev_nonadvance_flag = 0;
   f->continue_next_flag = 0;
   f->continue_plus_flag = 0;
-}
-
-// The last READ met the end of file (or ENDFILE was done): the unit stands after the end.
-// Such a READ found no record end, so the record's length is still unknown; a last record
-// whose CR brought the end of file has its length.
-bool after_end_of_file(const Fcb* f) {
-  return f->eof_state == kEofReached && f->record_length == kRecordLengthUnknown;
 }
 
 // The file offset of the byte the window position points at.
@@ -106,9 +97,9 @@ std::int32_t back1(Fcb* f) {
 }
 
 // Steps back to the start of the record the position is in, or, right after a record end,
-// to the start of the record that end closes. A CR ends a record, and a LF right after it
-// belongs to that end; a LF without a CR before it is data. Stepping back stops at the
-// file's start, which is the start of its first record.
+// to the start of the record that end closes. A record ends at a CR, at a LF, or at a CR LF
+// pair, which counts as one end. Stepping back stops at the file's start, which is the start
+// of its first record.
 void step_back_one_record(Fcb* f) {
   std::int32_t pending = -1;  // a byte stepped back onto but not yet looked at
   std::int32_t b = back1(f);
@@ -126,18 +117,9 @@ void step_back_one_record(Fcb* f) {
       b = back1(f);
     }
     if (b < 0) return;
-    if (b == kCR) {
+    if (ends_record(b)) {
       set_position(f, add32(here(f), 1));
       return;
-    }
-    if (b == kLF) {
-      std::int32_t before = back1(f);
-      if (before < 0) return;
-      if (before == kCR) {
-        set_position(f, add32(here(f), 2));
-        return;
-      }
-      pending = before;
     }
   }
 }
@@ -179,7 +161,7 @@ void backspace(Fcb* f) {
   if (nv_iostat != 0) return;
   f->mode = kModeRead;
   // After the end of file the step back goes only before it: the records stay as they are.
-  bool at_end = after_end_of_file(f);
+  bool at_end = nv_after_end_of_file(f);
   std::uint8_t eof_state = f->eof_state;
   std::int32_t from = here(f);
   f->eof_state = 0;

@@ -193,6 +193,14 @@ constexpr std::uint8_t kFillUnformatted = 0;
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
+// The one rule of formatted sequential input: a record ends at CR LF, at a lone CR and at a
+// lone LF (the Linux line end). Only a CR takes the LF after it into its end.
+constexpr bool ends_record(std::int32_t b) {
+  return b == kCR || b == kLF;
+}
+// No byte above this ends a record: a fast path passes them with one comparison.
+constexpr std::uint8_t kRecordEndMax = kCR;
+static_assert(kLF <= kRecordEndMax);
 constexpr std::uint8_t kFF = 12;
 
 // ---- Globals -----------------------------------------------------------------------------
@@ -247,6 +255,9 @@ void nvcheck_device_names();
 void nv_7_close();
 // Writes the pending line end of a carriage-control unit's last record into its window.
 void nv_end_last_line(Fcb* f);
+// Ends the record a non-advancing WRITE left open on a unit without carriage control, with
+// its CR LF, whatever an earlier step failed with.
+void nv_end_open_record(Fcb* f);
 std::int32_t nv_conflsh();
 
 constexpr std::int32_t kMaxBufferSize = 65535;
@@ -359,9 +370,26 @@ std::int32_t nv_get_byte();
 void nv_put_byte(std::uint8_t b);
 void nv_next_buffer();
 void nv_next_wr_buffer();
+// At the end of a WRITE: when the unit's window reaches past the largest position the
+// run-time keeps, writes the bytes below it and fails with kStatusSeekFailed, there and not
+// at a later write-out. Inline, as every WRITE passes here.
+void nv_write_up_to_limit(Fcb* f);
+inline void nv_end_write_within_limit(Fcb* f) {
+  // A window holds at most 65535 bytes: one that starts lower cannot reach the limit.
+  constexpr std::int32_t kNearLimit = kMaxFilePosition - UINT16_MAX;
+  if (f->buffer_base > kNearLimit) nv_write_up_to_limit(f);
+}
 std::int32_t nv_write_buffer();
 void nv_read_buffer();
 void nv_set_read_mode();
+// The last READ met the end of file (or ENDFILE was done): the unit stands after the end.
+// Such a READ found no record end, so the record's length is still unknown; a last record
+// whose CR brought the end of file has its length, and the unit stands before the end.
+inline bool nv_after_end_of_file(const Fcb* f) {
+  return f->eof_state == kEofReached && f->record_length == kRecordLengthUnknown;
+}
+// The status a unit whose ACTION= excludes writing gives a WRITE.
+void nv_check_write_allowed();
 void nv_set_write_mode();
 void nv_truncate();
 std::int32_t nv__gpvc(std::int32_t count);

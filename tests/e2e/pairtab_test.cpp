@@ -125,7 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "           3\r\n"
                 "    1.50000000000000         3.00000000000000     \r\n"
                 "    92.5000000000000         185.000000000000     \r\n"
-                "  -0.750000000000000        -1.50000000000000     \r\n"}),
+                "  -0.750000000000000        -1.50000000000000     \r\n"},
+        // A LF alone ends a line, as on Linux; the three line ends mix freely, and an empty
+        // line between values is passed over.
+        Success{"line_feed_only_lines", "2\n1\n2\n",
+                console({"n=           2", "           1    1.00000000000000     ",
+                         "           2    2.00000000000000     "}),
+                "           2\r\n"
+                "    1.00000000000000         2.00000000000000     \r\n"
+                "    2.00000000000000         4.00000000000000     \r\n"},
+        Success{"line_feed_carriage_return_and_pair_mixed", "4\n1.5\r\n2.5\r3.5\n\n-0.75\r\n",
+                console({"n=           4", "           1    1.50000000000000     ",
+                         "           2    2.50000000000000     ",
+                         "           3    3.50000000000000     ",
+                         "           4  -0.750000000000000     "}),
+                "           4\r\n"
+                "    1.50000000000000         3.00000000000000     \r\n"
+                "    2.50000000000000         5.00000000000000     \r\n"
+                "    3.50000000000000         7.00000000000000     \r\n"
+                "  -0.750000000000000        -1.50000000000000     \r\n"},
+        // "1.5 LF 9" between two CR LF is two lines: 9 is the second value, not skipped as
+        // the rest of the first value's line.
+        Success{"line_feed_inside_a_cr_lf_line_ends_it", "3\r\n1.5 \n9\r\n2.5\r\n4\r\n",
+                console({"n=           3", "           1    1.50000000000000     ",
+                         "           2    9.00000000000000     ",
+                         "           3    2.50000000000000     "}),
+                "           3\r\n"
+                "    1.50000000000000         3.00000000000000     \r\n"
+                "    9.00000000000000         18.0000000000000     \r\n"
+                "    2.50000000000000         5.00000000000000     \r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Failure {
@@ -157,7 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"count_zero", std::string("0\r\n5\r\n"), console({"n=           0"}) + "\r\n"},
         Failure{"count_negative", std::string("-4\r\n5\r\n"), console({"n=          -4"}) + "\r\n"},
         Failure{"count_not_a_number", std::string("three\r\n"), ""},
-        Failure{"line_feed_only_lines", std::string("2\n1\n2\n"), ""},
         Failure{"missing_input_file", std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -265,32 +265,57 @@ TEST(LineBreaking, LineEndsInsideTextsDoNotRestartTheCount) {
 
 // A long name: the line is broken at its only usable places, and the report is cut at 256
 // characters. A line whose only blank is its first character is broken at the width.
-// A caller's write routine that traps, as a unit's routines may.
+// A caller's write routine that traps, as a unit's routines may: at once, or only from the
+// first report on, when the closing of the units writes the unit's last line out.
+bool g_trap_only_in_report = false;
+bool g_reporting_now = false;
 std::int32_t trapping_write(std::int32_t, const void*, std::int32_t) {
-  nv_refbnda(7, "sub.f90");
+  if (!g_trap_only_in_report || g_reporting_now) nv_refbnda(7, "sub.f90");
   return 0;
 }
 
-// The report closes every unit first; the routine's trap then arrives inside the report, which
-// ends the process with what it has made so far instead of starting again.
-TEST(ReportReentry, FailureWhileReportingEndsTheProcess) {
-  nvtest::TempDir dir;
-  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
-  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
-    nv::nv_trace = 1;
-    const char status[] = "3RDPARTY";
-    if (nv_open(4, "cb", 2, status, 8, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
-                nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) != 0)
-      _exit(10);
-    nv_set_io_callback(4, nullptr, trapping_write);
-    nv_ontzf(4, nullptr, 0, nullptr, 0, 0);
-    nv_otchr("abc", 3, 1);
-    if (nv_otdnf() != 0) _exit(11);
-    nv_refbnda(15, kSource);
-  });
-  EXPECT_EQ(0, result.signal);
-  EXPECT_EQ(4, result.exit_code);
-  EXPECT_BYTES_EQ("", result.out);
+// The report closes every unit first; the routine's trap then arrives inside the report. The
+// report of the first failure is still made and shown, once, and the process ends.
+TEST(ReportReentry, FailureWhileClosingTheUnitsShowsTheFirstReport) {
+  struct Case {
+    const char* name;
+    bool trap_only_in_report;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // The WRITE's own write-out traps: that is the first failure; the close, writing the
+      // same window again, traps inside its report.
+      {"trap in the WRITE, again at the close", false, "SUB.\r\nLine 7 of sub.f90.\r\n"},
+      // The program's own failure first; the trap comes only while its report closes the unit.
+      {"trap only at the close", true, "SUB.\r\nLine 15 of pairtab.f90.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nvtest::TempDir dir;
+    nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+    g_trap_only_in_report = c.trap_only_in_report;
+    auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+      nv::nv_trace = 0;
+      const char status[] = "3RDPARTY";
+      if (nv_open(4, "cb", 2, status, 8, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
+                  nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) != 0)
+        _exit(10);
+      nv_set_io_callback(4, nullptr, trapping_write);
+      nv_ontzf(4, nullptr, 0, nullptr, 0, 0);
+      nv_otchr("abc", 3, 1);
+      if (nv_otdnf() != 0) _exit(11);
+      // A byte the window holds but has not written out: the closing of the units writes it.
+      nv::nv_set_iostat(nv::nv_check_for_io());
+      nv::nv_fndunit(4);
+      nv::nv_put_byte('x');
+      nv::nv_release_fcb();
+      g_reporting_now = true;
+      nv_refbnda(15, kSource);
+    });
+    EXPECT_EQ(0, result.signal);
+    EXPECT_EQ(4, result.exit_code);
+    EXPECT_BYTES_EQ(c.expected, result.out);
+  }
 }
 
 }  // namespace

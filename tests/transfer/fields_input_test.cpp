@@ -283,6 +283,8 @@ TEST(ReadsRemainingCount, ToTheEndOfTheFile) {
       {"last line unterminated", "ab\r\nXYZ", {{2, "ab "}, {3, "XYZ"}}},
       {"last line terminated", "ab\r\nXYZ\r\n", {{2, "ab "}, {3, "XYZ"}}},
       {"CR-only lines", "ab\rXYZ\r", {{2, "ab "}, {3, "XYZ"}}},
+      {"LF-only lines", "ab\nXYZ\n", {{2, "ab "}, {3, "XYZ"}}},
+      {"mixed line ends", "ab\nc\r\nXYZ\r\n", {{2, "ab "}, {1, "c  "}, {3, "XYZ"}}},
       {"empty last line", "XYZ\r\n\r\n", {{3, "XYZ"}, {0, "   "}}},
       {"empty file", "", {}},
   };

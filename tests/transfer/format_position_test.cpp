@@ -161,10 +161,10 @@ void read_second_record(const InCase& c, const std::string& file) {
 }
 
 // The record read is the second of the file, so a move back stops at its own start, whether
-// lines end in CR LF or in a CR alone.
+// lines end in CR LF, in a CR alone or in a LF alone.
 TEST_P(PositionsInput, OnASequentialFile) {
-  for (const std::string eol : {"\r\n", "\r"}) {
-    SCOPED_TRACE(eol == "\r" ? "CR" : "CR LF");
+  for (const std::string eol : {"\r\n", "\r", "\n"}) {
+    SCOPED_TRACE(nvtest::escape(eol));
     nvtest::start_runtime();
     read_second_record(GetParam(), "zzzz" + eol + "abcdefgh" + eol + "12" + eol);
   }

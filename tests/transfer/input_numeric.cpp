@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"\r\n   \r\n\t\r\n5\r\n", 0,
                               5},          // empty and blank records are passed over
                       IntCase{"5", 0, 5},  // a last record without CR LF
-                      IntCase{"\r\n5", 0, 5},
-                      IntCase{"5\n7\n", kNoSeparator, 5},  // LF alone does not end a record
+                      IntCase{"\r\n5", 0, 5}, IntCase{"5\n7\n", 0, 5},
+                      IntCase{"\n\n5\n", 0, 5},      // LF alone ends one
+                      IntCase{"\n\r\n\r5\n", 0, 5},  // the three line ends mixed
                       // A CR alone ends a record; the byte after it is the next record's.
                       IntCase{"12\r7\r", 0, 12}, IntCase{"\r\r5\r", 0, 5},
                       IntCase{"\r\r\n12\r", 0, 12}, IntCase{"2*5\r7\r", 0, 5},
@@ -241,13 +242,21 @@ TEST_F(ListInput, ValuesRunOverRecordsWithinOneStatement) {
   EXPECT_EQ(33, c);
 }
 
-TEST_F(ListInput, LineFeedsAloneMakeOneRecord) {
-  // A value that ends at a blank is fine; the READ then skips the whole rest of the file.
-  connect("5 \n7\n9\n");
+TEST_F(ListInput, LineFeedsAloneEndRecords) {
+  // Each READ takes its line's first value and skips the rest of that line only; a value
+  // continues onto the next line only as the next value, whatever the line ends are.
+  connect("5 6\n7\r\n8,\n9\r");
   std::int32_t n = 0;
-  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(&n, 1); }}));
-  EXPECT_EQ(5, n);
+  for (std::int32_t expected : {5, 7, 8, 9}) {
+    EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(&n, 1); }}));
+    EXPECT_EQ(expected, n);
+  }
   EXPECT_EQ(-1, read_list(kUnit, {[&] { return nv_inint4(&n, 1); }}));
+  std::int32_t two[2] = {0, 0};
+  connect("1\n2\n", kUnit + 1);
+  EXPECT_EQ(0, read_list(kUnit + 1, {[&] { return nv_inint4(two, 2); }}));
+  EXPECT_EQ(1, two[0]);
+  EXPECT_EQ(2, two[1]);
 }
 
 TEST_F(ListInput, ItemKindsWithoutListDirectedNumbers) {

@@ -69,11 +69,15 @@ TEST_F(BufferFile, InputRecordEnds) {
   const Case cases[] = {
       {"crlf", "5\r\n7\r\n9\r\n", {"5", "7", "9"}},
       {"last without CRLF", "5\r\n7\r\n9", {"5", "7", "9"}},
-      {"line feeds only", "5\n7\n9\n", {"5\n7\n9\n"}},
+      {"line feeds only", "5\n7\n9\n", {"5", "7", "9"}},
+      {"line feeds, last without one", "5\n7", {"5", "7"}},
+      {"empty LF lines", "\n\nx\n", {"", "", "x"}},
+      {"CR LF then LF", "ab\r\n\ncd\r\n", {"ab", "", "cd"}},
+      {"all three mixed", "a\nb\r\nc\rd\n", {"a", "b", "c", "d"}},
       {"lone CR ends the record alone", "ab\rcd\r\n", {"ab", "cd"}},
       {"CR-only lines", "5\r7\r9\r", {"5", "7", "9"}},
       {"CR then CR LF", "ab\r\r\ncd\r\n", {"ab", "", "cd"}},
-      {"LF CR", "ab\n\rcd\r", {"ab\n", "cd"}},
+      {"LF CR", "ab\n\rcd\r", {"ab", "", "cd"}},
       {"Ctrl-Z ends the data",
        std::string("12\r\n\x1a"
                    "34\r\n"),

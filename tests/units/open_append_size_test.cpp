@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "open_call.h"
+#include "statements_call.h"
 
 namespace nvtest {
 namespace {
@@ -130,7 +130,7 @@ TEST_F(FileLimits, FilesBeyondTheThirtyTwoBitRangeAreRefused) {
 }
 
 // At the limit itself: what fits is written; a write-out that would carry the file past it
-// fails with the positioning status and the file keeps its size.
+// writes the bytes below the limit and fails with the positioning status.
 TEST_F(FileLimits, WritingUpToTheLimitAndNoFurther) {
   struct Case {
     const char* label;
@@ -141,7 +141,7 @@ TEST_F(FileLimits, WritingUpToTheLimitAndNoFurther) {
   constexpr std::int64_t kStart = kMaxFileBytes - 4;
   const Case cases[] = {
       {"ends at the limit", "abcd", 0, kMaxFileBytes},
-      {"would pass it", "abcdef", nv::kStatusSeekFailed, kStart},
+      {"would pass it", "abcdef", nv::kStatusSeekFailed, kMaxFileBytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -153,6 +153,56 @@ TEST_F(FileLimits, WritingUpToTheLimitAndNoFurther) {
     ASSERT_EQ(0, put_bytes(3, c.bytes));
     EXPECT_EQ(c.close_status, close_with(3));
     EXPECT_EQ(c.size_after, size_of(path("edge.dat")));
+  }
+}
+
+// WRITE statements near the limit: the one that would carry the file past it fails there,
+// with its bytes below the limit written; every later one fails too and writes nothing, and
+// CLOSE has nothing left to fail on. Formatted and unformatted alike.
+TEST_F(FileLimits, TheWriteThatPassesTheLimitFails) {
+  constexpr std::int64_t kStart = kMaxFileBytes - 100;
+  constexpr int kWrites = 400;
+  const std::string text = "abcdefghij";
+  for (bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "formatted" : "unformatted");
+    // An unformatted sequential file begins with its marker byte.
+    sparse_file(path("edge.dat"), kStart, formatted ? "head" : "\xfd");
+    OpenRequest req;
+    req.file = "edge.dat";
+    req.position = "APPEND";
+    if (!formatted) req.form = "UNFORMATTED";
+    ASSERT_EQ(0, open_with(req));
+    int first_failure = 0;
+    for (int i = 1; i <= kWrites; ++i) {
+      std::int32_t status = 0;
+      if (formatted) {
+        status = write_record(3, text);
+      } else {
+        status = nv_otunf(3, nullptr);
+        if (status == 0) status = nv_otbytes(text.data(), static_cast<std::int32_t>(text.size()));
+        std::int32_t end = nv_otdnf();
+        if (status == 0) status = end;
+      }
+      if (status != 0 && first_failure == 0) first_failure = i;
+      if (first_failure != 0) {
+        ASSERT_EQ(nv::kStatusSeekFailed, status) << "WRITE " << i;
+      }
+    }
+    EXPECT_EQ(0, close_with(3));
+    EXPECT_EQ(kMaxFileBytes, size_of(path("edge.dat")));
+    if (formatted) {
+      // Eight records of 12 bytes fit in 100; the ninth gives its first 4 bytes.
+      EXPECT_EQ(9, first_failure);
+      int fd = ::open(path("edge.dat").c_str(), O_RDONLY);
+      std::string tail(100, '?');
+      EXPECT_EQ(100, ::pread(fd, tail.data(), tail.size(), kStart));
+      ::close(fd);
+      std::string expected;
+      while (expected.size() < 100) expected += text + "\r\n";
+      EXPECT_BYTES_EQ(expected.substr(0, 100), tail);
+    } else {
+      EXPECT_GT(first_failure, 1);
+    }
   }
 }
 

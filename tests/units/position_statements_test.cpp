@@ -138,8 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
         BackCase{"crlf_then_lone_cr", "one\r\ntwo\rthree\r\n", 3, "three\r\n"},
         // The byte after a lone CR begins the next record, a LF included when a CR LF follows.
         BackCase{"lone_cr_before_crlf", "one\r\r\ntwo\r\n", 2, "\r\ntwo"},
-        BackCase{"lf_is_data", "a\nb\r\nc\r\n", 1, "a\nb\r\n"},
-        BackCase{"lf_after_crlf_is_data", "one\r\n\ntwo\r\nthree\r\n", 2, "\ntwo\r\n"},
+        // A LF alone ends a record too.
+        BackCase{"lone_lf", "a\nb\r\nc\r\n", 2, "b\r\nc"},
+        BackCase{"lf_only", "one\ntwo\nthree\n", 2, "two\nthree"},
+        BackCase{"lf_only_last", "one\ntwo\nthree\n", 3, "three\n"},
+        BackCase{"lf_after_crlf_is_an_empty_record", "one\r\n\ntwo\r\nthree\r\n", 2, "\ntwo\r\n"},
+        BackCase{"record_after_an_empty_lf_record", "one\r\n\ntwo\r\nthree\r\n", 3, "two\r\n"},
+        BackCase{"lf_then_lone_cr", "one\ntwo\rthree\n", 2, "two\rthree"},
+        BackCase{"lf_ends_window", long_record(kWindow - 1) + "\nabc\n", 2, "abc\n"},
+        BackCase{"lf_starts_window", long_record(kWindow) + "\nabc\n", 2, "abc\n"},
         BackCase{"empty_records", "\r\n\r\nthree\r\n", 2, "\r\nthree"},
         BackCase{"unterminated_last", "one\r\ntwo", 2, "two"},
         BackCase{"lone_cr_at_end", "one\r\ntwo\r", 2, "two\r"},
@@ -189,6 +196,20 @@ TEST_F(Positioning, BackspaceAfterEndOfFileGoesBeforeTheEndOnly) {
   EXPECT_EQ(0, write_record(kUnit, "three"));
   EXPECT_EQ(0, close_with(kUnit));
   EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+}
+
+// Lines ended by LF alone: the step back goes one line back, and the WRITE after it replaces
+// only the last line.
+TEST_F(Positioning, BackspaceOverLineFeedLinesThenWrite) {
+  write_file(path("f"), "one\ntwo\nthree\n");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  ASSERT_EQ("two", next_record());
+  ASSERT_EQ("three", next_record());
+  EXPECT_EQ(0, nv_backspace(kUnit));
+  EXPECT_EQ(0, write_record(kUnit, "new"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\ntwo\nnew\r\n", contents("f"));
 }
 
 TEST_F(Positioning, TwoBackspacesAfterEndOfFileReachTheLastRecord) {
@@ -291,6 +312,102 @@ TEST_F(Positioning, OpenRecordIsEndedBeforePositioning) {
     EXPECT_EQ(0, close_with(kUnit));
     EXPECT_EQ("one\r\nab\r\n", contents("f"));
   }
+}
+
+// CLOSE ends it as well, as the stop does and a CLOSE whose STATUS= is refused: a WRITE after
+// the unit is connected again begins a record of its own.
+TEST_F(Positioning, OpenRecordIsEndedAtClose) {
+  struct Case {
+    const char* label;
+    std::int32_t (*close)();
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"CLOSE", [] { return close_with(kUnit); }, 0},
+      {"refused STATUS=", [] { return close_with(kUnit, "BOGUS"); }, nv::kStatusBadStatusWord},
+      {"stop", [] { return nv_stop1("", 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    start_runtime();
+    write_file(path("f"), "");
+    ASSERT_EQ(0, open_file("f"));
+    ASSERT_EQ(0, nv_ontzfa(kUnit, 0, "NO", 2, fmt_data(), fmt_size(), nullptr, 0, 0));
+    ASSERT_EQ(0, nv_otchr("abc", 3, 1));
+    ASSERT_EQ(0, nv_otdnf());
+    EXPECT_EQ(c.status, c.close());
+    EXPECT_EQ("abc\r\n", contents("f"));
+    start_runtime();
+    ASSERT_EQ(0, open_file("f"));
+    EXPECT_EQ("abc", next_record());
+    std::int32_t status = 0;
+    next_record(&status);
+    ASSERT_EQ(nv::kStatusEof, status);
+    ASSERT_EQ(0, nv_backspace(kUnit));
+    ASSERT_EQ(0, write_record(kUnit, "def"));
+    EXPECT_EQ(0, close_with(kUnit));
+    EXPECT_EQ("abc\r\ndef\r\n", contents("f"));
+  }
+}
+
+// A WRITE refused at the end of file changes no byte: the text after a Ctrl-Z stays, and no
+// record end is added by the REWIND, BACKSPACE, ENDFILE or CLOSE that follows.
+TEST_F(Positioning, RefusedWriteAtEndOfFileChangesNoByte) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* advance;  // of the READ that meets the end of file
+    std::int32_t (*then)(std::int32_t);
+  };
+  const std::string ctrl_z = std::string("ab\r\n\x1a") + "cd\r\nef\r\n";
+  const Case cases[] = {
+      {"Ctrl-Z inside, CLOSE", ctrl_z, nullptr, nullptr},
+      {"Ctrl-Z inside, REWIND", ctrl_z, nullptr, nv_rewind},
+      {"Ctrl-Z inside, BACKSPACE", ctrl_z, nullptr, nv_backspace},
+      {"non-advancing READ, CLOSE", "a\r\n", "NO", nullptr},
+      {"non-advancing READ, REWIND", "a\r\n", "NO", nv_rewind},
+      {"non-advancing READ, BACKSPACE", "a\r\n", "NO", nv_backspace},
+      {"non-advancing READ, ENDFILE", "a\r\n", "NO", nv_endfile},
+      {"advancing READ, ENDFILE", "a\r\n", nullptr, nv_endfile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file(path("f"), c.bytes);
+    ASSERT_EQ(0, open_file("f"));
+    std::string text;
+    ASSERT_EQ(0, read_record(kUnit, &text));
+    ASSERT_EQ(nv::kStatusEof, read_record(kUnit, &text, c.advance));
+    EXPECT_EQ(kWriteAtEof, write_record(kUnit, "x"));
+    EXPECT_EQ(c.bytes, contents("f"));
+    if (c.then != nullptr) {
+      EXPECT_EQ(0, c.then(kUnit));
+    }
+    EXPECT_EQ(0, close_with(kUnit));
+    EXPECT_BYTES_EQ(c.bytes, contents("f"));
+  }
+}
+
+// The lone CR that ends the last record meets the end of file while looking for its LF; the
+// unit stands before that end, so a WRITE goes after the record.
+TEST_F(Positioning, WriteAfterALastRecordEndedByALoneCr) {
+  write_file(path("f"), "one\r");
+  ASSERT_EQ(0, open_file("f"));
+  ASSERT_EQ("one", next_record());
+  EXPECT_EQ(0, write_record(kUnit, "two"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("one\rtwo\r\n", contents("f"));
+}
+
+// A unit that may not be written says so first, at its end of file as anywhere.
+TEST_F(Positioning, WriteAtEndOfFileOfAReadOnlyUnit) {
+  write_file(path("f"), "a\r\n");
+  ASSERT_EQ(0, open_file("f", "READ"));
+  std::string text;
+  ASSERT_EQ(0, read_record(kUnit, &text));
+  ASSERT_EQ(nv::kStatusEof, read_record(kUnit, &text));
+  EXPECT_EQ(kCannotWrite, write_record(kUnit, "x"));
+  EXPECT_EQ(0, close_with(kUnit));
+  EXPECT_EQ("a\r\n", contents("f"));
 }
 
 // The step back needs an earlier window, and reading it fails: the unit stays where it was,

@@ -136,6 +136,30 @@ TEST_F(Streams, StandardInputOpenedByNameReachesTheEnd) {
   EXPECT_EQ(0, r) << "-1: hung or died";
 }
 
+// Each line's first value, whatever ends the lines, on standard input (unit 5) and on the same
+// pipe opened by name, which reads its bytes as they come.
+TEST_F(Streams, EachLineEndEndsARecordOnAPipe) {
+  for (bool by_name : {false, true}) {
+    SCOPED_TRACE(by_name ? "/dev/stdin by name" : "unit 5");
+    int r = with_piped_stdin("5 6\n7\r\n\n8 9\r10\n", [by_name] {
+      std::int32_t unit = 5;
+      if (by_name) {
+        OpenRequest req;
+        req.file = "/dev/stdin";
+        if (open_with(req) != 0) return 1;
+        unit = 3;
+      }
+      for (std::int32_t expected : {5, 7, 8, 10}) {
+        std::int32_t v = 0;
+        if (read_integers(unit, &v, 1) != 0 || v != expected) return 2;
+      }
+      std::int32_t v = 0;
+      return read_integers(unit, &v, 1) == nv::kStatusEof ? 0 : 3;
+    });
+    EXPECT_EQ(0, r) << "1: OPEN failed, 2: a value read wrong, 3: no end of file";
+  }
+}
+
 // Runs fn in a child with an alarm; its result, or -1 when it died.
 int in_child(const std::function<int()>& fn) {
   pid_t pid = fork();
