@@ -153,13 +153,57 @@ bool load_real(FmtFlag kind, const void* element) {
   conv.value = v;
   conv.working = v;
   conv.x = estimate_exponent(v);
+  // Correctly rounded digits need the exponent itself: the digit counts are made from it.
+  if (nv_decimal_mode != kNvDecimalLegacy && v != 0.0)
+    conv.x = exact_exponent(std::fabs(v), conv.x);
   return true;
+}
+
+void set_sign() {
+  if (conv.nonzero && std::signbit(conv.value)) {
+    conv.sign = '-';
+  } else {
+    conv.sign = nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0;
+  }
+}
+
+// generate's digits, correctly rounded: as many and in the same layout as generate gives with
+// an exact exponent (a carry into a new leading digit adds a digit, here a zero).
+bool generate_nearest(std::int32_t n) {
+  conv.count = n;
+  const std::int32_t digits = n < conv.cap ? n : conv.cap;
+  const double a = std::fabs(conv.value);
+  std::int32_t used = 0;
+  bool nonzero = a != 0.0 && digits >= 0;
+  if (nonzero && digits == 0) nonzero = nearest_rounds_up(a, conv.x);
+  if (!nonzero) {
+    for (std::int32_t i = 0; i < digits; ++i) conv.digits[used++] = '0';
+    conv.x = 0;
+  } else if (digits == 0) {
+    conv.digits[used++] = '1';
+    ++conv.x;
+    ++conv.count;
+  } else {
+    used = digits;
+    if (nearest_digits(a, digits, conv.digits) != conv.x) {
+      conv.digits[used++] = '0';
+      ++conv.x;
+      ++conv.count;
+    }
+  }
+  conv.nonzero = nonzero;
+  conv.used = used;
+  conv.digits[used] = 0;
+  conv.ready = true;
+  set_sign();
+  return conv.nonzero;
 }
 
 // Produces min(n, cap) significant digits of the loaded value, rounded once; a carry into a
 // new leading digit raises the exponent and the digit count by one and keeps all the digits.
 bool generate(std::int32_t n) {
   if (conv.ready) return conv.nonzero;
+  if (nv_decimal_mode != kNvDecimalLegacy) return generate_nearest(n);
   conv.count = n;
   const std::int32_t digits = n < conv.cap ? n : conv.cap;
   std::int32_t scale = digits - conv.x;
@@ -215,11 +259,7 @@ bool generate(std::int32_t n) {
   conv.used = used;
   conv.digits[used] = 0;
   conv.ready = true;
-  if (conv.nonzero && std::signbit(conv.value)) {
-    conv.sign = '-';
-  } else {
-    conv.sign = nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0;
-  }
+  set_sign();
   return conv.nonzero;
 }
 

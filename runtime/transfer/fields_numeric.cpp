@@ -64,14 +64,25 @@ void real_field(void* item, std::int32_t index) {
     if (scan.stored == 0) set_zero_digits(&scan);
     fraction = nv_input_fmt.d;  // the implied decimal point
   }
-  double mantissa = *ascii_to_float(&scan);
+  const bool nearest = nearest_input();
+  MantissaText text;
+  double mantissa = 0.0;
+  if (nearest) {
+    take_mantissa(&scan, &text);
+  } else {
+    mantissa = *ascii_to_float(&scan);
+  }
   // The scale factor applies only to a field without an exponent.
   std::int32_t exponent = exponent_part(&scan, w, -nv_input_fmt.k);
   if (scan.terminator != 0) nv_set_iostat(kStatusBadNumber);
   std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                              static_cast<std::uint32_t>(exponent));
   double unused = 0.0;
-  store_numeric(&mantissa, n, item, index, 0, &unused);
+  if (nearest) {
+    store_nearest(text, n, item, index, 0, &unused);
+  } else {
+    store_numeric(&mantissa, n, item, index, 0, &unused);
+  }
 }
 
 bool store_field_integer(void* item, std::int32_t index, std::int32_t value) {

@@ -22,7 +22,15 @@ void free_number(void* item, std::int32_t index, bool scanned) {
     scan_digits(kScanLimit, scan);
     fraction = scan->consumed - before;
   }
-  const double* mantissa = ascii_to_float(scan);
+  // The mode is tested once per value, here where the conversion begins.
+  const bool nearest = nearest_input();
+  MantissaText text;
+  const double* mantissa = nullptr;
+  if (nearest) {
+    take_mantissa(scan, &text);
+  } else {
+    mantissa = ascii_to_float(scan);
+  }
   std::int32_t exponent = 0;
   const std::uint8_t t = to_upper(scan->terminator);
   if (t == 'E' || t == 'D') {
@@ -41,7 +49,11 @@ void free_number(void* item, std::int32_t index, bool scanned) {
   // n = f - x wraps like the 32-bit subtraction it is.
   const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                                    static_cast<std::uint32_t>(exponent));
-  store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  if (nearest) {
+    store_nearest(text, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  } else {
+    store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  }
 }
 
 namespace {
