@@ -136,6 +136,14 @@ bool name_object(const std::string& compiler, const std::string& dir, const std:
   return run({compiler, "-c", "-x", "assembler", source, "-o", *object}) == 0;
 }
 
+bool decimal_option(const std::string& arg, std::string* setting) {
+  constexpr std::string_view kPrefix = "-fdecimal=";
+  if (arg.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  const std::string value = arg.substr(kPrefix.size());
+  *setting = value == "legacy" || value == "nearest" ? value : "";
+  return true;
+}
+
 TempDir::TempDir() {
   std::string name = std::string("/tmp/") + program + ".XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());

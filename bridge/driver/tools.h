@@ -28,6 +28,12 @@ std::string program_name(const std::string& path);
 bool name_object(const std::string& compiler, const std::string& dir, const std::string& symbol,
                  const std::string& value, std::string* object);
 
+// -fdecimal=legacy or -fdecimal=nearest, the program's decimal conversions: the drivers keep
+// it from the compiler and record it at the link beside the main program's name. True when
+// arg is that option; *setting is then its value, or empty when the value is neither.
+bool decimal_option(const std::string& arg, std::string* setting);
+constexpr const char* kDecimalUsage = "-fdecimal= takes legacy or nearest";
+
 // A temporary directory, removed with what is left in it.
 class TempDir {
  public:

@@ -132,10 +132,19 @@ int main(int argc, char** argv) {
   std::vector<std::string> compile_options;
   std::vector<std::string> link_inputs;  // objects, archives, link options, in their order
   std::vector<std::string> sources;
+  std::string decimal;  // empty: not given, the run-time's default
   for (std::size_t i = 0; i < user.size(); ++i) {
     const std::string& a = user[i];
-    if (a == "-c" || a == "-S" || a == "-E" || a == "-fsyntax-only" || a == "-M" || a == "-MM" ||
-        a == "--version" || a == "-v" || a == "-dumpversion" || a == "-emit-llvm") {
+    if (std::string setting; decimal_option(a, &setting)) {
+      if (setting.empty()) {
+        std::cerr << "nvflang: " << kDecimalUsage << ", not " << a << "\n";
+        return 1;
+      }
+      decimal = setting;
+      user.erase(user.begin() + static_cast<std::ptrdiff_t>(i--));  // flang has no such option
+    } else if (a == "-c" || a == "-S" || a == "-E" || a == "-fsyntax-only" || a == "-M" ||
+               a == "-MM" || a == "--version" || a == "-v" || a == "-dumpversion" ||
+               a == "-emit-llvm") {
       link = false;
     } else if (a == "-o" && i + 1 < user.size()) {
       output = user[++i];
@@ -190,9 +199,15 @@ int main(int argc, char** argv) {
   if (!name_object(NV_CXX, dir.path(), "nv_flang_program_name", main_program, &name_obj)) {
     return 1;
   }
+  std::string decimal_obj;
+  if (!decimal.empty() &&
+      !name_object(NV_CXX, dir.path(), "nv_flang_decimal", decimal, &decimal_obj)) {
+    return 1;
+  }
   std::string map = dir.file("link.map");
   args.insert(args.end(), link_inputs.begin(), link_inputs.end());
   args.push_back(name_obj);
+  if (!decimal_obj.empty()) args.push_back(decimal_obj);
   for (const std::string& lib :
        libraries({"libnvflang_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
     args.push_back(lib);

@@ -95,10 +95,18 @@ int main(int argc, char** argv) {
   bool link = true;
   std::string output = "a.out";
   std::string main_program;
+  std::string decimal;  // empty: not given, the run-time's default
   for (std::size_t i = 0; i < user.size(); ++i) {
     const std::string& a = user[i];
-    if (a == "-c" || a == "-S" || a == "-E" || a == "-fsyntax-only" || a == "-M" || a == "-MM" ||
-        a == "--version" || a == "-v" || a == "-dumpversion") {
+    if (std::string setting; decimal_option(a, &setting)) {
+      if (setting.empty()) {
+        std::cerr << "nvgfortran: " << kDecimalUsage << ", not " << a << "\n";
+        return 1;
+      }
+      decimal = setting;
+      user.erase(user.begin() + static_cast<std::ptrdiff_t>(i--));  // gfortran has no such option
+    } else if (a == "-c" || a == "-S" || a == "-E" || a == "-fsyntax-only" || a == "-M" ||
+               a == "-MM" || a == "--version" || a == "-v" || a == "-dumpversion") {
       link = false;
     } else if (a == "-o" && i + 1 < user.size()) {
       output = user[++i];  // the program's name, never a source to scan
@@ -125,8 +133,12 @@ int main(int argc, char** argv) {
     TempDir dir;
     if (!dir.ok()) return 1;
     std::string name_obj;
-    if (name_object(kGfortran, dir.path(), "nv_gfortran_program_name", main_program, &name_obj)) {
+    std::string decimal_obj;
+    if (name_object(kGfortran, dir.path(), "nv_gfortran_program_name", main_program, &name_obj) &&
+        (decimal.empty() ||
+         name_object(kGfortran, dir.path(), "nv_gfortran_decimal", decimal, &decimal_obj))) {
       args.push_back(name_obj);
+      if (!decimal_obj.empty()) args.push_back(decimal_obj);
       for (const std::string& lib : libraries(
                {"libnvgfortran_bridge.a", "libnvrt.a", "libnvfmt_encoder.a"}, kBuildLibraries)) {
         args.push_back(lib);
