@@ -240,10 +240,13 @@ TEST(NearestTexts, LimitsAndHalfwayCases) {
       "2.4703282292062328E-324",  // just above half of it: rounds up
       "2.4703282292062327E-324",  // just below: zero
       "-1E-400",
-      "9007199254740993",        // 2^53 + 1: a tie, to even
-      "9007199254740995",        // 2^53 + 3: a tie, to even (up)
-      "1.00000005960464477539",  // REAL*4: the tie above 1 as a float, to even
-      "3.4028235677973366E38",   // REAL*4: just below the float's overflow limit
+      "9007199254740993",  // 2^53 + 1: a tie, to even
+      "9007199254740995",  // 2^53 + 3: a tie, to even (up)
+      // REAL*4: just below and above the tie between 1 and the next float; the double nearest
+      // the second is the tie itself, so rounding through a double would go to even (down).
+      "1.000000059604644775390624",
+      "1.000000059604644775390626",
+      "3.4028235677973366E38",  // REAL*4: just below the float's overflow limit
       "3.4028235677973367E38",
       "1.4012984643248170E-45",
       "7.0064923216240862E-46",
@@ -329,7 +332,7 @@ TEST(NearestTexts, StatusesAsInTheLegacy) {
 // rounding, and so does a complex part.
 TEST(NearestTexts, RepeatedAndComplexReal4) {
   use_mode(kNvDecimalNearest);
-  const char* text = "3*1.00000005960464477539 (1.00000005960464477539,0.1)";
+  const char* text = "3*1.000000059604644775390626 (1.000000059604644775390626,0.1)";
   std::string storage = text;
   std::int32_t one = 1;
   float v[3] = {};
@@ -339,7 +342,7 @@ TEST(NearestTexts, RepeatedAndComplexReal4) {
   nv_inrel4(v, 3);
   nv_incmx8(z, 1);
   ASSERT_EQ(0, nv_indnf());
-  const float expected = std::strtof("1.00000005960464477539", nullptr);
+  const float expected = std::strtof("1.000000059604644775390626", nullptr);
   for (float x : v) EXPECT_EQ(bits(expected), bits(x));
   EXPECT_EQ(bits(expected), bits(z[0]));
   EXPECT_EQ(bits(std::strtof("0.1", nullptr)), bits(z[1]));
@@ -451,6 +454,7 @@ TEST(NearestDigits, CarriesKeepTheLayout) {
       {"(F8.2)", 1e-300, "    0.00"},
       {"(ES10.2)", 0.0, "  0.00E+00"},
       {"(G25.15)", 5e-324, "    0.494065645841247-323"},
+      {"(F10.6)", 0.10000123, "  0.100001"},  // just above a power of ten
   };
   for (std::int32_t mode : {kNvDecimalLegacy, kNvDecimalNearest}) {
     use_mode(mode);
