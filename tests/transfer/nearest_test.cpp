@@ -314,6 +314,10 @@ TEST(NearestTexts, StatusesAsInTheLegacy) {
       {"0E5000 ", 0, "0"},
       {"-0 ", 0, "-0"},
       {"1.5x ", 0x586f, "1.5"},
+      {"Inf ", 0x5870, "0"},  // no infinity or NaN forms on input in either mode
+      {"NaN ", 0x5870, "0"},
+      {"1.5e ", 0, "1.5"},
+      {".e5 ", 0x5870, "0"},
   };
   for (std::int32_t mode : {kNvDecimalLegacy, kNvDecimalNearest}) {
     use_mode(mode);
