@@ -4,7 +4,8 @@ CMAKE ?= cmake
 GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: deps all train build build-program run test test-release test-asan test-install build-asan bench \
-        fuzz fuzz-smoke build-fuzz clean build-soft test-soft test-aarch64 bench-soft format-check
+        fuzz fuzz-smoke build-fuzz clean build-soft test-soft test-aarch64 bench-soft format-check \
+        proof-nearest
 
 all: build
 
@@ -102,6 +103,12 @@ test: format-check test-release test-asan test-soft test-install fuzz-smoke
 format-check:
 	@command -v clang-format >/dev/null || { echo "format-check needs clang-format (apt-get install clang-format)"; exit 1; }
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# Correctly rounded conversions at full count: 10^7 random values through each round-trip
+# form and 10^6 random decimal texts against strtod and strtof (make test runs 10^6 of each).
+proof-nearest: build
+	NV_NEAREST_VALUES=10000000 build/bin/test_transfer --gtest_filter='NearestRoundTrip.*'
+	NV_NEAREST_VALUES=1000000 build/bin/test_transfer --gtest_filter='NearestTexts.*:NearestDigits.*'
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target benchmarks

@@ -14,7 +14,8 @@ std::int32_t _FLG2RT_ARRAY[16] = {
     0,     // standard-conformance checks: off
     1,     // trace-back in error reports: on
     1,     // pause at the end of the run: on
+    0,     // decimal conversions: the legacy's (kNvDecimalLegacy)
     0,     // (unused from here on)
-    0,    0, 0, 0,
+    0,    0, 0,
 };
 }

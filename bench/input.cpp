@@ -1,5 +1,6 @@
 // List-directed READ of one value per statement from a disk file of many records: REAL*8
-// values of 17 significant digits, and INTEGER*4 values. Time per iteration = per value.
+// values of 17 significant digits (with the legacy's conversion and correctly rounded), and
+// INTEGER*4 values. Time per iteration = per value.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "lifecycle/lifecycle.h"
 #include "nvrt.h"
+#include "transfer/transfer.h"
 
 namespace {
 
@@ -53,8 +55,10 @@ void open_fixture(const std::string& path) {
 }
 
 template <typename T, typename Item>
-void read_values(benchmark::State& state, const std::string& path, Item item) {
+void read_values(benchmark::State& state, const std::string& path, Item item,
+                 std::int32_t mode = kNvDecimalLegacy) {
   start_runtime();
+  nv::nv_decimal_mode = static_cast<std::uint8_t>(mode);
   open_fixture(path);
   T value{};
   std::uint32_t left = kRecords;
@@ -90,6 +94,12 @@ void BM_ListReadReal8(benchmark::State& state) {
   read_values<double>(state, fixture.path(), nv_inrel8);
 }
 BENCHMARK(BM_ListReadReal8)->Iterations(kRecords);
+
+void BM_ListReadReal8Nearest(benchmark::State& state) {
+  static const Fixture fixture("nv_bench_real8_nearest", real8_digits);
+  read_values<double>(state, fixture.path(), nv_inrel8, kNvDecimalNearest);
+}
+BENCHMARK(BM_ListReadReal8Nearest)->Iterations(kRecords);
 
 void BM_ListReadInt4(benchmark::State& state) {
   static const Fixture fixture("nv_bench_int4", [](std::uint32_t i) {

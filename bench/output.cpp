@@ -12,6 +12,7 @@
 
 #include "lifecycle/lifecycle.h"
 #include "nvrt.h"
+#include "transfer/transfer.h"
 
 namespace {
 
@@ -111,9 +112,19 @@ void one_statement_per_value(benchmark::State& state, const std::vector<T>& valu
 
 void BM_Real8Item(benchmark::State& state) {
   static const std::vector<double> v = real_values();
+  nv::nv_decimal_mode = kNvDecimalLegacy;
   items_in_one_statement<double, nv_otrel8>(state, v);
 }
 BENCHMARK(BM_Real8Item)->Iterations(1000000);
+
+// The same values with correctly rounded digits.
+void BM_Real8ItemNearest(benchmark::State& state) {
+  static const std::vector<double> v = real_values();
+  nv::nv_decimal_mode = kNvDecimalNearest;
+  items_in_one_statement<double, nv_otrel8>(state, v);
+  nv::nv_decimal_mode = kNvDecimalLegacy;
+}
+BENCHMARK(BM_Real8ItemNearest)->Iterations(1000000);
 
 void BM_Real8Statement(benchmark::State& state) {
   static const std::vector<double> v = real_values();

@@ -187,6 +187,24 @@ bool place_program(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool take_decimal_option(std::vector<std::string>* args, std::string* setting) {
+  constexpr std::string_view kPrefix = "-fdecimal=";
+  for (auto a = args->begin(); a != args->end();) {
+    if (a->compare(0, kPrefix.size(), kPrefix) != 0) {
+      ++a;
+      continue;
+    }
+    const std::string value = a->substr(kPrefix.size());
+    if (value != "legacy" && value != "nearest") {
+      std::cerr << program << ": -fdecimal= takes legacy or nearest, not " << *a << "\n";
+      return false;
+    }
+    *setting = value;
+    a = args->erase(a);
+  }
+  return true;
+}
+
 TempDir::TempDir() {
   std::string name = std::string("/tmp/") + program + ".XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());

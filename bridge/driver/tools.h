@@ -33,6 +33,12 @@ bool name_source(const std::string& dir, const std::string& symbol, const std::s
 // not on standard error.
 bool place_program(const std::string& from, const std::string& to);
 
+// -fdecimal=legacy or -fdecimal=nearest, the program's decimal conversions: taken out of the
+// arguments (no compiler knows it), the last one's value in *setting (empty when none is
+// given), recorded at the link beside the main program's name. False, with the reason on
+// standard error, for any other value.
+bool take_decimal_option(std::vector<std::string>* args, std::string* setting);
+
 // A temporary directory, removed with what is left in it.
 class TempDir {
  public:

@@ -119,6 +119,8 @@ std::vector<std::string> unbridged_entries(const std::string& map_path) {
 // run-time first, flang's run-time library after them for what is not I/O.
 int main(int argc, char** argv) {
   std::vector<std::string> user(argv + 1, argv + argc);
+  std::string decimal;
+  if (!take_decimal_option(&user, &decimal)) return 1;
   if (user.empty()) {
     std::cerr << "usage: nvflang [flang options] source.f90 ... [-o program]\n";
     return 1;
@@ -190,6 +192,8 @@ int main(int argc, char** argv) {
   args.insert(args.end(), link_inputs.begin(), link_inputs.end());
   // The main program's name for the trace-back.
   if (!name_source(dir.path(), "nv_flang_program_name", main_program(line), &args)) return 1;
+  // The decimal conversions asked for, when the program names them.
+  if (!decimal.empty() && !name_source(dir.path(), "nv_flang_decimal", decimal, &args)) return 1;
   for (const std::string& lib :
        libraries({"libnvflang_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
                  lto ? kBuildLibrariesLto : kBuildLibraries)) {

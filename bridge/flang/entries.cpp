@@ -394,11 +394,15 @@ using Cookie = void*;
 
 extern "C" {
 
+// The program's decimal conversions ("legacy", "nearest"), defined by the driver beside the
+// main program's name; none linked: the run-time's default.
+extern const char nv_flang_decimal[] __attribute__((weak));
+
 // ---- Start and end ---------------------------------------------------------------------------
 void _FortranAProgramStart(int argc, const char* argv[], const char*[], const void*) {
   auto** args = const_cast<char**>(argv);
   // The initial argument vector lies above every frame of the program.
-  nv_start_hosted(argc, args, args);
+  nv_start_hosted(argc, args, args, nv_flang_decimal);
   nv_set_routine_namer(flang_routine_name);
   take_flang_crashes();
 }

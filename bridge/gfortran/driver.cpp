@@ -95,6 +95,8 @@ std::vector<std::string> unbridged_entries(const std::string& program) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> user(argv + 1, argv + argc);
+  std::string decimal;
+  if (!take_decimal_option(&user, &decimal)) return 1;
   if (user.empty()) {
     std::cerr << "usage: nvgfortran [gfortran options] source.f90 ... [-o program]\n";
     return 1;
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
   args.insert(args.end(), {"-o", linked});
   // The main program's name for the trace-back.
   if (!name_source(dir.path(), "nv_gfortran_program_name", main_program(line), &args)) return 1;
+  // The decimal conversions asked for, when the program names them.
+  if (!decimal.empty() && !name_source(dir.path(), "nv_gfortran_decimal", decimal, &args)) return 1;
   // With -flto the run-time is optimised with the program, at the cost of a slow link.
   bool lto = asks_for_lto(line);
   for (const std::string& lib : libraries(

@@ -256,10 +256,14 @@ using namespace nvbridge::gf;
 
 extern "C" {
 
+// The program's decimal conversions ("legacy", "nearest"), defined by the driver beside the
+// main program's name; none linked: the run-time's default.
+extern const char nv_gfortran_decimal[] __attribute__((weak));
+
 // ---- Start -----------------------------------------------------------------------------------
 void _gfortran_set_args(int argc, char** argv) {
   // The initial argument vector lies above every frame of the program.
-  nv_start_hosted(argc, argv, argv);
+  nv_start_hosted(argc, argv, argv, nv_gfortran_decimal);
   nv_set_routine_namer(gfortran_routine_name);
   // The main program returns to gfortran's main, which returns from the process: its END.
   on_exit(at_process_exit, nullptr);

@@ -1,8 +1,10 @@
 // Decimal numbers built from the input: sign, integer digits, fraction, exponent. The mantissa
 // conversion, the powers of ten and what READ stores into REAL*8, REAL*4, INTEGER*4/2/1 and
-// INTEGER*8 items are compared, bit for bit, with the extended steps done here one by one.
+// INTEGER*8 items are compared, bit for bit, with the extended steps done here one by one; the
+// same texts read with correctly rounded conversions, with what strtod and strtof give.
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -178,7 +180,7 @@ void check_integer(std::int32_t status, T got, bool in_range, double v, const ch
 void check_reads(const Number& n) {
   std::string line = n.text + "\r\n";
   std::string records;
-  for (int i = 0; i < 6; ++i) records += line;
+  for (int i = 0; i < 9; ++i) records += line;
   const std::string path = scratch_file("number.dat");
   write_bytes(path, records);
   std::int32_t opened = open_old(path);
@@ -196,6 +198,15 @@ void check_reads(const Number& n) {
   const std::int32_t si2 = read_one(&i2, [](std::int16_t* p) { return nv_inint2(p, 1); });
   const std::int32_t si1 = read_one(&i1, [](std::int8_t* p) { return nv_inint1(p, 1); });
   const std::int32_t si8 = read_one(&i8, [](std::int64_t* p) { return nv_inint8(p, 1); });
+  // The same text correctly rounded; integer items keep the legacy's conversion.
+  nv::nv_decimal_mode = kNvDecimalNearest;
+  double n8 = 0;
+  float n4 = 0;
+  std::int32_t ni4 = 0x5A5A5A5A;
+  const std::int32_t sn8 = read_one(&n8, [](double* p) { return nv_inrel8(p, 1); });
+  const std::int32_t sn4 = read_one(&n4, [](float* p) { return nv_inrel4(p, 1); });
+  const std::int32_t sni4 = read_one(&ni4, [](std::int32_t* p) { return nv_inint4(p, 1); });
+  nv::nv_decimal_mode = kNvDecimalLegacy;
 
   if (n.text.empty()) {
     // Blank records only: the first READ meets the end of the file.
@@ -203,7 +214,7 @@ void check_reads(const Number& n) {
     return;
   }
   if (n.digits.size() > kScanPlaces || !has_digit(n.digits)) {
-    for (std::int32_t s : {s8, s4, si4, si2, si1, si8}) {
+    for (std::int32_t s : {s8, s4, si4, si2, si1, si8, sn8, sn4, sni4}) {
       require(s == nv::kStatusBadNumber, "a refused number's status", s);
     }
     return;
@@ -225,6 +236,19 @@ void check_reads(const Number& n) {
   }
   require(si8 == nv::kStatusBadKind, "INTEGER*8 status", si8);
   require(i8 == 0x5A5A5A5A, "an INTEGER*8 item was stored into");
+
+  // digits x 10^-scale, the scale wrapped as the scan makes it.
+  const std::string oracle =
+      n.digits + "e" + std::to_string(-static_cast<std::int64_t>(static_cast<std::int32_t>(scale)));
+  require(sn8 == 0, "nearest REAL*8 status", sn8);
+  require(std::bit_cast<std::uint64_t>(n8) ==
+              std::bit_cast<std::uint64_t>(std::strtod(oracle.c_str(), nullptr)),
+          "nearest REAL*8 value differs from strtod");
+  require(sn4 == 0, "nearest REAL*4 status", sn4);
+  require(std::bit_cast<std::uint32_t>(n4) ==
+              std::bit_cast<std::uint32_t>(std::strtof(oracle.c_str(), nullptr)),
+          "nearest REAL*4 value differs from strtof");
+  require(sni4 == si4 && ni4 == i4, "an INTEGER*4 item read otherwise in the nearest mode", ni4);
 }
 
 }  // namespace

@@ -60,8 +60,18 @@ void nv_main(void);
 // The program's settings, defined by the program and read once at start-up: [0] direct files
 // without a header record (0 off), [1] default unit buffer size (8192), [2..5] floating-point
 // trap mask bits (1, 4, 8, 0), [7] pointer association rings, [8] conformance checks,
-// [9] trace-back in reports (1 on), [10] pause at the end of the run (1 on); the rest 0.
+// [9] trace-back in reports (1 on), [10] pause at the end of the run (1 on), [11] decimal
+// conversions (kNvDecimalLegacy or kNvDecimalNearest, below); the rest 0.
 extern std::int32_t _FLG2RT_ARRAY[16];
+// Decimal conversions of REAL*4 and REAL*8 values, text to binary and back: the legacy's
+// digits and bits (0, the default), or correctly rounded ones (round to nearest, ties to even).
+// The environment variable NV_DECIMAL (legacy or nearest, any letter case) overrides the
+// program's choice at start-up.
+enum : std::int32_t {
+  kNvOptionDecimal = 11,  // the slot of _FLG2RT_ARRAY
+  kNvDecimalLegacy = 0,
+  kNvDecimalNearest = 1,
+};
 
 // ---- Start-up, stop and exit -------------------------------------------------------------
 // Routine entry with `size` bytes of locals: touches the stack pages below, in order.
@@ -337,8 +347,10 @@ void nv_trace_back(void);
 // ---- Programs whose process entry is another compiler's ----------------------------------
 // Start-up as the process entry makes it (standard option array, command tail, console,
 // the executable registered for the trace-back), without calling nv_main. stack_top lies
-// above every frame of the program's routines (the initial argv does).
-void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top);
+// above every frame of the program's routines (the initial argv does). decimal is the
+// program's decimal conversions as its driver recorded them ("legacy" or "nearest"; null or
+// empty: legacy), which NV_DECIMAL overrides.
+void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top, const char* decimal);
 // How the trace-back shows another compiler's routines. The namer gets a symbol's name and
 // writes the name to show (NUL-terminated, at most size bytes with the NUL).
 enum : std::int32_t {

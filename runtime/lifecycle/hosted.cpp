@@ -1,5 +1,8 @@
 // Start-up for a program whose process entry and main routine are another compiler's: the
 // same preparation as the process entry, without the call of nv_main.
+#include <cstring>
+#include <iterator>
+
 #include "errors/errors.h"
 #include "lifecycle/lifecycle.h"
 #include "units/units.h"
@@ -14,7 +17,8 @@ constexpr char kStackOverflowLine[] =
 constexpr std::int32_t kExitCodeError = 4;
 }  // namespace
 
-extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top) {
+extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top,
+                                const char* decimal) {
   using namespace nv;
   nv_exit_func_addr = os_exit_process;
   nv_linked_with_c = 0;
@@ -26,7 +30,10 @@ extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stac
   // calls lie above the frame start-up measured it from.
   auto top = reinterpret_cast<std::uintptr_t>(stack_top);
   if (top > nv_stackbottom) nv_stackbottom = top;
-  nv_setup_flg2rt(kStandardOptions);
+  std::int32_t options[std::size(kStandardOptions)];
+  std::memcpy(options, kStandardOptions, sizeof options);
+  options[kNvOptionDecimal] = decimal_option(decimal);
+  nv_setup_flg2rt(options);
   nv_set_stackmargin(0);
   // Routines are named by their offsets within the executable's code, which holds this one.
   nv_newmodule(__executable_start, reinterpret_cast<const void*>(&nv_start_hosted));

@@ -50,6 +50,12 @@ void nv_initialize(std::int32_t console);
 void nv_init_win();
 void nv_init_fpu();
 void nv_setup_flg2rt(const std::int32_t* options);
+// The decimal conversions of a run: the program's option (slot kNvOptionDecimal), unless the
+// value of NV_DECIMAL (null or empty: not set) names one; another value is noted on standard
+// error and ignored.
+std::int32_t decimal_setting(std::int32_t program, const char* environment);
+// The option value of a setting a driver recorded as text (null: none recorded).
+std::int32_t decimal_option(const char* recorded);
 void nv_set_stackmargin(std::uintptr_t margin);
 std::int32_t nv_console_main(std::int32_t argc, char** argv, char** environment);
 // The console's presence, made when there is none (1 when there is one); the restricted

@@ -4,6 +4,7 @@
 
 #include "errors/errors.h"
 #include "lifecycle/lifecycle.h"
+#include "transfer/transfer.h"
 #include "units/units.h"
 
 namespace nv {
@@ -52,7 +53,52 @@ enum Option : int {
 
 bool g_options_pending = true;  // the option array is copied on the first call only
 
+constexpr char kDecimalVariable[] = "NV_DECIMAL";
+constexpr char kDecimalNoteLead[] = "NV_DECIMAL=";
+constexpr char kDecimalNoteTail[] = " is neither legacy nor nearest: ignored\n";
+constexpr std::uint32_t kDecimalNoteShown = 64;  // characters of the value the note repeats
+
+// The setting a word names (kNvDecimalLegacy, kNvDecimalNearest), or -1 for any other text.
+std::int32_t decimal_word(const char* text) {
+  const auto length = static_cast<std::int32_t>(std::strlen(text));
+  if (nv_is_keyword("LEGACY", text, length)) return kNvDecimalLegacy;
+  if (nv_is_keyword("NEAREST", text, length)) return kNvDecimalNearest;
+  return -1;
+}
+
+// One line on standard error: a misspelt setting would otherwise go unseen.
+void note_unknown_decimal(const char* value) {
+  char note[sizeof kDecimalNoteLead + kDecimalNoteShown + sizeof kDecimalNoteTail];
+  std::size_t used = 0;
+  auto put = [&](const char* text, std::size_t n) {
+    std::memcpy(note + used, text, n);
+    used += n;
+  };
+  std::size_t n = std::strlen(value);
+  put(kDecimalNoteLead, sizeof kDecimalNoteLead - 1);
+  put(value, n < kDecimalNoteShown ? n : kDecimalNoteShown);
+  put(kDecimalNoteTail, sizeof kDecimalNoteTail - 1);
+  std::uint32_t done = 0;
+  os_write(os_std_handle(kStdErrorHandle), note, static_cast<std::uint32_t>(used), &done);
+}
+
 }  // namespace
+
+std::int32_t decimal_setting(std::int32_t program, const char* environment) {
+  std::int32_t setting = program == kNvDecimalNearest ? kNvDecimalNearest : kNvDecimalLegacy;
+  if (environment == nullptr || environment[0] == '\0') return setting;
+  const std::int32_t chosen = decimal_word(environment);
+  if (chosen < 0) {
+    note_unknown_decimal(environment);
+    return setting;
+  }
+  return chosen;
+}
+
+std::int32_t decimal_option(const char* recorded) {
+  if (recorded == nullptr) return kNvDecimalLegacy;
+  return decimal_word(recorded) == kNvDecimalNearest ? kNvDecimalNearest : kNvDecimalLegacy;
+}
 
 void nv_init_win() {
   std::uint32_t v = os_version();
@@ -84,6 +130,8 @@ void nv_setup_flg2rt(const std::int32_t* options) {
   nv_qel_conforming_flag = options[kOptConforming];
   nv_trace = options[kOptTrace];
   nv_pause_at_end = options[kOptPause];
+  nv_decimal_mode = static_cast<std::uint8_t>(
+      decimal_setting(options[kNvOptionDecimal], nv_getenv(kDecimalVariable)));
 }
 
 void nv_set_stackmargin(std::uintptr_t margin) {

@@ -1,5 +1,6 @@
 // Exact comparison of a double with a power of ten, for the exponent estimate next to the
-// powers of ten, where a library logarithm cannot decide.
+// powers of ten, where a library logarithm cannot decide, and for the exact exponent and the
+// rounding decisions of correctly rounded output.
 #include <cmath>
 #include <cstdint>
 
@@ -51,7 +52,51 @@ int big_compare(const Big& a, const Big& b) {
   return 0;
 }
 
+// 5^13, the largest power of five a 32-bit word holds.
+constexpr std::uint32_t kFiveChunk = 1220703125u;
+constexpr std::int32_t kFiveChunkPower = 13;
+// log2(10) * 2^15, rounded down: n * log2(10) to within one for |n| below 2^12.
+constexpr std::int32_t kLog2Of10Scaled = 108853;
+constexpr std::int32_t kLog2Of10Shift = 15;
+constexpr std::int32_t kMagnitudeSlack = 2;
+
+void big_mul_pow5(Big* b, std::int32_t k) {
+  for (; k >= kFiveChunkPower; k -= kFiveChunkPower) big_mul_small(b, kFiveChunk);
+  std::uint32_t rest = 1;
+  for (; k > 0; --k) rest *= 5;
+  if (rest != 1) big_mul_small(b, rest);
+}
+
 }  // namespace
+
+std::int32_t compare_pow10(double a, std::int32_t scale, std::int32_t n) {
+  int e = 0;
+  const double f = std::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, kMantissaBits));
+  e += scale - kMantissaBits;
+  // Far apart, the binary magnitudes decide: a * 2^scale lies in [2^(e+52), 2^(e+53)).
+  const std::int32_t power_log2 = (n * kLog2Of10Scaled) >> kLog2Of10Shift;
+  if (e + kMantissaBits - 1 > power_log2 + kMagnitudeSlack) return 1;
+  if (e + kMantissaBits < power_log2 - kMagnitudeSlack) return -1;
+  // mantissa * 2^e against 5^n * 2^n, the powers of five moved to the side where they are
+  // whole numbers and the powers of two to the side that keeps the shift positive.
+  Big lhs;
+  Big rhs;
+  big_set(&lhs, mantissa);
+  big_set(&rhs, 1);
+  if (n >= 0) {
+    big_mul_pow5(&rhs, n);
+  } else {
+    big_mul_pow5(&lhs, -n);
+  }
+  const int shift = e - n;
+  if (shift >= 0) {
+    big_shift_left(&lhs, shift);
+  } else {
+    big_shift_left(&rhs, -shift);
+  }
+  return big_compare(lhs, rhs);
+}
 
 bool at_least_pow10(double a, std::int32_t n) {
   if (n < 0 || n > kMaxPow10Compare) return false;

@@ -115,6 +115,9 @@ void put_digits(char* dst, std::uint32_t v, std::int32_t count) {
 // dpowuw(10.0, n) for n >= 0, from the table of powers where it holds them.
 Extended ten_to(std::int32_t n);
 
+// estimate_exponent's body, inlined into both modes' loads (a call would cost the legacy's).
+[[gnu::always_inline]] inline std::int32_t estimate(double value);
+
 void load_marker() {
   conv.digits[0] = '1';
   conv.digits[1] = 0;
@@ -125,6 +128,7 @@ void load_marker() {
 
 // Loads the element of a real kind and estimates its exponent; false (status set) for an item
 // that is not real.
+template <bool kNearest>
 bool load_real(FmtFlag kind, const void* element) {
   conv.ready = false;
   conv.used = 0;
@@ -152,14 +156,60 @@ bool load_real(FmtFlag kind, const void* element) {
   }
   conv.value = v;
   conv.working = v;
-  conv.x = estimate_exponent(v);
+  conv.x = estimate(v);
+  // Correctly rounded digits need the exponent itself: the digit counts are made from it.
+  if constexpr (kNearest) {
+    if (v != 0.0) conv.x = exact_exponent(std::fabs(v), conv.x);
+  }
   return true;
+}
+
+void set_sign() {
+  if (conv.nonzero && std::signbit(conv.value)) {
+    conv.sign = '-';
+  } else {
+    conv.sign = nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0;
+  }
+}
+
+// generate's digits, correctly rounded: as many and in the same layout as generate gives with
+// an exact exponent (a carry into a new leading digit adds a digit, here a zero).
+bool generate_nearest(std::int32_t n) {
+  conv.count = n;
+  const std::int32_t digits = n < conv.cap ? n : conv.cap;
+  const double a = std::fabs(conv.value);
+  std::int32_t used = 0;
+  bool nonzero = a != 0.0 && digits >= 0;
+  if (nonzero && digits == 0) nonzero = nearest_rounds_up(a, conv.x);
+  if (!nonzero) {
+    for (std::int32_t i = 0; i < digits; ++i) conv.digits[used++] = '0';
+    conv.x = 0;
+  } else if (digits == 0) {
+    conv.digits[used++] = '1';
+    ++conv.x;
+    ++conv.count;
+  } else {
+    used = digits;
+    if (nearest_digits(a, digits, conv.digits) != conv.x) {
+      conv.digits[used++] = '0';
+      ++conv.x;
+      ++conv.count;
+    }
+  }
+  conv.nonzero = nonzero;
+  conv.used = used;
+  conv.digits[used] = 0;
+  conv.ready = true;
+  set_sign();
+  return conv.nonzero;
 }
 
 // Produces min(n, cap) significant digits of the loaded value, rounded once; a carry into a
 // new leading digit raises the exponent and the digit count by one and keeps all the digits.
+template <bool kNearest>
 bool generate(std::int32_t n) {
   if (conv.ready) return conv.nonzero;
+  if constexpr (kNearest) return generate_nearest(n);
   conv.count = n;
   const std::int32_t digits = n < conv.cap ? n : conv.cap;
   std::int32_t scale = digits - conv.x;
@@ -215,11 +265,7 @@ bool generate(std::int32_t n) {
   conv.used = used;
   conv.digits[used] = 0;
   conv.ready = true;
-  if (conv.nonzero && std::signbit(conv.value)) {
-    conv.sign = '-';
-  } else {
-    conv.sign = nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0;
-  }
+  set_sign();
   return conv.nonzero;
 }
 
@@ -360,6 +406,7 @@ void put_exponent_form(const EditFmt& f, std::int32_t blanks, bool lead_zero, st
 }
 
 // E editing of the loaded element (digits already generated when the G form chose it).
+template <bool kNearest>
 void e_form(const EditFmt& f, char default_letter) {
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
@@ -384,7 +431,7 @@ void e_form(const EditFmt& f, char default_letter) {
     leading_zeros = -k;
     digits = d + k;
   }
-  generate(digits);
+  generate<kNearest>(digits);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t placed = before_point + after_point + 1;
   std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - f.e - 2;
@@ -529,7 +576,9 @@ std::int32_t estimate_by_logarithm(double a) {
 
 }  // namespace
 
-std::int32_t estimate_exponent(double value) {
+namespace {
+
+std::int32_t estimate(double value) {
   const double a = std::fabs(value);
   if (a == 0.0 || (a >= 1.0 && a < 10.0)) return 1;
   // Away from the powers of ten the estimate is the true exponent: floor(log10 a) + 1.
@@ -551,19 +600,24 @@ std::int32_t estimate_exponent(double value) {
   return n + 1;
 }
 
-void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
-  if (!load_real(kind, element)) return;
-  e_form(f, default_letter);
+}  // namespace
+
+std::int32_t estimate_exponent(double value) {
+  return estimate(value);
 }
 
-void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  EditFmt scientific = f;
-  scientific.k = 1;
-  e_fmt_output(scientific, kind, element, 'E');
+namespace {
+
+// The editings in each mode: the mode is tested once per element, where its editing begins.
+template <bool kNearest>
+void e_edit(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
+  if (!load_real<kNearest>(kind, element)) return;
+  e_form<kNearest>(f, default_letter);
 }
 
-void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  if (!load_real(kind, element)) return;
+template <bool kNearest>
+void en_edit(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (!load_real<kNearest>(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   if (conv.x == kExponentMarker) {
@@ -576,7 +630,7 @@ void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   }
   std::int32_t k = engineering_digits(conv.x);
   const std::int32_t estimated = conv.x;
-  generate(d + k);
+  generate<kNearest>(d + k);
   if (conv.nonzero && conv.x != estimated) k = engineering_digits(conv.x);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t placed = k + d + 1;
@@ -584,15 +638,16 @@ void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   put_exponent_form(f, blanks, false, placed, k, 0, exponent, 'E');
 }
 
-void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  if (!load_real(kind, element)) return;
+template <bool kNearest>
+void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (!load_real<kNearest>(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
   if (conv.x == kExponentMarker) {
     output_fill('*', w);
     return;
   }
-  generate(d + conv.x + f.k);
+  generate<kNearest>(d + conv.x + f.k);
   std::int32_t before_point = 0;
   std::int32_t leading_zeros = 0;
   if (conv.nonzero) {
@@ -626,16 +681,17 @@ void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   field_flush(&field);
 }
 
-void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  if (!load_real(kind, element)) return;
+template <bool kNearest>
+void g_edit(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (!load_real<kNearest>(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
-  generate(d);
+  generate<kNearest>(d);
   const std::int32_t x = conv.x;
   if (x < 0 || x > d) {
     // Without a scale factor the exponent form asks for the same d digits: keep them.
-    if (f.k != 0 && !load_real(kind, element)) return;
-    e_form(f, 'E');
+    if (f.k != 0 && !load_real<kNearest>(kind, element)) return;
+    e_form<kNearest>(f, 'E');
     return;
   }
   if (d + 1 > kMaxEditDigits) {
@@ -659,6 +715,46 @@ void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   put_placed(&field, placed, x, 0);
   field_fill(&field, ' ', trailer);
   field_flush(&field);
+}
+
+}  // namespace
+
+void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
+  if (nv_decimal_mode != kNvDecimalLegacy) {
+    e_edit<true>(f, kind, element, default_letter);
+  } else {
+    e_edit<false>(f, kind, element, default_letter);
+  }
+}
+
+void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  EditFmt scientific = f;
+  scientific.k = 1;
+  e_fmt_output(scientific, kind, element, 'E');
+}
+
+void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (nv_decimal_mode != kNvDecimalLegacy) {
+    en_edit<true>(f, kind, element);
+  } else {
+    en_edit<false>(f, kind, element);
+  }
+}
+
+void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (nv_decimal_mode != kNvDecimalLegacy) {
+    f_edit<true>(f, kind, element);
+  } else {
+    f_edit<false>(f, kind, element);
+  }
+}
+
+void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (nv_decimal_mode != kNvDecimalLegacy) {
+    g_edit<true>(f, kind, element);
+  } else {
+    g_edit<false>(f, kind, element);
+  }
 }
 
 }  // namespace nv

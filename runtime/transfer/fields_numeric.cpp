@@ -40,9 +40,9 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
   return ascii_to_long(scan->digits);
 }
 
-}  // namespace
-
-void real_field(void* item, std::int32_t index) {
+// kNearest: a real item read correctly rounded.
+template <bool kNearest>
+void real_number_field(void* item, std::int32_t index) {
   const std::int32_t w = nv_input_fmt.w;
   DecScan scan;
   init_dec_scan(&scan);
@@ -64,14 +64,35 @@ void real_field(void* item, std::int32_t index) {
     if (scan.stored == 0) set_zero_digits(&scan);
     fraction = nv_input_fmt.d;  // the implied decimal point
   }
-  double mantissa = *ascii_to_float(&scan);
+  MantissaText text;
+  double mantissa = 0.0;
+  if constexpr (kNearest) {
+    take_mantissa(&scan, &text);
+  } else {
+    mantissa = *ascii_to_float(&scan);
+  }
   // The scale factor applies only to a field without an exponent.
   std::int32_t exponent = exponent_part(&scan, w, -nv_input_fmt.k);
   if (scan.terminator != 0) nv_set_iostat(kStatusBadNumber);
   std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                              static_cast<std::uint32_t>(exponent));
   double unused = 0.0;
-  store_numeric(&mantissa, n, item, index, 0, &unused);
+  if constexpr (kNearest) {
+    store_nearest(text, n, item, index, 0, &unused);
+  } else {
+    store_numeric(&mantissa, n, item, index, 0, &unused);
+  }
+}
+
+}  // namespace
+
+// The mode is tested once per field, here where its conversion begins.
+void real_field(void* item, std::int32_t index) {
+  if (nearest_input()) {
+    real_number_field<true>(item, index);
+  } else {
+    real_number_field<false>(item, index);
+  }
 }
 
 bool store_field_integer(void* item, std::int32_t index, std::int32_t value) {

@@ -6,9 +6,12 @@
 
 namespace nv {
 
+namespace {
+
 // Integer items read a real number too: it is range-tested and truncated by the store.
-void free_number(void* item, std::int32_t index, bool scanned) {
-  if (nv_iostat != 0) return;
+// kNearest: a real item read correctly rounded.
+template <bool kNearest>
+void number(void* item, std::int32_t index, bool scanned) {
   DecScan* scan = &nv_dec_scan;
   if (!scanned) {  // else the repeat-count probe already scanned the integer part
     init_dec_scan(scan);
@@ -22,7 +25,13 @@ void free_number(void* item, std::int32_t index, bool scanned) {
     scan_digits(kScanLimit, scan);
     fraction = scan->consumed - before;
   }
-  const double* mantissa = ascii_to_float(scan);
+  MantissaText text;
+  const double* mantissa = nullptr;
+  if constexpr (kNearest) {
+    take_mantissa(scan, &text);
+  } else {
+    mantissa = ascii_to_float(scan);
+  }
   std::int32_t exponent = 0;
   const std::uint8_t t = to_upper(scan->terminator);
   if (t == 'E' || t == 'D') {
@@ -41,7 +50,23 @@ void free_number(void* item, std::int32_t index, bool scanned) {
   // n = f - x wraps like the 32-bit subtraction it is.
   const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
                                                    static_cast<std::uint32_t>(exponent));
-  store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  if constexpr (kNearest) {
+    store_nearest(text, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  } else {
+    store_numeric(mantissa, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
+  }
+}
+
+}  // namespace
+
+// The mode is tested once per value, here where its conversion begins.
+void free_number(void* item, std::int32_t index, bool scanned) {
+  if (nv_iostat != 0) return;
+  if (nearest_input()) {
+    number<true>(item, index, scanned);
+  } else {
+    number<false>(item, index, scanned);
+  }
 }
 
 namespace {

@@ -10,6 +10,10 @@
 
 namespace nv {
 
+// The decimal conversions of REAL*4 and REAL*8 values (kNvDecimalLegacy or kNvDecimalNearest),
+// chosen at start-up.
+extern std::uint8_t nv_decimal_mode;
+
 // The character read last: the scanner's look-ahead.
 extern std::uint8_t nv_crrnt_char;
 

@@ -142,6 +142,24 @@ Extended power_of_ten(std::uint32_t n);
 constexpr std::uint32_t kMaxFinitePowerOfTen = 4932;
 void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t index,
                    std::int32_t repeat, double* saved);
+// Correctly rounded input (nv_decimal_mode kNvDecimalNearest): the mantissa's digits are kept
+// as text until the decimal scale is known, then the whole number goes to from_chars.
+struct MantissaText {
+  bool negative;
+  std::int32_t count;  // digits; 0 when the scan found none
+  char digits[kMaxScanDigits];
+};
+// Whether the current item converts correctly rounded: a REAL*4 or REAL*8 item (or complex
+// part) in that mode. Integer items keep the legacy's conversion in both modes.
+inline bool nearest_input() {
+  return nv_decimal_mode != kNvDecimalLegacy &&
+         (nv_fmtflag[kFlagReal4] != 0 || nv_fmtflag[kFlagReal8] != 0);
+}
+// The scanned mantissa, with the statuses ascii_to_float sets for the same digits.
+void take_mantissa(const DecScan* scan, MantissaText* m);
+// store_numeric for a real item: the digits times 10^-n, rounded once to the item's type.
+void store_nearest(const MantissaText& m, std::int32_t n, void* item, std::int32_t index,
+                   std::int32_t repeat, double* saved);
 // Truncation toward zero with the x87's result for NaN and out-of-range values.
 std::int64_t truncate_to_int64(Extended x);
 // The element conversion of a formatted READ (the edited-field dispatcher). length is the
@@ -261,6 +279,19 @@ std::int32_t estimate_exponent(double value);
 // Exactly whether a (finite, at least 1) is at least 10^n, for 0 <= n <= kMaxPow10Compare.
 constexpr std::int32_t kMaxPow10Compare = 330;
 bool at_least_pow10(double a, std::int32_t n);
+// Exactly the sign (-1, 0, 1) of a * 2^scale - 10^n, for finite a > 0, |n| <= kMaxPow10Compare
+// and |scale| <= 1.
+std::int32_t compare_pow10(double a, std::int32_t scale, std::int32_t n);
+
+// Correctly rounded output (nv_decimal_mode kNvDecimalNearest), for finite a > 0:
+// the exponent X of a = 0.ddd x 10^X exactly, from the estimate (right or one too small);
+std::int32_t exact_exponent(double a, std::int32_t estimate);
+// the first count significant digits of a (1 <= count <= kDigitCapReal8), rounded to nearest
+// with ties to even, into digits; returns the exponent X of the rounded value;
+std::int32_t nearest_digits(double a, std::int32_t count, char* digits);
+// whether a, of exponent x, rounded to a multiple of 10^x is 10^x rather than 0 (ties to even:
+// to 0).
+bool nearest_rounds_up(double a, std::int32_t x);
 
 // The editings behind edit_output, each on one element of type kind by the edit record f.
 void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter);

@@ -10,6 +10,7 @@
 #include "lifecycle/lifecycle.h"
 #include "runtime.h"
 #include "support.h"
+#include "transfer/transfer.h"
 #include "units/units.h"
 
 namespace {
@@ -34,6 +35,23 @@ TEST(StartUp, OptionArrayIsCopiedOnceOnly) {
   EXPECT_EQ(nv::nv_qel_conforming_flag, 1);
   EXPECT_EQ(nv::nv_trace, 0);
   EXPECT_EQ(nv::nv_pause_at_end, 0);
+}
+
+// Slot 11 chooses the decimal conversions; NV_DECIMAL overrides it. (Each test runs in a
+// process of its own: the array is copied once.)
+TEST(StartUp, DecimalConversionsFromSlotEleven) {
+  unsetenv("NV_DECIMAL");
+  const std::int32_t options[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, kNvDecimalNearest};
+  nv::nv_setup_flg2rt(options);
+  EXPECT_EQ(nv::nv_decimal_mode, kNvDecimalNearest);
+}
+
+TEST(StartUp, DecimalConversionsFromTheEnvironmentOverSlotEleven) {
+  setenv("NV_DECIMAL", "LEGACY", 1);
+  const std::int32_t options[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 1, 1, kNvDecimalNearest};
+  nv::nv_setup_flg2rt(options);
+  unsetenv("NV_DECIMAL");
+  EXPECT_EQ(nv::nv_decimal_mode, kNvDecimalLegacy);
 }
 
 TEST(StartUp, ControlWordMasksEverythingAndOverflowGivesInfinity) {
