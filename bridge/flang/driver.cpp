@@ -34,10 +34,11 @@ constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
 constexpr const char* kLinkFlags = NV_LINK_FLAGS;            // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
-// flang's allocate entries, taken through the bridge's wrappers for their failures.
-constexpr const char* kWrapped[] = {"_FortranAAllocatableAllocate",
-                                    "_FortranAAllocatableAllocateSource",
-                                    "_FortranAPointerAllocate", "_FortranAPointerAllocateSource"};
+// flang's allocate entries, taken through the bridge's wrappers for their failures, and
+// EXECUTE_COMMAND_LINE, which the bridge's wrapper gives the units written out.
+constexpr const char* kWrapped[] = {
+    "_FortranAAllocatableAllocate", "_FortranAAllocatableAllocateSource",
+    "_FortranAPointerAllocate", "_FortranAPointerAllocateSource", "_FortranAExecuteCommandLine"};
 // Entries of flang's library that write or read, start or end the program on its own terms:
 // a program that took one from there would bypass the run-time.
 constexpr std::string_view kGuardedPrefixes[] = {

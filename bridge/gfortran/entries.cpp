@@ -6,10 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "intrinsics.h"
 #include "items.h"
 #include "layout.h"
 #include "names.h"
 #include "nvrt.h"
+#include "process.h"
 #include "statement.h"
 
 // The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
@@ -218,10 +220,6 @@ Position parse_position(const char* text) {
   return at;
 }
 
-void at_program_end() {
-  end_of_program();
-}
-
 }  // namespace
 }  // namespace nvbridge::gf
 
@@ -235,8 +233,9 @@ void _gfortran_set_args(int argc, char** argv) {
   // The initial argument vector lies above every frame of the program.
   nv_start_hosted(argc, argv, argv);
   nv_set_routine_namer(gfortran_routine_name);
+  give_library_arguments(argc, argv);
   // The main program returns to gfortran's main, which returns from the process: its END.
-  std::atexit(at_program_end);
+  hook_process_exit();
 }
 
 void _gfortran_set_options(int, const int*) {}
