@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link_check.h"
 #include "tools.h"
 
 namespace nvdriver {
@@ -39,20 +40,6 @@ constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
 constexpr const char* kWrapped[] = {
     "_FortranAAllocatableAllocate", "_FortranAAllocatableAllocateSource",
     "_FortranAPointerAllocate", "_FortranAPointerAllocateSource", "_FortranAExecuteCommandLine"};
-// Entries of flang's library that write or read, start or end the program on its own terms:
-// a program that took one from there would bypass the run-time.
-constexpr std::string_view kGuardedPrefixes[] = {
-    "_FortranAio",
-    "_FortranAProgramStart",
-    "_FortranAProgramEndStatement",
-    "_FortranAStop",
-    "_FortranAExit",
-    "_FortranAPause",
-    "_FortranAFailImage",
-    "_FortranAReportFatalUserError",
-};
-constexpr std::string_view kFlangRuntime = "libFortranRuntime.a(";
-
 bool known_compiler() {
   std::string version;
   if (run({kFlang, "-dumpversion"}, &version) != 0) return false;
@@ -64,45 +51,6 @@ bool known_compiler() {
   std::cerr << "nvflang: " << kFlang << " is flang " << version
             << "; the bridge knows the entry points of flang " << kKnownMajor << " only\n";
   return false;
-}
-
-// The members of flang's library the link took in for a guarded entry, from the link map's
-// list of archive members and the reference that brought each in.
-std::vector<std::string> unbridged_entries(const std::string& map_path) {
-  std::ifstream map(map_path);
-  std::vector<std::string> found;
-  if (!map) {
-    found.push_back("(the linker wrote no map to check)");
-    return found;
-  }
-  std::string line;
-  bool in_flang_member = false;
-  while (std::getline(map, line)) {
-    if (line.rfind("Discarded input sections", 0) == 0 ||
-        line.rfind("Memory Configuration", 0) == 0) {
-      break;
-    }
-    if (line.find(kFlangRuntime) != std::string::npos && line[0] != ' ') {
-      in_flang_member = true;
-      // A short member name shares the line with the reference.
-      std::size_t close = line.find(')');
-      if (close == std::string::npos || line.find('(', close) == std::string::npos) continue;
-    } else if (!in_flang_member) {
-      continue;
-    }
-    in_flang_member = false;
-    std::size_t open = line.rfind('(');
-    std::size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::string symbol = line.substr(open + 1, close - open - 1);
-    for (std::string_view prefix : kGuardedPrefixes) {
-      if (symbol.compare(0, prefix.size(), prefix) == 0) {
-        found.push_back(symbol);
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 // Options whose value is the next argument, for the compiling step.
@@ -207,13 +155,10 @@ int main(int argc, char** argv) {
   int rc = run(args);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
-  std::vector<std::string> left = unbridged_entries(map);
-  if (!left.empty()) {
-    std::cerr << "nvflang: " << output
-              << " would take these entries from flang's own run-time instead of the bridge:";
-    for (const std::string& s : left) std::cerr << " " << s;
-    std::cerr << "\nnvflang: the program is not kept (" << output << " removed)\n";
-    unlink(output.c_str());
+  std::vector<std::string> left = flang_members_left(map);
+  std::vector<std::string> libraries = foreign_libraries(map);
+  if (!left.empty() || !libraries.empty()) {
+    refuse_program(output, left, libraries, "flang's own run-time");
     return 1;
   }
   return 0;

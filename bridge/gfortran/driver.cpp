@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link_check.h"
 #include "tools.h"
 
 namespace nvdriver {
@@ -41,18 +42,6 @@ constexpr const char* kLinkFlags = NV_LINK_FLAGS;            // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer", "-mno-omit-leaf-frame-pointer",
                                          "-fno-optimize-sibling-calls"};
-// Entries of gfortran's library that write or read on its own terms: a program left calling
-// one would bypass the run-time.
-constexpr std::string_view kGuardedPrefixes[] = {
-    "_gfortran_st_",      "_gfortran_transfer_",      "_gfortran_data_transfer",
-    "_gfortran_iolength", "_gfortran_stop_",          "_gfortran_error_stop_",
-    "_gfortran_set_args", "_gfortran_set_options",    "_gfortran_runtime_error",
-    "_gfortran_os_error", "_gfortran_generate_error", "_gfortran_flush",
-    "_gfortran_fget",     "_gfortran_fput",           "_gfortran_fseek",
-    "_gfortran_ftell",    "_gfortran_ttynam",         "_gfortran_isatty",
-    "_gfortran_exit_i",
-};
-
 bool known_compiler() {
   std::string version;
   if (run({kGfortran, "-dumpversion"}, &version) != 0) return false;
@@ -64,28 +53,6 @@ bool known_compiler() {
   std::cerr << "nvgfortran: " << kGfortran << " is gfortran " << version
             << "; the bridge knows the parameter blocks of gfortran " << kKnownMajor << " only\n";
   return false;
-}
-
-// The gfortran I/O entries the linked program still takes from gfortran's library.
-std::vector<std::string> unbridged_entries(const std::string& program) {
-  std::string symbols;
-  std::vector<std::string> found;
-  if (run({"nm", "-D", "--undefined-only", "--format=just-symbols", program}, &symbols) != 0) {
-    found.push_back("(nm could not list the program's symbols)");
-    return found;
-  }
-  std::istringstream lines(symbols);
-  std::string s;
-  while (std::getline(lines, s)) {
-    std::string_view name = std::string_view(s).substr(0, s.find('@'));
-    for (std::string_view prefix : kGuardedPrefixes) {
-      if (name.substr(0, prefix.size()) == prefix) {
-        found.emplace_back(name);
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 }  // namespace
@@ -121,9 +88,10 @@ int main(int argc, char** argv) {
 
   // The main program's name for the trace-back, as a small object of its own.
   int rc = 1;
+  TempDir dir;
+  if (!dir.ok()) return 1;
+  std::string map = dir.file("link.map");  // the link's inputs, for the check of its libraries
   {
-    TempDir dir;
-    if (!dir.ok()) return 1;
     std::string name_obj;
     if (name_object(kGfortran, dir.path(), "nv_gfortran_program_name", main_program, &name_obj)) {
       args.push_back(name_obj);
@@ -134,19 +102,16 @@ int main(int argc, char** argv) {
       for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);
       args.emplace_back("-lstdc++");
       args.emplace_back("-lm");
+      args.push_back("-Wl,-Map=" + map);
       rc = run(args);
     }
   }
   if (rc != 0) return rc < 0 ? 1 : rc;
 
-  std::vector<std::string> left = unbridged_entries(output);
-  if (!left.empty()) {
-    std::cerr << "nvgfortran: " << output
-              << " would call gfortran's own run-time for entries the bridge does not "
-                 "provide:";
-    for (const std::string& s : left) std::cerr << " " << s;
-    std::cerr << "\nnvgfortran: the program is not kept (" << output << " removed)\n";
-    unlink(output.c_str());
+  std::vector<std::string> left = gfortran_entries_left(output);
+  std::vector<std::string> libraries = foreign_libraries(map);
+  if (!left.empty() || !libraries.empty()) {
+    refuse_program(output, left, libraries, "gfortran's own run-time");
     return 1;
   }
   return 0;

@@ -17,13 +17,22 @@
 namespace nvbridge::gf {
 namespace {
 
-// The library's own entry of a name the bridge also defines; a program linked with the
-// library's archive has no other to reach.
+// The library's own entry of a name the bridge also defines. A program that takes nothing
+// else from the library was linked without it (--as-needed): it is loaded when first needed.
+constexpr const char* kLibrary = "libgfortran.so.5";
+
+void* loaded_entry(const char* name) {
+  return dlsym(RTLD_NEXT, name);
+}
+
 template <typename F>
 F library_entry(const char* name) {
-  auto entry = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+  void* entry = loaded_entry(name);
+  if (entry == nullptr) {
+    if (void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) entry = dlsym(library, name);
+  }
   if (entry == nullptr) refuse(Position{}, "static link of gfortran's library");
-  return entry;
+  return reinterpret_cast<F>(entry);
 }
 
 // gfortran's codes for -fconvert=.
@@ -33,8 +42,10 @@ constexpr int kConvertLittle = 3;
 }  // namespace
 
 void give_library_arguments(int argc, char** argv) {
-  using SetArgs = void (*)(int, char**);
-  library_entry<SetArgs>("_gfortran_set_args")(argc, argv);
+  // Without the library in the program, no intrinsic reads its copy.
+  if (void* set_args = loaded_entry("_gfortran_set_args")) {
+    reinterpret_cast<void (*)(int, char**)>(set_args)(argc, argv);
+  }
 }
 
 }  // namespace nvbridge::gf
