@@ -136,11 +136,12 @@ std::vector<std::string> flang_members_left(const std::string& map_path) {
     } else if (member.empty()) {
       continue;
     }
-    std::size_t ref_open = rest.rfind('(');
+    // "file (symbol)": the symbol, demangled, may hold parentheses of its own.
+    std::size_t ref_open = rest.find(" (");
     std::size_t ref_close = rest.rfind(')');
     std::string symbol =
-        ref_open != std::string::npos && ref_close != std::string::npos && ref_close > ref_open
-            ? rest.substr(ref_open + 1, ref_close - ref_open - 1)
+        ref_open != std::string::npos && ref_close != std::string::npos && ref_close > ref_open + 1
+            ? rest.substr(ref_open + 2, ref_close - ref_open - 2)
             : std::string("?");
     taken.emplace_back(archive, member);
     members.push_back(member + " (" + symbol + ")");

@@ -34,7 +34,7 @@ void configure_library(int argc, const char* argv[], const char* envp[],
   if (convert == nullptr) return;
   const char* foreign = std::endian::native == std::endian::little ? "BIG_ENDIAN" : "LITTLE_ENDIAN";
   if (strcasecmp(convert, foreign) == 0 || strcasecmp(convert, "SWAP") == 0) {
-    refuse(Position{}, "-fconvert= option (or FORT_CONVERT) for the other byte order");
+    refuse(Position{}, "the -fconvert= option (or FORT_CONVERT) for the other byte order");
   }
 }
 
@@ -61,7 +61,7 @@ void _FortranAAbort() {
 }
 // -fconvert=swap of older flangs: the other byte order.
 void _FortranAByteswapOption() {
-  refuse(Position{}, "-fconvert= option (or FORT_CONVERT) for the other byte order");
+  refuse(Position{}, "the -fconvert= option (or FORT_CONVERT) for the other byte order");
 }
 
 // ---- EXECUTE_COMMAND_LINE: the units written out first ------------------------------------------

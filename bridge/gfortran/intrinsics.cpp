@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "layout.h"
 #include "nvrt.h"
@@ -31,7 +33,7 @@ F library_entry(const char* name) {
   if (entry == nullptr) {
     if (void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) entry = dlsym(library, name);
   }
-  if (entry == nullptr) refuse(Position{}, "static link of gfortran's library");
+  if (entry == nullptr) refuse(Position{}, "a static link of gfortran's library");
   return reinterpret_cast<F>(entry);
 }
 
@@ -42,6 +44,12 @@ constexpr int kConvertLittle = 3;
 }  // namespace
 
 void give_library_arguments(int argc, char** argv) {
+  // GFORTRAN_CONVERT_UNIT asks the library to convert units' unformatted records.
+  const char* units = std::getenv("GFORTRAN_CONVERT_UNIT");
+  if (units != nullptr &&
+      (strcasestr(units, "big_endian") != nullptr || strcasestr(units, "swap") != nullptr)) {
+    refuse(Position{}, "the -fconvert= option for the other byte order (GFORTRAN_CONVERT_UNIT)");
+  }
   // Without the library in the program, no intrinsic reads its copy.
   if (void* set_args = loaded_entry("_gfortran_set_args")) {
     reinterpret_cast<void (*)(int, char**)>(set_args)(argc, argv);
@@ -61,14 +69,14 @@ extern "C" {
 void _gfortran_set_convert(int conversion) {
   bool native = conversion == kConvertNative ||
                 (conversion == kConvertLittle && std::endian::native == std::endian::little);
-  if (!native) refuse(Position{}, "-fconvert= option for the other byte order");
+  if (!native) refuse(Position{}, "the -fconvert= option for the other byte order");
 }
 // The run-time's unformatted sequential files have no record markers to size.
 void _gfortran_set_record_marker(int) {
-  refuse(Position{}, "-frecord-marker= option");
+  refuse(Position{}, "the -frecord-marker= option");
 }
 void _gfortran_set_max_subrecord_length(int) {
-  refuse(Position{}, "-fmax-subrecord-length= option");
+  refuse(Position{}, "the -fmax-subrecord-length= option");
 }
 
 // ---- PAUSE, ABORT ----------------------------------------------------------------------------
