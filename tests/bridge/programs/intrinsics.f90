@@ -10,7 +10,7 @@ program intrinsics
     end subroutine c_exit
   end interface
   character(len=8) :: choice
-  character(len=60) :: v
+  character(len=400) :: v
   character(len=3) :: s
   integer :: i, n, l, st, es, cs
   integer(8) :: count, rate, top
