@@ -62,15 +62,13 @@ std::vector<std::string> loaded_files(const std::string& map_path) {
 
 bool is_shared_library(std::string_view path) {
   std::string_view name = base_name(path);
-  return name.find(".so") != std::string_view::npos &&
-         (name.size() >= 3 &&
-          (name.substr(name.size() - 3) == ".so" || name.find(".so.") != std::string_view::npos));
+  return (name.size() > 3 && name.substr(name.size() - 3) == ".so") ||
+         name.find(".so.") != std::string_view::npos;
 }
 
-// The compiler's own run-time libraries: what they define is what the tables describe.
-bool is_compiler_library(std::string_view path) {
-  std::string_view name = base_name(path);
-  return name.rfind("libgfortran.so", 0) == 0 || name.rfind("libFortranRuntime.so", 0) == 0;
+// gfortran's own library: what the program takes from it is judged entry by entry.
+bool is_gfortran_library(std::string_view path) {
+  return base_name(path).rfind("libgfortran.so", 0) == 0;
 }
 
 }  // namespace
@@ -185,8 +183,12 @@ std::vector<std::string> flang_members_left(const std::string& map_path) {
 
 std::vector<std::string> foreign_libraries(const std::string& map_path) {
   std::vector<std::string> found;
+  if (!std::ifstream(map_path)) {
+    found.push_back("(the linker wrote no map to check)");
+    return found;
+  }
   for (const std::string& path : loaded_files(map_path)) {
-    if (!is_shared_library(path) || is_compiler_library(path) || !is_elf(path)) continue;
+    if (!is_shared_library(path) || is_gfortran_library(path) || !is_elf(path)) continue;
     std::string symbols;
     if (run({"nm", "--quiet", "-D", "--format=posix", path}, &symbols) != 0) continue;
     std::vector<std::string> entries;

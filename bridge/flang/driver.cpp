@@ -40,6 +40,7 @@ constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
 constexpr const char* kWrapped[] = {
     "_FortranAAllocatableAllocate", "_FortranAAllocatableAllocateSource",
     "_FortranAPointerAllocate", "_FortranAPointerAllocateSource", "_FortranAExecuteCommandLine"};
+
 bool known_compiler() {
   std::string version;
   if (run({kFlang, "-dumpversion"}, &version) != 0) return false;
