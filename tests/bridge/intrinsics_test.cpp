@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         // program's last line.
         Case{"child", "child", "\r\nconsole line\r\nrecord one\r\n\r\nafter   0   0" + kPause, 0,
              "record one\r\n"},
+        // SYSTEM likewise (flang makes it an EXECUTE_COMMAND_LINE).
+        Case{"system", "system", "by system\r\n\r\nstatus   0" + kPause, 0, "by system\r\n"},
         // FLUSH(10) as a procedure writes the unit's buffer out.
         Case{"flush", "flush", "flushed\r\n" + kPause.substr(2), 0, "flushed\r\n"},
         // PAUSE is the run-time's pause: the code, the prompt, a line read; then on.

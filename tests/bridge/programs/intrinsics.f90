@@ -42,6 +42,11 @@ program intrinsics
     write(*,'(1X,A)') 'console line'
     call execute_command_line('cat seen.txt', exitstat=es, cmdstat=cs)
     write(*,'(1X,A,2I4)') 'after', es, cs
+  case ('system')
+    open(10, file='seen.txt', status='REPLACE')
+    write(10,'(A)') 'by system'
+    call system('cat seen.txt', st)
+    write(*,'(1X,A,I4)') 'status', st
   case ('flush')
     open(10, file='seen.txt', status='REPLACE')
     write(10,'(A)') 'flushed'
