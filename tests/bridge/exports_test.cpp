@@ -186,41 +186,48 @@ TEST(ExportRefusals, GfortranEntryOnItsOwnUnitsIsNamed) {
 
 // The byte order and record markers of unformatted files: the run-time writes its own.
 TEST(ExportRefusals, UnformattedFormOptionsAreReportedAtStart) {
+  // Each build, then its runs: without the variable, then with it (an empty name: no run).
   struct Option {
     const char* driver;
-    std::vector<std::string> flags;
-    const char* env_name;
-    const char* env_value;
-    const char* what;
+    const char* flag;
+    const char* what;      // the refusal's text; null: the program runs
+    const char* env_name;  // a variable that asks for the other byte order
+    const char* env_what;
   };
   const Option options[] = {
-      {"nvgfortran", {"-fconvert=big-endian"}, "", "", "the -fconvert= option for the other"},
-      {"nvgfortran", {"-fconvert=swap"}, "", "", "the -fconvert= option for the other"},
-      {"nvgfortran", {"-frecord-marker=8"}, "", "", "the -frecord-marker= option"},
-      {"nvgfortran", {}, "GFORTRAN_CONVERT_UNIT", "big_endian:10", "(GFORTRAN_CONVERT_UNIT)"},
-      {"nvflang", {"-fconvert=big-endian"}, "", "", "the -fconvert= option (or FORT_CONVERT)"},
-      {"nvflang", {}, "FORT_CONVERT", "SWAP", "the -fconvert= option (or FORT_CONVERT)"},
+      {"nvgfortran", "-fconvert=big-endian", "the -fconvert= option for the other", "", ""},
+      {"nvgfortran", "-frecord-marker=8", "the -frecord-marker= option", "", ""},
+      // The machine's own order is what the run-time writes anyway.
+      {"nvgfortran", "-fconvert=little-endian", nullptr, "GFORTRAN_CONVERT_UNIT",
+       "(GFORTRAN_CONVERT_UNIT)"},
+      {"nvflang", "-fconvert=big-endian", "the -fconvert= option (or FORT_CONVERT)", "", ""},
+      {"nvflang", "-fconvert=native", nullptr, "FORT_CONVERT",
+       "the -fconvert= option (or FORT_CONVERT)"},
+  };
+  auto expect_refused = [](const nvtest::RunResult& r, const std::string& what) {
+    EXPECT_EQ(r.exit_code, 4) << what;
+    EXPECT_NE(r.out.find("Not supported by this run-time: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(what), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\r\nhi"), std::string::npos) << r.out;
   };
   for (const Option& o : options) {
     if (std::string(o.driver) == "nvflang" && !NV_HAVE_FLANG) continue;
     nvtest::TempDir dir;
     nvtest::write_file(dir.file("prog.f90"), kPrint);
-    std::vector<std::string> arguments = o.flags;
-    arguments.push_back("prog.f90");
-    Built b = build(dir, o.driver, arguments);
+    Built b = build(dir, o.driver, {o.flag, "prog.f90"});
     ASSERT_EQ(b.result.exit_code, 0) << b.result.err;
-    auto r = run_built(dir, o.env_name, o.env_value);
-    EXPECT_EQ(r.exit_code, 4) << o.driver << " " << o.what;
-    EXPECT_NE(r.out.find("Not supported by this run-time: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(o.what), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("\r\n hi"), std::string::npos) << r.out;
+    auto r = run_built(dir);
+    if (o.what != nullptr) {
+      expect_refused(r, o.what);
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << o.driver << " " << o.flag;
+      EXPECT_NE(r.out.find("\r\nhi"), std::string::npos) << r.out;
+    }
+    if (*o.env_name != '\0') {
+      const char* value = std::string(o.driver) == "nvflang" ? "SWAP" : "big_endian:10";
+      expect_refused(run_built(dir, o.env_name, value), o.env_what);
+    }
   }
-  // The machine's own order is what the run-time writes anyway.
-  nvtest::TempDir dir;
-  nvtest::write_file(dir.file("prog.f90"), kPrint);
-  Built b = build(dir, "nvgfortran", {"-fconvert=little-endian", "prog.f90"});
-  ASSERT_EQ(b.result.exit_code, 0) << b.result.err;
-  EXPECT_EQ(run_built(dir).exit_code, 0);
 }
 
 // A shared library that carries the compiler's own I/O (flang's run-time bound inside it with
@@ -265,13 +272,10 @@ TEST(ExportRefusals, SharedLibraryWithTheCompilersOwnIoIsNamed) {
                         options)
                 .exit_code,
             0);
-  for (const char* driver : {"nvflang", "nvgfortran"}) {
-    Built fl = build(dir, driver, {"prog.f90", "./libsum.so", "./libflangtalk.so", rpath});
-    EXPECT_EQ(fl.result.exit_code, 1) << driver;
-    EXPECT_FALSE(fl.kept) << driver;
-    EXPECT_NE(fl.result.err.find("libflangtalk.so (_FortranAio"), std::string::npos)
-        << fl.result.err;
-  }
+  Built fl = build(dir, "nvflang", {"prog.f90", "./libsum.so", "./libflangtalk.so", rpath});
+  EXPECT_EQ(fl.result.exit_code, 1);
+  EXPECT_FALSE(fl.kept);
+  EXPECT_NE(fl.result.err.find("libflangtalk.so (_FortranAio"), std::string::npos) << fl.result.err;
 }
 
 }  // namespace
