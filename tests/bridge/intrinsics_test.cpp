@@ -117,7 +117,7 @@ TEST(CommandLine, AsThePlainCompilersGiveIt) {
         "] len=" + i4(path.size()) + " st=   0\r\n" + "arg 1=[a b] len=   3 st=   0\r\n" +
         "arg 2=[] len=   0 st=" + b.empty_arg + "\r\n" + "arg 3=[cdef] len=   4 st=   0\r\n" +
         "arg 4=[] len=   0 st=" + b.out_of_range + "\r\n" + "sarg=[a b] len=   3 st=   0\r\n" +
-        "neg len=   0 st=" + b.out_of_range + kPause;
+        "neg len=   0 st=" + b.out_of_range + "\r\niargc=   3 getarg=[cde]\r\nnone=[   ]" + kPause;
     nvtest::TempDir dir;
     nvtest::RunOptions options;
     options.cwd = dir.path();

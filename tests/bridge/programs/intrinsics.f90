@@ -13,6 +13,7 @@ program intrinsics
   character(len=400) :: v
   character(len=3) :: s
   integer :: i, n, l, st, es, cs
+  integer :: iargc
   integer(8) :: count, rate, top
   integer :: values(8)
   character(len=8) :: date
@@ -35,6 +36,11 @@ program intrinsics
     write(*,'(1X,A,A,A,I4,A,I4)') 'sarg=[', s, '] len=', l, ' st=', st
     call get_command_argument(-1, length=l, status=st)
     write(*,'(1X,A,I4,A,I4)') 'neg len=', l, ' st=', st
+    ! gfortran's GETARG and IARGC (procedures of flang's library).
+    call getarg(3, s)
+    write(*,'(1X,A,I4,3A)') 'iargc=', iargc(), ' getarg=[', s, ']'
+    call getarg(9, s)
+    write(*,'(1X,3A)') 'none=[', s, ']'
   case ('child')
     ! A child process reads the file the program wrote, then writes on the console.
     open(10, file='seen.txt', status='REPLACE')
