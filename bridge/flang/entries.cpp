@@ -12,6 +12,7 @@
 #include "descriptor.h"
 #include "intrinsics.h"
 #include "items.h"
+#include "kept_texts.h"
 #include "names.h"
 #include "nvrt.h"
 #include "process.h"
@@ -45,6 +46,7 @@ struct Statement {
   // returns, so each call runs the inquiry for its own variable.
   InquireSpec inquiry;
   bool inquired = false;  // an Inquire call has run it
+  KeptTexts kept;         // the character specifiers' copies
 };
 
 // A statement's items may call functions that make statements of their own.
@@ -274,8 +276,11 @@ bool inquire_value(void* cookie, std::uint64_t hash, void* data, std::int32_t ki
   refuse_keyword(s, hash);
 }
 
-Text text(const char* p, std::size_t n) {
-  return Text{p, static_cast<std::int64_t>(n)};
+// A character specifier, copied: flang may free its temporary once the call returns.
+Text kept_text(Statement* s, const char* p, std::size_t n) {
+  Text copy;
+  if (!keep(s->kept, p, n, &copy)) allocation_error(s->t.where);
+  return copy;
 }
 
 // A specifier of OPEN, or refused where the statement is another.
@@ -283,7 +288,7 @@ bool open_specifier(void* cookie, Text OpenSpec::*field, const char* p, std::siz
                     const char* what) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kOpen) refuse(s->t.where, what);
-  s->open.*field = text(p, n);
+  s->open.*field = kept_text(s, p, n);
   return true;
 }
 
@@ -543,7 +548,7 @@ Cookie _FortranAioBeginInquireFile(const char* name, std::size_t length, const c
                                    int line) {
   Statement* s = make(Kind::kInquire, file, line);
   s->inquiry.by_file = true;
-  s->inquiry.file = text(name, length);
+  s->inquiry.file = kept_text(s, name, length);
   return s;
 }
 bool _FortranAioInquireCharacter(Cookie cookie, std::uint64_t hash, char* p, std::size_t n) {
@@ -581,7 +586,7 @@ void _FortranAioEnableHandlers(Cookie cookie, bool has_iostat, bool has_err, boo
 bool _FortranAioSetAdvance(Cookie cookie, const char* p, std::size_t n) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kTransfer) refuse(s->t.where, "ADVANCE= outside READ and WRITE");
-  s->t.advance = text(p, n);
+  s->t.advance = kept_text(s, p, n);
   return true;
 }
 bool _FortranAioSetRec(Cookie cookie, std::int64_t rec) {
@@ -597,7 +602,7 @@ bool _FortranAioSetFile(Cookie cookie, const char* p, std::size_t n) {
 bool _FortranAioSetStatus(Cookie cookie, const char* p, std::size_t n) {
   Statement* s = at(cookie);
   if (s->kind == Kind::kClose) {
-    s->close_status = text(p, n);
+    s->close_status = kept_text(s, p, n);
     return true;
   }
   return open_specifier(cookie, &OpenSpec::status, p, n, "STATUS= outside OPEN and CLOSE");
@@ -769,6 +774,7 @@ int _FortranAioEndIoStatement(Cookie cookie) {
   Statement* s = at(cookie);
   finish(s);
   int result = s->result;
+  release(s->kept);
   s->~Statement();
   --depth;
   return result;

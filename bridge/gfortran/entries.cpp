@@ -96,7 +96,7 @@ void start_transfer(Dt* dt, Direction direction) {
   Position at = where(c);
   if (c.flags & (kDtNamelistName | kDtNamelistRead)) refuse(at, "namelist input and output");
   if (c.flags & kDtIolength) refuse(at, "INQUIRE(IOLENGTH=)");
-  if (c.flags >= kDtFirstOther) {
+  if ((c.flags & ~kDtDecExtensions) >= kDtFirstOther) {
     refuse(at, direction == Direction::kRead ? "a READ specifier (DECIMAL=, BLANK=, POS=, ...)"
                                              : "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)");
   }

@@ -1,7 +1,7 @@
 // gfortran 12's statement parameter blocks as its compiled code fills them: the fields the
 // bridge reads, at the offsets the compiler uses, and the flag bits of their first word.
-// Character specifiers are an address and a length; the order of the two alternates from
-// one specifier to the next, as the compiler packs them.
+// Character specifiers are an address and a length, in the order the compiler gives each
+// (mostly alternating from one specifier to the next, as it packs them; not always).
 #ifndef NV_BRIDGE_GFORTRAN_LAYOUT_H
 #define NV_BRIDGE_GFORTRAN_LAYOUT_H
 
@@ -91,10 +91,10 @@ struct Open {
   const char* asynchronous;
   std::int32_t* newunit;
   std::int32_t readonly;
-  const char* cc;
   CharLen cc_len;
-  CharLen share_len;
+  const char* cc;
   const char* share;
+  CharLen share_len;
 };
 
 // CLOSE.
@@ -117,8 +117,12 @@ constexpr std::uint32_t kDtAdvance = 1u << 13;
 constexpr std::uint32_t kDtInternal = 1u << 14;
 constexpr std::uint32_t kDtNamelistName = 1u << 15;
 // Specifiers the bridge does not take (DECIMAL=, ID=, POS=, ASYNCHRONOUS=, ...): any flag bit
-// from here up.
+// from here up, but the DEC-extension bit.
 constexpr std::uint32_t kDtFirstOther = 1u << 16;
+// Set on every transfer compiled with -fdec: it asks the library for the DEC forms of formats
+// given at run time (edit descriptors without widths). It names no specifier, and the
+// run-time's own format rules stand.
+constexpr std::uint32_t kDtDecExtensions = 1u << 27;
 
 // The compiler's array descriptor.
 struct Dim {
@@ -262,7 +266,9 @@ struct Inquire {
 static_assert(offsetof(Common, line) == 16 && offsetof(Common, iomsg_len) == 24 &&
               offsetof(Common, iostat) == 40 && sizeof(Common) == 48);
 static_assert(offsetof(Open, recl_in) == 48 && offsetof(Open, file) == 64 &&
-              offsetof(Open, pad) == 192 && offsetof(Open, readonly) == 304);
+              offsetof(Open, pad) == 192 && offsetof(Open, readonly) == 304 &&
+              offsetof(Open, cc_len) == 312 && offsetof(Open, cc) == 320 &&
+              offsetof(Open, share) == 328 && offsetof(Open, share_len) == 336);
 static_assert(offsetof(Close, status_len) == 56);
 static_assert(offsetof(Dt, rec) == 48 && offsetof(Dt, format) == 80 &&
               offsetof(Dt, advance) == 104 && offsetof(Dt, internal_unit_len) == 120 &&

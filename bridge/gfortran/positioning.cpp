@@ -91,6 +91,10 @@ void inquire_statement(Inquire* p) {
   s.named = integer_if(f, kInquireNamed, p->named, kKind4);
   s.recl = integer_if(f, kInquireRecl, p->recl_out, kKind8);
   s.nextrec = integer_if(f, kInquireNextrec, p->nextrec, kKind8);
+  // gfortran's code copies NEXTREC='s temporary into a variable of another kind whatever the
+  // statement stores: where the next record is undefined (no direct access, or a failure) it
+  // is 0, as gfortran's own library gives, in every kind.
+  if (f & kInquireNextrec) *p->nextrec = 0;
   s.name = text_if(f, kInquireName, p->name, p->name_len);
   s.access = text_if(f, kInquireAccess, p->access, p->access_len);
   s.sequential = text_if(f, kInquireSequential, p->sequential, p->sequential_len);

@@ -5,11 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "encoder.h"
+#include "format_cache.h"
 #include "items.h"
 #include "nv_status.h"
 #include "nvrt.h"
@@ -27,50 +25,48 @@ std::int32_t length32(std::int64_t n) {
   return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
 }
 
-// Formats come as text at run time: each distinct text is encoded once and kept.
-struct FormatCache {
-  std::unordered_map<std::string, nvfmt::Encoded> by_text;
-  // The text last asked for, by address: a statement run again finds its format at once.
-  const char* last_data = nullptr;
-  std::int64_t last_length = -1;
-  std::string last_text;
-  const nvfmt::Encoded* last = nullptr;
-};
-
-FormatCache& format_cache() {
-  static FormatCache* cache = new FormatCache;  // lives to the process's end, never destroyed
-  return *cache;
-}
-
-const nvfmt::Encoded& encoded(Text format) {
-  FormatCache& c = format_cache();
-  std::string_view text(format.data, static_cast<std::size_t>(format.length));
-  if (c.last != nullptr && c.last_data == format.data && c.last_length == format.length &&
-      std::string_view(c.last_text) == text) {
-    return *c.last;
-  }
-  // A character variable holding the format is blank-padded after its closing parenthesis.
-  std::string_view trimmed = text;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  auto found = c.by_text.find(std::string(trimmed));
-  if (found == c.by_text.end()) {
-    found = c.by_text.emplace(std::string(trimmed), nvfmt::encode(trimmed)).first;
-  }
-  c.last_data = format.data;
-  c.last_length = format.length;
-  c.last = &found->second;
-  c.last_text.assign(text);
-  return *c.last;
-}
-
 // Inlined at every optimisation level: the position records its caller's frame for the
 // trace-back, which must be the frame of the routine that goes on to report.
 [[gnu::always_inline]] inline void register_position(const Position& where) {
   nv_intrin_stat(where.line, where.file);
 }
 
-// The statement's status against its specifiers: handled, or reported (no return).
-Outcome settle(std::int32_t status, const Handlers& h) {
+// Room for " at column <n>: <the encoder's reason>" and its NUL.
+constexpr std::size_t kDetailRoom = 160;
+constexpr char kAtColumn[] = " at column ";
+constexpr char kReasonJoin[] = ": ";
+
+// Where a refused format text goes wrong, its first character being column 1, and why.
+void format_detail(const nvfmt::Encoded& e, char (&out)[kDetailRoom]) {
+  std::size_t at = 0;
+  auto put = [&](const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n && at + 1 < sizeof out; ++i) out[at++] = s[i];
+  };
+  put(kAtColumn, sizeof kAtColumn - 1);
+  char reversed[24];
+  std::size_t n = 0;
+  std::size_t column = e.position + 1;
+  do {
+    reversed[n++] = static_cast<char>('0' + column % 10);
+    column /= 10;
+  } while (column != 0);
+  while (n > 0) put(&reversed[--n], 1);
+  put(kReasonJoin, sizeof kReasonJoin - 1);
+  put(e.error.data(), e.error.size());
+  out[at] = '\0';
+}
+
+// IOMSG= with a detail after the message's text, cut to the variable's length.
+void append_detail(char* iomsg, std::int64_t length, const char* detail) {
+  std::int64_t end = length;
+  while (end > 0 && iomsg[end - 1] == ' ') --end;
+  if (end == 0) ++detail;  // no message text to follow: the detail starts the variable
+  while (end < length && *detail != '\0') iomsg[end++] = *detail++;
+}
+
+// The statement's status against its specifiers: handled, or reported (no return). A detail
+// follows the message text in the report and in IOMSG=.
+Outcome settle(std::int32_t status, const Handlers& h, const char* detail = nullptr) {
   if (h.status != nullptr) *h.status = status;
   if (status == 0) {
     if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
@@ -81,10 +77,17 @@ Outcome settle(std::int32_t status, const Handlers& h) {
                                          : Outcome::kError;
   bool branch = (o == Outcome::kEnd && h.end) || (o == Outcome::kEor && h.eor) ||
                 (o == Outcome::kError && h.err);
-  if (!branch && h.iostat == nullptr) nv_ioerr(status);
+  if (!branch && h.iostat == nullptr) {
+    if (detail != nullptr) {
+      nv_ioerr_detail(status, detail);
+    } else {
+      nv_ioerr(status);
+    }
+  }
   if (h.iostat != nullptr) *h.iostat = status;
   if (h.iomsg != nullptr && h.iomsg_length > 0) {
     nv_iostat_msg_subroutine(&status, h.iomsg, length32(h.iomsg_length));
+    if (detail != nullptr) append_detail(h.iomsg, length32(h.iomsg_length), detail);
   }
   return o;
 }
@@ -266,11 +269,14 @@ void begin(Transfer& t) {
   }
   const std::uint8_t* fmt = nullptr;
   std::int32_t fmt_len = 0;
+  t.format_held = nullptr;
   if (!t.list_directed) {
-    const nvfmt::Encoded& e = encoded(t.format);
+    // Held to the statement's end: the run-time reads the encoded form while it runs.
+    t.format_held = hold_format(t.format.data, t.format.length);
+    const nvfmt::Encoded& e = t.format_held->encoded;
     if (!e.ok) {
       // Nothing is begun: the end call reports the status without a unit.
-      t.status = nv::kStatusBadCode;  // a format text the encoder rejects
+      t.status = nv::kStatusBadFormatText;
       t.items_stopped = true;
       return;
     }
@@ -303,8 +309,6 @@ void begin(Transfer& t) {
     nv_ontzf(t.unit, fmt, fmt_len, rec, 0, 0);
   }
 }
-
-namespace {}  // namespace
 
 // "a REAL(10) item": the item a refusal names.
 void refuse_item(const Position& where, ItemType type, std::int32_t kind) {
@@ -473,7 +477,15 @@ Outcome end(Transfer& t) {
   } else {
     status = nv_otdnf();
   }
-  return settle(status, t.handlers);
+  char detail[kDetailRoom];
+  const char* shown = nullptr;
+  if (t.format_held != nullptr && !t.format_held->encoded.ok) {
+    format_detail(t.format_held->encoded, detail);
+    shown = detail;
+  }
+  release_format(t.format_held);
+  t.format_held = nullptr;
+  return settle(status, t.handlers, shown);
 }
 
 // ---- Ends, refusals, failures --------------------------------------------------------------

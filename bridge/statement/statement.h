@@ -89,6 +89,8 @@ enum class Direction : std::uint8_t { kRead, kWrite };
 
 enum class ItemType : std::uint8_t { kInteger, kReal, kComplex, kLogical, kCharacter };
 
+struct CachedFormat;
+
 struct Transfer {
   // The description, filled by the adapter before begin().
   Direction direction = Direction::kWrite;
@@ -113,6 +115,7 @@ struct Transfer {
   bool items_stopped = false;  // an item failed: the rest are skipped
   std::int32_t rec32 = 0;
   std::int32_t records32 = 0;
+  CachedFormat* format_held = nullptr;  // from begin() to end()
 };
 
 void begin(Transfer& t);
@@ -121,6 +124,8 @@ void begin(Transfer& t);
 // the elements' bytes are moved, for the same types and kinds as a formatted one takes.
 void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_t length,
           std::int64_t count);
+// A format text the encoder refuses is the statement's status 0x81 (error 129); its report
+// and IOMSG= say what is wrong and at which column.
 Outcome end(Transfer& t);
 
 // A whole array or section: each element in array element order, runs of adjacent elements

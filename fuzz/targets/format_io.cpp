@@ -157,6 +157,14 @@ void format_io(const std::uint8_t* data, std::size_t size) {
   const std::string record_text = in.rest();
 
   nvfmt::Encoded format = nvfmt::encode(text);
+  // The same text held in a character variable: the same bytes whenever it is a format as
+  // written, and the same refusal wherever it fails before its closing parenthesis.
+  nvfmt::Encoded held = nvfmt::encode(text, nvfmt::After::kAnything);
+  if (format.ok) require(held.ok && held.bytes == format.bytes, "a held format encodes otherwise");
+  if (!held.ok) {
+    require(!format.ok && held.position == format.position && held.error == format.error,
+            "a held format is refused otherwise", static_cast<long long>(held.position));
+  }
   if (format.ok && edit_steps(text) <= kMaxEditSteps) {
     write_statement(format, out_items, records, length);
     read_statement(format, in_items, record_text, records, length);

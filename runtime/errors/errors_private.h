@@ -15,6 +15,8 @@ struct Fcb;
 
 // ---- Message lines ------------------------------------------------------------------------
 extern std::int32_t nv_message_width;
+// The caller's detail for the report being made (nv_ioerr_detail), or null.
+extern const char* nv_report_detail;
 
 constexpr std::int32_t kMessageWidth = 79;
 

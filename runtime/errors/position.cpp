@@ -9,6 +9,7 @@ const char* nv_file_of_error;
 const void* nv_error_eip;
 const void* nv_error_ebp;
 std::int32_t nv_message_width = kMessageWidth;
+const char* nv_report_detail;
 
 }  // namespace nv
 
@@ -47,6 +48,13 @@ NV_ENTRY void nv_error_intrin(void) {
 NV_ENTRY void nv_ioerr(std::int32_t status) {
   if (status == 0) return;
   nv_rt_io_error(status, NV_CALL_SITE(), NV_CALLER_FRAME());
+}
+
+NV_ENTRY void nv_ioerr_detail(std::int32_t status, const char* detail) {
+  if (status == 0) return;
+  nv::nv_report_detail = detail;
+  nv_rt_io_error(status, NV_CALL_SITE(), NV_CALLER_FRAME());
+  nv::nv_report_detail = nullptr;  // the exit returned: a host's shutdown goes on
 }
 
 // ---- Traps the application calls when its own checks fail ---------------------------------

@@ -112,6 +112,7 @@ void compose_from_file(std::int32_t status, const char* number) {
   std::uint8_t record[kRecordSize];
   std::memcpy(record, error_file_record(), sizeof record);
   line_append(reinterpret_cast<const char*>(record), message_length(record));
+  if (nv_report_detail != nullptr) line_append_c(nv_report_detail);
   append_references(record);
   append_file_part(status);
   line_flush();

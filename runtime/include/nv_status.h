@@ -82,6 +82,7 @@ constexpr std::int32_t kErrorNumberMask = 0xFF;
   X(kStatusListOnDirect, kFlagFileUnit, 126)                            \
   X(kStatusNesting, kFlagFileUnit | kFlagSyntax, 127)                   \
   X(kStatusNoDataDescriptor, kFlagFileUnit | kFlagSyntax, 128)          \
+  X(kStatusBadFormatText, 0, 129)                                       \
   X(kStatusFormattedUnit, kFlagFileUnit, 131)                           \
   X(kStatusRecordLayout, kFlagFileUnit, 135)                            \
   X(kStatusItemTooLong, 0, 172)                                         \

@@ -268,6 +268,9 @@ void nv_error_intrin(void);
 // Returns when status is 0; otherwise reports it (an end of file as error 93, an end of
 // record as 92) and ends the process with exit code 4.
 void nv_ioerr(std::int32_t status);
+// nv_ioerr with a detail only the caller knows (what is wrong in a format text, and where):
+// the report shows the NUL-terminated text right after the message. Null: none.
+void nv_ioerr_detail(std::int32_t status, const char* detail);
 // Traps compiled checks call; each reports its error at `line` of `file` and ends with exit
 // code 4: alternate return out of range (13), substring bounds (14), array subscript out of
 // range (15), DO increment 0 (18), negative dimension (19), pointer and target lengths (205),

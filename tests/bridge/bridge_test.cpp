@@ -64,7 +64,7 @@ TEST(Layout, FieldsAtTheBridgesOffsetsHoldWhatTheProbeWrote) {
       "close status=DELETE\n"
       "rewind flags=0x64 unit=45 line=19 file=layout_probe.f90 iomsg_len=23 iostat=set\n"
       // Every INQUIRE specifier the bridge answers, with ERR= and IOSTAT=.
-      "inquire flags=0x3fff9fa4 unit=46 line=61 file=layout_probe.f90 iostat=set\n"
+      "inquire flags=0x3fff9fa4 unit=46 line=62 file=layout_probe.f90 iostat=set\n"
       "number 11\nnumber 12\nnumber 13\nnumber 14\nnumber 15\nnumber 16\n"
       "text name.......\ntext access......\ntext sequential...\ntext direct........\n"
       "text form...........\ntext formatted.......\ntext unformatted......\n"
@@ -73,8 +73,15 @@ TEST(Layout, FieldsAtTheBridgesOffsetsHoldWhatTheProbeWrote) {
       "text readwrite...............\ntext delim....................\n"
       "text pad.......................\n"
       // FILE= and PENDING=, a bit of the second flag word; CONVERT= is a bit of the first.
-      "inquire flags=0xc0004000 unit=0 line=83 file=layout_probe.f90\n"
-      "inquire file=probe.dat\ninquire flags2=0x20\n",
+      "inquire flags=0xc0004000 unit=0 line=84 file=layout_probe.f90\n"
+      "inquire file=probe.dat\ninquire flags2=0x20\n"
+      // Compiled with -fdec: READONLY's flag always, CARRIAGECONTROL= and SHARE= in the
+      // compiler's order of length and address; the DEC bit (1 << 27) on the transfer.
+      "open flags=0x7000000 unit=47 line=7 file=layout_probe_dec.f90\n"
+      "open readonly=0 cc=FORTRAN share=DENYRW\n"
+      "write flags=0x8001000 unit=48 line=8 file=layout_probe_dec.f90\n"
+      "write format=(I3)\n"
+      "item integer kind=4\n",
       r.out);
 }
 

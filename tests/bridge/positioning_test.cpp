@@ -46,6 +46,15 @@ TEST_P(FileStatements, ConsoleExitCodeAndFile) {
 }
 
 const char kThree[] = "record 1\r\nrecord 2\r\nrecord 3\r\n";
+// A report on work.dat up to its record number, and its last lines.
+const char kBadNumber[] =
+    "Number expected: no digits, an invalid character, or more than 30 digits,\r\n"
+    " FILE=work.dat, UNIT=3 RECORD=";
+const char kEndOfFile[] =
+    "End of file: no further record to read, or no room left in an internal file,\r\n"
+    " FILE=work.dat, UNIT=3 RECORD=";
+const char kAtLine[] = "Error occurred at line ";
+const char kInMain[] = " of positioning.f90\r\nIn routine positioning.\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileStatements,
@@ -79,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "unit 3 T F F -1 \r\n"
                  "UNDEFINED UNDEFINED UNDEFINED UNDEFINED UNKNOWN UNKNOWN     -1\r\n",
                  0, "one record\r\n"},
-            // Record 3 written: NEXTREC= 4; a sequential unit leaves NEXTREC='s variable as it was.
+            // Record 3 written: NEXTREC= 4 (where it is undefined: specifiers_test.cpp).
             Case{"inquire_direct_unit_with_integer_8_results", "6",
-                 "\r\nT  4   8   4 DIRECT UNKNOWN YES YES UNKNOWN\r\nSEQUENTIAL   -5\r\n", 0, ""},
+                 "\r\nT  4   8   4 DIRECT UNKNOWN YES YES UNKNOWN\r\n", 0, nullptr},
             // Status 0x4075 (error 117); IOMSG= cut to its 40 characters; an unconnected unit and
             // a FLUSH of the direct unit: 0.
             Case{"statuses_through_iostat_err_and_iomsg", "7",
@@ -95,7 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                  " or BACKSPACE on a device or an unformatted sequential unit, FILE=direct.dat,\r\n"
                  " UNIT=4.\r\nError occurred at line 112 of positioning.f90\r\n"
                  "In routine positioning.\r\n",
-                 4, nullptr}),
+                 4, nullptr},
+            // The record numbers reports show after positioning.
+            Case{"report_after_backspace_at_the_start_names_record_1", "9",
+                 std::string(kBadNumber) + "1, position 1.\r\n" + kAtLine + "120" + kInMain, 4,
+                 kThree},
+            Case{"report_after_endfile_and_backspace_names_the_record_after_the_cut", "10",
+                 std::string(kEndOfFile) + "2, position 0.\r\n" + kAtLine + "128" + kInMain, 4,
+                 "record 1\r\n"},
+            Case{"report_after_rewind_names_record_1", "11",
+                 std::string(kBadNumber) + "1, position 1.\r\n" + kAtLine + "136" + kInMain, 4,
+                 kThree},
+            Case{"report_after_two_backspaces_from_the_end_names_the_last_record", "12",
+                 std::string(kBadNumber) + "3, position 1.\r\n" + kAtLine + "147" + kInMain, 4,
+                 kThree}),
         ::testing::Values("bridge_", "flang_")),
     [](const auto& info) {
       return std::string(std::get<1>(info.param)) + std::get<0>(info.param).name;

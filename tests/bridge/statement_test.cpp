@@ -7,9 +7,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../units/open_call.h"
+#include "format_cache.h"
 #include "items.h"
+#include "nv_status.h"
 #include "nvrt.h"
 #include "runtime.h"
 #include "support.h"
@@ -26,27 +29,31 @@ using nvbridge::TextVariable;
 using nvbridge::Transfer;
 using nvbridge::Variable;
 
+// WRITE(record, format) value into a record of the given length.
+Outcome write_internal(std::string& record, const std::string& format, std::int32_t value,
+                       std::int32_t* iostat = nullptr, std::string* iomsg = nullptr) {
+  Transfer t;
+  t.direction = Direction::kWrite;
+  t.internal = true;
+  t.internal_data = record.data();
+  t.internal_record_length = static_cast<std::int64_t>(record.size());
+  t.internal_records = 1;
+  t.list_directed = false;
+  t.format = Text{format.data(), static_cast<std::int64_t>(format.size())};
+  t.handlers.iostat = iostat;
+  if (iomsg != nullptr) {
+    t.handlers.iomsg = iomsg->data();
+    t.handlers.iomsg_length = static_cast<std::int64_t>(iomsg->size());
+  }
+  t.where = nvbridge::Position{7, "test.f90"};
+  nvbridge::begin(t);
+  nvbridge::item(t, ItemType::kInteger, 4, &value, 0, 1);
+  return nvbridge::end(t);
+}
+
 class StatementLayer : public ::testing::Test {
  protected:
   void SetUp() override { nvtest::start_runtime(); }
-
-  // WRITE(record, format) value into a record of the given length.
-  Outcome write_internal(std::string& record, const std::string& format, std::int32_t value,
-                         std::int32_t* iostat = nullptr) {
-    Transfer t;
-    t.direction = Direction::kWrite;
-    t.internal = true;
-    t.internal_data = record.data();
-    t.internal_record_length = static_cast<std::int64_t>(record.size());
-    t.internal_records = 1;
-    t.list_directed = false;
-    t.format = Text{format.data(), static_cast<std::int64_t>(format.size())};
-    t.handlers.iostat = iostat;
-    t.where = nvbridge::Position{7, "test.f90"};
-    nvbridge::begin(t);
-    nvbridge::item(t, ItemType::kInteger, 4, &value, 0, 1);
-    return nvbridge::end(t);
-  }
 };
 
 TEST_F(StatementLayer, FormatTextsAreTakenByContentNotByAddress) {
@@ -64,15 +71,113 @@ TEST_F(StatementLayer, FormatTextsAreTakenByContentNotByAddress) {
   EXPECT_EQ(record, "   7  ");
 }
 
-TEST_F(StatementLayer, AFormatTheEncoderRejectsIsTheStatementsStatus) {
+TEST_F(StatementLayer, WhatFollowsTheFormatsClosingParenthesisIsNoPartOfIt) {
+  std::string record(6, '#');
+  ASSERT_EQ(write_internal(record, "(I4, '|') then (I2) and more", 42), Outcome::kOk);
+  EXPECT_EQ(record, "  42| ");
+}
+
+TEST_F(StatementLayer, AFormatTheEncoderRejectsIsTheStatementsStatusWithWhereAndWhy) {
   std::string record(4, '#');
   std::int32_t iostat = 0;
-  EXPECT_EQ(write_internal(record, "(I4", 1, &iostat), Outcome::kError);
-  EXPECT_EQ(iostat, 104);
+  std::string iomsg(80, '?');
+  EXPECT_EQ(write_internal(record, "(I4   ", 1, &iostat, &iomsg), Outcome::kError);
+  EXPECT_EQ(iostat, nv::kStatusBadFormatText);
+  EXPECT_EQ(iomsg, "The format text is not valid at column 4: the closing ')' is missing" +
+                       std::string(12, ' '));
   EXPECT_EQ(record, "####");
-  // The next statement starts clean.
+  // A short IOMSG= gets the start; the next statement starts clean.
+  std::string short_msg(33, '?');
+  EXPECT_EQ(write_internal(record, "(I4, K3)", 1, &iostat, &short_msg), Outcome::kError);
+  EXPECT_EQ(short_msg, "The format text is not valid at c");
   EXPECT_EQ(write_internal(record, "(I4)", 1, &iostat), Outcome::kOk);
+  EXPECT_EQ(iostat, 0);
   EXPECT_EQ(record, "   1");
+}
+
+// ---- The format cache ----------------------------------------------------------------------
+TEST_F(StatementLayer, ThreeHundredThousandDistinctFormatsStayWithinTheCachesBudget) {
+  std::size_t most = 0;
+  std::string record(12, '#');
+  for (std::int32_t i = 1; i <= 300000; ++i) {
+    std::string format = "(I3, 1X, '" + std::to_string(i) + "')";
+    ASSERT_EQ(write_internal(record, format, i % 1000), Outcome::kOk);
+    std::size_t held = nvbridge::format_cache_bytes();
+    if (held > most) most = held;
+  }
+  EXPECT_EQ(record, "  0 300000  ");
+  EXPECT_LE(most, nvbridge::kFormatCacheBudget);
+}
+
+TEST(FormatCache, AFormatUsedAgainIsTheSameEntry) {
+  nvbridge::CachedFormat* a = nvbridge::hold_format("(I4)  ", 6);
+  nvbridge::CachedFormat* b = nvbridge::hold_format("(I4)", 4);
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(a->encoded.ok);
+  nvbridge::release_format(a);
+  nvbridge::release_format(b);
+  // Another format between two uses of one: still found by its text.
+  nvbridge::CachedFormat* c = nvbridge::hold_format("(I5)", 4);
+  nvbridge::release_format(c);
+  nvbridge::CachedFormat* d = nvbridge::hold_format("(I4)", 4);
+  EXPECT_EQ(d, a);
+  nvbridge::release_format(d);
+}
+
+// A statement holds its format from begin to end: the statements its items start (nested in
+// it) may run through more distinct formats than the table keeps, and the held one stays.
+TEST(FormatCache, AHeldFormatIsNeverReplacedOrFreed) {
+  std::string text = "(I4, '<>')";
+  nvbridge::CachedFormat* held =
+      nvbridge::hold_format(text.data(), static_cast<std::int64_t>(text.size()));
+  const std::string encoded = held->encoded.bytes;
+  text.assign(text.size(), 'x');  // the variable may change; the statement keeps its format
+  const std::size_t churn = 4 * nvbridge::kFormatSets * nvbridge::kFormatWays;
+  for (std::size_t i = 0; i < churn; ++i) {
+    std::string inner = "(I4, '" + std::to_string(i) + "')";
+    nvbridge::release_format(
+        nvbridge::hold_format(inner.data(), static_cast<std::int64_t>(inner.size())));
+  }
+  EXPECT_EQ(held->text, "(I4, '<>')");
+  EXPECT_BYTES_EQ(encoded, held->encoded.bytes);
+  nvbridge::CachedFormat* again = nvbridge::hold_format("(I4, '<>')", 10);
+  EXPECT_EQ(again, held);
+  nvbridge::release_format(again);
+  nvbridge::release_format(held);
+}
+
+TEST(FormatCache, EntriesHeldAtOnceBeyondTheTableAreFreedWhenReleased) {
+  const std::size_t slots = nvbridge::kFormatSets * nvbridge::kFormatWays;
+  std::vector<std::string> texts;
+  std::vector<nvbridge::CachedFormat*> held;
+  std::vector<std::string> bytes;
+  for (std::size_t i = 0; i < 2 * slots; ++i) {
+    texts.push_back("(A, '" + std::to_string(i) + "')");
+    held.push_back(
+        nvbridge::hold_format(texts.back().data(), static_cast<std::int64_t>(texts.back().size())));
+    bytes.push_back(held.back()->encoded.bytes);
+  }
+  const std::size_t all_held = nvbridge::format_cache_bytes();
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(held[i]->text, texts[i]);
+    EXPECT_EQ(held[i]->encoded.bytes, bytes[i]);
+    nvbridge::release_format(held[i]);
+  }
+  EXPECT_LT(nvbridge::format_cache_bytes(), all_held);
+  EXPECT_LE(nvbridge::format_cache_bytes(), nvbridge::kFormatCacheBudget);
+}
+
+TEST(FormatCache, AFormatLargerThanTheBudgetServesItsStatementAlone) {
+  std::string big = "(";
+  while (big.size() < nvbridge::kFormatCacheBudget) big += "I1, ";
+  big += "I2)";
+  const std::size_t before = nvbridge::format_cache_bytes();
+  nvbridge::CachedFormat* f =
+      nvbridge::hold_format(big.data(), static_cast<std::int64_t>(big.size()));
+  ASSERT_TRUE(f->encoded.ok) << f->encoded.error;
+  EXPECT_GT(nvbridge::format_cache_bytes(), before + nvbridge::kFormatCacheBudget);
+  nvbridge::release_format(f);
+  EXPECT_EQ(nvbridge::format_cache_bytes(), before);
 }
 
 // A READ of two values from a one-record internal file meets each combination of

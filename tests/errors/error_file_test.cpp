@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -48,6 +51,26 @@ TEST_F(ErrorFileLookup, CurrentDirectoryComesFirst) {
   EXPECT_EQ(nv::kEerValid, nv::error_file_lookup());
   EXPECT_STREQ("CWD", nv::aux_text(nv::kAuxAtLine));
   EXPECT_STREQ("norva.eer", nv::fcb_name(nv::private_fcb()));
+}
+
+// Both spellings in one directory: the lower-case name is tried first, in the current
+// directory as in a PATH entry.
+TEST_F(ErrorFileLookup, LowerCaseNameWinsOverTheUpperCaseOneBesideIt) {
+  for (const nvtest::TempDir* place : {&cwd_, &other_}) {
+    nv::error_file_reset();  // a search of its own: the run-time keeps the file it found
+    nvtest::write_file(place->file("norva.eer"), marked_file("LOWER"));
+    nvtest::write_file(place->file("NORVA.EER"), marked_file("UPPER"));
+    const bool in_cwd = place == &cwd_;
+    setenv("PATH", other_.path().c_str(), 1);
+    nvtest::ScopedChdir in(in_cwd ? cwd_.path() : "/");
+    EXPECT_EQ(nv::kEerValid, nv::error_file_lookup());
+    EXPECT_STREQ("LOWER", nv::aux_text(nv::kAuxAtLine));
+    EXPECT_EQ(in_cwd ? std::string("norva.eer") : other_.path() + "/norva.eer",
+              std::string(nv::fcb_name(nv::private_fcb())));
+    std::remove(place->file("norva.eer").c_str());
+    std::remove(place->file("NORVA.EER").c_str());
+  }
+  nv::error_file_reset();
 }
 
 struct PathCase {
@@ -311,6 +334,32 @@ TEST(MissingErrorFile, NoteNamesEveryPlaceOnStandardError) {
           "/, /share/nv. Install it by copying norva.eer (or "
           "NORVA.EER) into one of these directories.\n",
       result.err);
+}
+
+// A current directory of about 4,000 characters fills the note: it is cut at its buffer's
+// 4,096 bytes, the last of them its line end, and nothing is written past it.
+TEST(MissingErrorFile, NoteFillingItsBufferIsCutExactlyWithItsLineEnd) {
+  nvtest::TempDir top, on_path;
+  std::string deep = top.path();
+  while (deep.size() < 3800) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(4000 - deep.size() - 1, 'e');
+  ASSERT_TRUE(std::filesystem::create_directories(deep));
+  auto result = errtest::run_child(deep, "/nonexistent:" + on_path.path(), [] {
+    nv::nv_trace = 1;
+    nv::nv_error_file_share_dir = "/share/nv";
+    nv_emit_error(93);
+  });
+  char cwd[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(deep.c_str(), cwd));
+  const std::string whole =
+      "The error messages need the file norva.eer; it was looked for in the current "
+      "directory (" +
+      std::string(cwd) + "), /nonexistent, " + on_path.path() +
+      ", /share/nv. Install it by copying norva.eer (or NORVA.EER) into one of these "
+      "directories.\n";
+  ASSERT_GT(whole.size(), 4096u);
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(whole.substr(0, 4095) + "\n", result.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -147,11 +147,55 @@ TEST(IoErr, StatusZeroReturnsSilently) {
   auto result = errtest::run_child(dir.path(), std::nullopt, [] {
     nv_ioerr(0);
     nv_ioerr(0x10000);  // nothing in the low 16 bits: nothing to report
+    nv_ioerr_detail(0, "never shown");
     EXPECT_EQ(0, nv_io_emit_err(0));
   });
   EXPECT_EQ(99, result.exit_code);
   EXPECT_BYTES_EQ("", result.out);
 }
+
+// A caller's detail follows the message text, before the file and record parts; the line
+// breaking and the 256-character cut take it as part of the text.
+struct DetailCase {
+  const char* name;
+  std::string detail;
+  std::string expected;
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Details : public testing::TestWithParam<DetailCase> {};
+
+TEST_P(Details, FollowTheMessageText) {
+  const DetailCase& c = GetParam();
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+  auto result = errtest::run_child(dir.path(), std::nullopt, [&] {
+    nv::nv_trace = 0;
+    nv::Fcb* f = errtest::make_fcb(3, "trial_in.dat");
+    f->record_number = 4;
+    nv::nv_err_fcb = f;
+    nv::nv_err_position = 0;
+    nv_ioerr_detail(-1, c.detail.c_str());
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(c.expected + kPause, result.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Details,
+    testing::Values(
+        DetailCase{"BeforeTheFileAndRecordParts", " at column 7: why",
+                   "EOF at column 7: why, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"},
+        DetailCase{"BrokenAtTheLastBlank", ": " + std::string(70, 'w') + " tail",
+                   "EOF: " + std::string(70, 'w') +
+                       "\r\n tail, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"},
+        DetailCase{"CutAt256", std::string(400, 'x'),
+                   "EOF" + std::string(76, 'x') + "\r\n" + std::string(79, 'x') + "\r\n" +
+                       std::string(79, 'x') + "\r\n" + std::string(13, 'x')}),
+    [](const testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
 
 // Line breaking at 79 columns, with the texts appended whole.
 struct BreakCase {

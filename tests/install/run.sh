@@ -125,6 +125,17 @@ if [ -x "$prefix/bin/nvgfortran" ]; then
     "$src/examples/bridge/tables/expected"
 fi
 
+# A CMake project in Fortran with CMAKE_Fortran_COMPILER set to each installed driver.
+for driver in nvgfortran nvflang; do
+  [ -x "$prefix/bin/$driver" ] || continue
+  out="$work/fortran-$driver"
+  rm -rf "$out"
+  step "$work/fortran-$driver.log" cmake -S "$src/tests/install/fortran_project" -B "$out" $gen \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_Fortran_COMPILER="$prefix/bin/$driver" -DNV_SOURCE_DIR="$src"
+  step "$work/fortran-$driver.log" cmake --build "$out" -j "$jobs"
+  check_run "tables (CMake project, $driver)" "$out/tables" "$src/examples/bridge/tables/expected"
+done
+
 # An installed program in an empty directory: trial_in.dat is created empty, and the end of
 # file is reported with the text of the installed error file. Checked where the run-time
 # searches its install directory (the marker: its source uses NV_INSTALL_DATADIR).

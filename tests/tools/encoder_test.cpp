@@ -48,6 +48,46 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"(F5.7)", bytes({4, 5, 7, 16})},  // d > w is the run-time's to refuse (108)
         Good{"()", bytes({16})}));
 
+// A format held in a character variable ends at the parenthesis that closes it, found by
+// reading the format (a parenthesis inside a literal or Hollerith text closes nothing):
+// whatever follows is no part of it.
+struct Held {
+  const char* text;
+  std::string expected;
+  bool blanks_follow;  // as written, the text is a format too
+};
+
+class EncodesHeldFormat : public ::testing::TestWithParam<Held> {};
+
+TEST_P(EncodesHeldFormat, IgnoringWhatFollowsItsClosingParenthesis) {
+  auto e = nvfmt::encode(GetParam().text, nvfmt::After::kAnything);
+  ASSERT_TRUE(e.ok) << e.error << " at " << e.position;
+  EXPECT_BYTES_EQ(GetParam().expected, e.bytes);
+  // As written, the same text is refused unless only blanks follow.
+  EXPECT_EQ(nvfmt::encode(GetParam().text).ok, GetParam().blanks_follow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodesHeldFormat,
+    ::testing::Values(Held{"(I5) x", bytes({7, 5, 1, 16}), false},
+                      Held{"(I5)    ", bytes({7, 5, 1, 16}), true},
+                      Held{"  (I5)(I3)", bytes({7, 5, 1, 16}), false},
+                      Held{"(I1)'", bytes({7, 1, 1, 16}), false},
+                      Held{"(2(I1)) ) (", bytes({0x8F, 2, 7, 1, 1, 16, 16}), false},
+                      Held{"(')(', I1) tail", bytes({12, 2, ')', '(', 7, 1, 1, 16}), false},
+                      Held{"(2H)), I1)), 3H", bytes({12, 2, ')', ')', 7, 1, 1, 16}), false}));
+
+TEST(EncodesHeldFormat, AnUnclosedFormatIsStillRefused) {
+  for (const char* text : {"(I5", "(I5, (I3)", "('abc)'"}) {
+    auto e = nvfmt::encode(text, nvfmt::After::kAnything);
+    EXPECT_FALSE(e.ok) << text;
+  }
+  auto e = nvfmt::encode("(I5, K3) x", nvfmt::After::kAnything);
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(5u, e.position);
+  EXPECT_EQ("unknown edit descriptor", e.error);
+}
+
 struct Bad {
   const char* text;
   std::size_t position;

@@ -16,14 +16,16 @@ constexpr long kNumberCap = kMaxMove + 1;
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, After after) : text_(text), after_(after) {}
 
   Encoded run() {
     skip_blanks();
     if (!eat('(')) return fail("a format begins with '('");
     if (!list()) return result_;
-    skip_blanks();
-    if (pos_ != text_.size()) return fail("text after the closing ')'");
+    if (after_ == After::kBlanksOnly) {
+      skip_blanks();
+      if (pos_ != text_.size()) return fail("text after the closing ')'");
+    }
     result_.ok = true;
     result_.bytes = std::move(out_);
     return result_;
@@ -31,6 +33,7 @@ class Parser {
 
  private:
   std::string_view text_;
+  After after_;
   std::size_t pos_ = 0;
   std::string out_;
   Encoded result_;
@@ -395,8 +398,8 @@ class Parser {
 
 }  // namespace
 
-Encoded encode(std::string_view text) {
-  return Parser(text).run();
+Encoded encode(std::string_view text, After after) {
+  return Parser(text, after).run();
 }
 
 }  // namespace nvfmt

@@ -16,7 +16,11 @@ struct Encoded {
   std::string error;         // why, when not ok
 };
 
-Encoded encode(std::string_view text);
+// What may follow the closing parenthesis of the format: blanks only (a format as written),
+// or anything (a format held in a character variable, whose rest is no part of it).
+enum class After : std::uint8_t { kBlanksOnly, kAnything };
+
+Encoded encode(std::string_view text, After after = After::kBlanksOnly);
 
 // The encoded bytes as a pointer the begin calls take.
 inline const std::uint8_t* data(const Encoded& e) {

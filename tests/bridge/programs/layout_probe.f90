@@ -18,6 +18,7 @@ program layout_probe
   close(44, status='DELETE', iostat=ios, err=10)
   rewind(45, iostat=ios, iomsg=msg, err=10)
   call inquiries()
+  call dec_statements()
 10 continue
 
 contains

@@ -52,13 +52,30 @@ void _gfortran_set_args(int, char**) {}
 void _gfortran_set_options(int, const int*) {}
 void _gfortran_st_open(Open* p) {
   common("open", p->common);
-  std::printf("open recl=%" PRId64 " file=%s status=%s access=%s form=%s blank=%s\n", p->recl_in,
-              text(p->file, p->file_len).c_str(), text(p->status, p->status_len).c_str(),
-              text(p->access, p->access_len).c_str(), text(p->form, p->form_len).c_str(),
-              text(p->blank, p->blank_len).c_str());
-  std::printf("open position=%s action=%s delim=%s pad=%s readonly=%d\n",
-              text(p->position, p->position_len).c_str(), text(p->action, p->action_len).c_str(),
-              text(p->delim, p->delim_len).c_str(), text(p->pad, p->pad_len).c_str(), p->readonly);
+  std::uint32_t f = p->common.flags;
+  std::string line;
+  auto field = [&](const char* name, std::uint32_t bit, const char* q, CharLen n) {
+    if (f & bit) line += std::string(" ") + name + "=" + text(q, n);
+  };
+  auto end_line = [&] {
+    if (!line.empty()) std::printf("open%s\n", line.c_str());
+    line.clear();
+  };
+  if (f & kOpenRecl) line += " recl=" + std::to_string(p->recl_in);
+  field("file", kOpenFile, p->file, p->file_len);
+  field("status", kOpenStatus, p->status, p->status_len);
+  field("access", kOpenAccess, p->access, p->access_len);
+  field("form", kOpenForm, p->form, p->form_len);
+  field("blank", kOpenBlank, p->blank, p->blank_len);
+  end_line();
+  field("position", kOpenPosition, p->position, p->position_len);
+  field("action", kOpenAction, p->action, p->action_len);
+  field("delim", kOpenDelim, p->delim, p->delim_len);
+  field("pad", kOpenPad, p->pad, p->pad_len);
+  if (f & kOpenReadonly) line += " readonly=" + std::to_string(p->readonly);
+  field("cc", kOpenCc, p->cc, p->cc_len);
+  field("share", kOpenShare, p->share, p->share_len);
+  end_line();
 }
 void _gfortran_st_rewind(Filepos* p) {
   common("rewind", p->common);

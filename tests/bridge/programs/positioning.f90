@@ -110,6 +110,41 @@ program positioning
     ! A status with no specifier to take it: the run-time's report names the line.
     open(4, file='direct.dat', access='DIRECT', recl=8, form='FORMATTED')
     backspace 4
+  case (9)
+    ! Record numbers in reports after positioning: BACKSPACE at the file's start stays
+    ! before record 1.
+    call write_three()
+    rewind(3)
+    backspace(3)
+    backspace(3)
+    read(3, *) i
+  case (10)
+    ! ENDFILE after record 1, then BACKSPACE: the end of file comes again as record 2.
+    call write_three()
+    rewind(3)
+    read(3, '(A)') line
+    endfile(3)
+    backspace(3)
+    read(3, *) i
+  case (11)
+    ! REWIND after two records: the next READ is record 1 again.
+    call write_three()
+    rewind(3)
+    read(3, '(A)') line
+    read(3, '(A)') line
+    rewind(3)
+    read(3, *) i
+  case (12)
+    ! Two BACKSPACEs after the end of file: record 3 again.
+    call write_three()
+    rewind(3)
+    do i = 1, 3
+      read(3, '(A)') line
+    end do
+    read(3, '(A)', iostat=ios) line
+    backspace(3)
+    backspace(3)
+    read(3, *) i
   end select
 
 contains
@@ -182,11 +217,6 @@ contains
             sequential=sequential, direct=direct, formatted=formatted, unformatted=unformatted)
     write(*, '(1X,L1,I3,2I4,5(1X,A))') exist, number, int(recl), int(nextrec), trim(access), &
             trim(sequential), trim(direct), trim(formatted), trim(unformatted)
-    ! On a sequential unit NEXTREC= is undefined: the variable keeps its value.
-    open(3, file='work.dat', status='REPLACE')
-    nextrec = -5
-    inquire(3, nextrec=nextrec, access=access)
-    write(*, '(1X,A,1X,I4)') trim(access), int(nextrec)
   end subroutine ask_direct
 
 end program positioning
