@@ -3,7 +3,7 @@
 set(NV_EXPORT_TABLES ${NV_BRIDGE_SOURCE_DIR}/gfortran/exports.txt
                      ${NV_BRIDGE_SOURCE_DIR}/flang/exports.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NV_EXPORT_TABLES})
-set(NV_EXPORT_TABLES_SOURCE ${CMAKE_BINARY_DIR}/bridge/export_tables.cpp)
+set(NV_EXPORT_TABLES_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/export_tables.cpp)
 
 function(nv_export_table file variable out)
   file(STRINGS ${file} lines REGEX "^(defined|refused|harmless) [A-Za-z_][A-Za-z0-9_.]*$")
