@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "link_check.h"
 #include "tools.h"
 
 namespace nvdriver {
@@ -38,25 +39,13 @@ constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer"};
 // flang's allocate and deallocate entries, taken through the bridge's wrappers for their
-// failures.
+// failures, and EXECUTE_COMMAND_LINE, which the bridge's wrapper gives the units written out.
 constexpr const char* kWrapped[] = {
     "_FortranAAllocatableAllocate",   "_FortranAAllocatableAllocateSource",
     "_FortranAPointerAllocate",       "_FortranAPointerAllocateSource",
     "_FortranAAllocatableDeallocate", "_FortranAAllocatableDeallocatePolymorphic",
-    "_FortranAPointerDeallocate",     "_FortranAPointerDeallocatePolymorphic"};
-// Entries of flang's library that write or read, start or end the program on its own terms:
-// a program that took one from there would bypass the run-time.
-constexpr std::string_view kGuardedPrefixes[] = {
-    "_FortranAio",
-    "_FortranAProgramStart",
-    "_FortranAProgramEndStatement",
-    "_FortranAStop",
-    "_FortranAExit",
-    "_FortranAPause",
-    "_FortranAFailImage",
-    "_FortranAReportFatalUserError",
-};
-constexpr std::string_view kFlangRuntime = "libFortranRuntime.a(";
+    "_FortranAPointerDeallocate",     "_FortranAPointerDeallocatePolymorphic",
+    "_FortranAExecuteCommandLine"};
 // flang's informational options beyond those both compilers know.
 constexpr std::string_view kFlangInforms[] = {"-help"};
 
@@ -71,45 +60,6 @@ bool known_compiler() {
   std::cerr << "nvflang: " << kFlang << " is flang " << version
             << "; the bridge knows the entry points of flang " << kKnownMajor << " only\n";
   return false;
-}
-
-// The members of flang's library the link took in for a guarded entry, from the link map's
-// list of archive members and the reference that brought each in.
-std::vector<std::string> unbridged_entries(const std::string& map_path) {
-  std::ifstream map(map_path);
-  std::vector<std::string> found;
-  if (!map) {
-    found.push_back("(the linker wrote no map to check)");
-    return found;
-  }
-  std::string line;
-  bool in_flang_member = false;
-  while (std::getline(map, line)) {
-    if (line.rfind("Discarded input sections", 0) == 0 ||
-        line.rfind("Memory Configuration", 0) == 0) {
-      break;
-    }
-    if (line.find(kFlangRuntime) != std::string::npos && line[0] != ' ') {
-      in_flang_member = true;
-      // A short member name shares the line with the reference.
-      std::size_t close = line.find(')');
-      if (close == std::string::npos || line.find('(', close) == std::string::npos) continue;
-    } else if (!in_flang_member) {
-      continue;
-    }
-    in_flang_member = false;
-    std::size_t open = line.rfind('(');
-    std::size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::string symbol = line.substr(open + 1, close - open - 1);
-    for (std::string_view prefix : kGuardedPrefixes) {
-      if (symbol.compare(0, prefix.size(), prefix) == 0) {
-        found.push_back(symbol);
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 }  // namespace
@@ -210,12 +160,10 @@ int main(int argc, char** argv) {
   if (rc != 0) return rc < 0 ? 1 : rc;
 
   const std::string output = line.output_named ? line.output : "a.out";
-  std::vector<std::string> left = unbridged_entries(map);
-  if (!left.empty()) {
-    std::cerr << "nvflang: " << output
-              << " would take these entries from flang's own run-time instead of the bridge:";
-    for (const std::string& s : left) std::cerr << " " << s;
-    std::cerr << "\nnvflang: the program is not kept\n";
+  std::vector<std::string> left = flang_members_left(map);
+  std::vector<std::string> shared = foreign_libraries(map);
+  if (!left.empty() || !shared.empty()) {
+    refuse_program(output, left, shared, "flang's own run-time");
     return 1;
   }
   return place_program(linked, output) ? 0 : 1;

@@ -11,10 +11,12 @@
 
 #include "crash.h"
 #include "descriptor.h"
+#include "intrinsics.h"
 #include "items.h"
 #include "kept_texts.h"
 #include "names.h"
 #include "nvrt.h"
+#include "process.h"
 #include "statement.h"
 
 // The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
@@ -399,12 +401,15 @@ extern "C" {
 extern const char nv_flang_decimal[] __attribute__((weak));
 
 // ---- Start and end ---------------------------------------------------------------------------
-void _FortranAProgramStart(int argc, const char* argv[], const char*[], const void*) {
+void _FortranAProgramStart(int argc, const char* argv[], const char* envp[],
+                           const EnvironmentDefaultList* defaults) {
   auto** args = const_cast<char**>(argv);
   // The initial argument vector lies above every frame of the program.
   nv_start_hosted(argc, args, args, nv_flang_decimal);
   nv_set_routine_namer(flang_routine_name);
   take_flang_crashes();
+  configure_library(argc, argv, envp, defaults);
+  hook_process_exit();
 }
 
 void _FortranAProgramEndStatement() {
@@ -826,15 +831,6 @@ std::size_t _FortranAioGetIoLength(Cookie cookie) {
 }
 int _FortranAioGetAsynchronousId(Cookie cookie) {
   refuse_at(cookie, "the ASYNCHRONOUS= specifier");
-}
-void _FortranAPauseStatement() {
-  refuse(Position{}, "the PAUSE statement");
-}
-void _FortranAPauseStatementInt(int) {
-  refuse(Position{}, "the PAUSE statement");
-}
-void _FortranAPauseStatementText(const char*, std::size_t) {
-  refuse(Position{}, "the PAUSE statement");
 }
 void _FortranAFailImageStatement() {
   refuse(Position{}, "the FAIL IMAGE statement");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "link_check.h"
 #include "tools.h"
 
 namespace nvdriver {
@@ -44,18 +45,6 @@ constexpr const char* kLinkFlags = NV_LINK_FLAGS;  // ';'-separated
 // Kept for the trace-back, which walks frame pointers and names routines by their calls.
 constexpr const char* kCompileFlags[] = {"-fno-omit-frame-pointer", "-mno-omit-leaf-frame-pointer",
                                          "-fno-optimize-sibling-calls"};
-// Entries of gfortran's library that write or read on its own terms: a program left calling
-// one would bypass the run-time.
-constexpr std::string_view kGuardedPrefixes[] = {
-    "_gfortran_st_",      "_gfortran_transfer_",      "_gfortran_data_transfer",
-    "_gfortran_iolength", "_gfortran_stop_",          "_gfortran_error_stop_",
-    "_gfortran_set_args", "_gfortran_set_options",    "_gfortran_runtime_error",
-    "_gfortran_os_error", "_gfortran_generate_error", "_gfortran_flush",
-    "_gfortran_fget",     "_gfortran_fput",           "_gfortran_fseek",
-    "_gfortran_ftell",    "_gfortran_ttynam",         "_gfortran_isatty",
-    "_gfortran_exit_i",
-};
-
 bool known_compiler() {
   std::string version;
   if (run({kGfortran, "-dumpversion"}, &version) != 0) return false;
@@ -67,28 +56,6 @@ bool known_compiler() {
   std::cerr << "nvgfortran: " << kGfortran << " is gfortran " << version
             << "; the bridge knows the parameter blocks of gfortran " << kKnownMajor << " only\n";
   return false;
-}
-
-// The gfortran I/O entries the linked program still takes from gfortran's library.
-std::vector<std::string> unbridged_entries(const std::string& program) {
-  std::string symbols;
-  std::vector<std::string> found;
-  if (run({"nm", "-D", "--undefined-only", "--format=just-symbols", program}, &symbols) != 0) {
-    found.push_back("(nm could not list the program's symbols)");
-    return found;
-  }
-  std::istringstream lines(symbols);
-  std::string s;
-  while (std::getline(lines, s)) {
-    std::string_view name = std::string_view(s).substr(0, s.find('@'));
-    for (std::string_view prefix : kGuardedPrefixes) {
-      if (name.substr(0, prefix.size()) == prefix) {
-        found.emplace_back(name);
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 }  // namespace
@@ -128,6 +95,7 @@ int main(int argc, char** argv) {
   TempDir dir;
   if (!dir.ok()) return 1;
   std::string linked = dir.file("program");
+  std::string map = dir.file("link.map");  // the link's inputs, for the check of its libraries
   for (const Argument& a : line.arguments) {
     // gfortran puts its own library where -lm is named, ahead of the bridge's: the linker sees
     // the user's libraries where they stand, and gfortran's comes after the bridge's.
@@ -152,17 +120,15 @@ int main(int argc, char** argv) {
   for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);
   args.emplace_back("-lstdc++");
   args.emplace_back("-lm");
+  args.push_back("-Wl,-Map=" + map);
   int rc = run(args);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
   const std::string output = line.output_named ? line.output : "a.out";
-  std::vector<std::string> left = unbridged_entries(linked);
-  if (!left.empty()) {
-    std::cerr << "nvgfortran: " << output
-              << " would call gfortran's own run-time for entries the bridge does not "
-                 "provide:";
-    for (const std::string& s : left) std::cerr << " " << s;
-    std::cerr << "\nnvgfortran: the program is not kept\n";
+  std::vector<std::string> left = gfortran_entries_left(linked);
+  std::vector<std::string> shared = foreign_libraries(map);
+  if (!left.empty() || !shared.empty()) {
+    refuse_program(output, left, shared, "gfortran's own run-time");
     return 1;
   }
   return place_program(linked, output) ? 0 : 1;

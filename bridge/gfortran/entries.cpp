@@ -6,11 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "intrinsics.h"
 #include "items.h"
 #include "layout.h"
 #include "names.h"
 #include "nv_status.h"
 #include "nvrt.h"
+#include "process.h"
 #include "statement.h"
 
 // The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
@@ -240,14 +242,6 @@ Position parse_position(const char* text) {
   return at;
 }
 
-// The process's exit: code 0 is the main program's return, its END. Any other code is an exit
-// made elsewhere, as gfortran's own library makes one with code 2 after a failure it reports
-// itself (MATMUL's operands): the units are closed as at any end, and the code stays.
-void at_process_exit(int code, void*) {
-  if (code == 0) end_of_program();
-  exit_program(code);
-}
-
 }  // namespace
 }  // namespace nvbridge::gf
 
@@ -265,8 +259,9 @@ void _gfortran_set_args(int argc, char** argv) {
   // The initial argument vector lies above every frame of the program.
   nv_start_hosted(argc, argv, argv, nv_gfortran_decimal);
   nv_set_routine_namer(gfortran_routine_name);
+  give_library_arguments(argc, argv);
   // The main program returns to gfortran's main, which returns from the process: its END.
-  on_exit(at_process_exit, nullptr);
+  hook_process_exit();
 }
 
 void _gfortran_set_options(int, const int*) {}

@@ -133,6 +133,8 @@ std::int32_t nv_open(std::int32_t unit, const char* file, std::int32_t file_len,
 std::int32_t nv_close(std::int32_t unit, const char* status, std::int32_t status_len);
 // FLUSH(unit): writes out the unit's buffer; a status.
 std::int32_t nv_flush_unit(std::int32_t unit);
+// Writes out every unit's buffer (the console's open line ended), as before a child process.
+std::int32_t nv_flush_units(void);
 // REWIND(unit): what was written goes out, the unit goes to its file's start; a status.
 std::int32_t nv_rewind(std::int32_t unit);
 // BACKSPACE(unit): to the previous record's start (the current one's inside it); a status.

@@ -1,5 +1,5 @@
-// Public unit services: flushing a unit, making it write every record at once, and routing
-// its window transfers through caller-supplied routines.
+// Public unit services: flushing a unit or all of them, making it write every record at once,
+// and routing its window transfers through caller-supplied routines.
 #include "units/units.h"
 
 using namespace nv;
@@ -37,6 +37,20 @@ std::int32_t nv_flush_unit(std::int32_t unit) {
                                                static_cast<std::uint32_t>(nv_write_buffer()));
   }
   nv_release_fcb();
+  return nv_iostat;
+}
+
+std::int32_t nv_flush_units(void) {
+  std::int32_t status = nv_check_for_io();
+  if (status != 0) return status;  // a statement holds its unit: its window stays as it is
+  // The console's open line ends first, as before the run-time's own console text: what
+  // another process writes there then starts a line of its own.
+  (void)nv_conflsh();
+  for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
+    nv_curfcb = f;
+    f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+  }
+  nv_curfcb = nullptr;
   return nv_iostat;
 }
 

@@ -341,6 +341,29 @@ TEST_F(BufferFile, FlushUnitWritesTheWindowAndMovesOn) {
   EXPECT_EQ(nv_flush_unit(9), 0);  // not connected: nothing to do
 }
 
+// Before a child process: every unit's window goes out, and each unit goes on after it; while
+// a statement holds a unit nothing moves.
+TEST_F(BufferFile, FlushUnitsWritesEveryWindowAndMovesOn) {
+  Fcb* a = unitfix::connect_file(2, path("a.txt"));
+  unitfix::connect_file(3, path("b.txt"));
+  ASSERT_EQ(unitfix::write_texts(2, {"one"}), 0);
+  ASSERT_EQ(unitfix::write_texts(3, {"uno"}), 0);
+  ASSERT_EQ(unitfix::write_texts(3, {"dos"}), 0);
+  EXPECT_BYTES_EQ("", contents("a.txt"));
+  EXPECT_EQ(nv_flush_units(), 0);
+  EXPECT_BYTES_EQ("one\r\n", contents("a.txt"));
+  EXPECT_BYTES_EQ("uno\r\ndos\r\n", contents("b.txt"));
+  ASSERT_EQ(unitfix::write_texts(2, {"two"}), 0);
+  EXPECT_EQ(nv_flush_units(), 0);
+  EXPECT_BYTES_EQ("one\r\ntwo\r\n", contents("a.txt"));
+  ASSERT_EQ(unitfix::write_texts(2, {"three"}), 0);
+  nv_curfcb = a;  // a statement under way
+  EXPECT_EQ(nv_flush_units(), kStatusStatementActive);
+  EXPECT_EQ(nv_curfcb, a);
+  nv_curfcb = nullptr;
+  EXPECT_BYTES_EQ("one\r\ntwo\r\n", contents("a.txt"));
+}
+
 TEST_F(BufferFile, UnbufferedDiskUnitKeepsEveryRecord) {
   unitfix::connect_file(2, path());
   EXPECT_EQ(nv_set_unbuffered(2), 0);
