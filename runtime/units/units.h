@@ -39,6 +39,10 @@ namespace nv {
 //     kEofReached.
 // buffer_pos may pass buffer_end: a unit that cannot seek keeps bytes before an empty
 // refill, and a direct-access window is positioned before it is filled.
+// A window's counts: 16-bit for a file's window (kMaxBufferSize), as OPEN sizes it; an
+// internal file's window is the character variable's whole record, of any length.
+using WindowCount = std::int32_t;
+
 struct Fcb {
   Fcb* next;                          // the next block of the unit table, older
   std::uint8_t cc_flag;               // carriage control: a record's first byte is its
@@ -79,12 +83,12 @@ struct Fcb {
   std::int32_t record_pos;            // bytes of the current record taken or given so far
   std::int16_t line_width;            // list-directed output width (RECL= of a sequential
                                       // unit); the unit number once tagged (nv_tag_fcb)
-  std::uint16_t buffer_end;           // end of the window's valid bytes
-  std::uint16_t buffer_pos;           // the next byte of the window to take or give
+  WindowCount buffer_end;             // end of the window's valid bytes
+  WindowCount buffer_pos;             // the next byte of the window to take or give
   std::int16_t unit;                  // unit number, a console code or kUnitTagged
   std::int32_t record_number;         // the current record: counted for sequential access,
                                       // the record asked for in direct access
-  std::uint16_t buffer_size;          // bytes of the window
+  WindowCount buffer_size;            // bytes of the window
   std::uint16_t name_length;          // characters of the name as given (0: none)
   std::uint8_t* buffer;               // the window, from nv_malloc; null when none
   std::int32_t record_length;         // the current record's length (its end once read, the
