@@ -98,6 +98,7 @@ struct Fcb {
   nv_read_proc_t read_proc;           // kDeviceCallback: the routine that fills the window
   std::uint32_t fcb_size;             // bytes of the whole block, name included
   std::uint8_t unbuffered_flag;       // every record is written out at its end
+  std::uint8_t recl_given;            // OPEN gave RECL= (line_width holds it)
 };
 
 // The window's invariants, checked where a buffer entry point begins in the sanitizer build
@@ -214,7 +215,14 @@ void nv_unit_check(std::int32_t unit);
 // A user unit (0..32767) or a console code; what nv_unit_check lets through.
 bool nv_unit_number_valid(std::int32_t unit);
 Fcb* nv_fndunit(std::int32_t unit);
+// The connection rules (connections.cpp). The unit connected to the file a name reaches, by
+// its spelling or as the same file, made current; none (and no current fcb) when no unit is.
 Fcb* nv_fndname(NameDesc* name);
+// Whether a name reaches f's file: spelled as f's name, or the same file.
+bool nv_same_file(Fcb* f, NameDesc name);
+// The unit other than self whose disk file is the regular file the NUL-terminated name leads
+// to; none when it leads to no regular file or no other unit holds it.
+Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self);
 Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity);
 void nv_reallocate_fcb(std::uint32_t name_capacity);
 void nv_delfcb();

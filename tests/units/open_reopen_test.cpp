@@ -1,6 +1,6 @@
 // A second OPEN of a connected unit: the same file keeps its connection and position,
 // another file replaces the connection, and the formatted properties are applied again.
-#include "open_call.h"
+#include "statements_call.h"
 
 namespace nvtest {
 namespace {
@@ -14,8 +14,9 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
   ASSERT_EQ(0, put_bytes(3, "abc\r\n"));
   nv::Fcb before = fcb_of(3);
 
-  // Blanks around the name do not matter.
-  for (const char* name : {"log.txt", "  log.txt  "}) {
+  // Blanks around the name do not matter, nor how the path to the same file is spelled.
+  for (const std::string& name : {std::string("log.txt"), std::string("  log.txt  "),
+                                  std::string("./log.txt"), path("log.txt")}) {
     SCOPED_TRACE(name);
     OpenRequest again;
     again.file = name;
@@ -32,6 +33,61 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
   ASSERT_EQ(0, put_bytes(3, "def\r\n"));
   ASSERT_EQ(0, close_with(3));
   EXPECT_BYTES_EQ("abc\r\ndef\r\n", contents("log.txt"));
+}
+
+// A disk file is connected to one unit at a time: an OPEN of it on another unit, by any
+// spelling, is refused with error 162 naming the unit that holds it, and the file and that
+// unit stay as they were. STATUS='NEW' of it is still "the file exists".
+TEST_F(OpenReopen, AnotherUnitsFileIsRefusedNamingThatUnit) {
+  write_file(path("held.txt"), "one\r\ntwo\r\n");
+  OpenRequest first;
+  first.file = "held.txt";
+  ASSERT_EQ(0, open_with(first));
+  std::string text;
+  ASSERT_EQ(0, read_record(3, &text));
+  const struct {
+    const char* label;
+    std::string file;
+    const char* status;
+    std::int32_t expected;
+  } cases[] = {
+      {"same spelling", "held.txt", "", 0x40a2},
+      {"another path", "./held.txt", "OLD", 0x40a2},
+      {"absolute", path("held.txt"), "UNKNOWN", 0x40a2},
+      {"replace", "held.txt", "REPLACE", 0x40a2},
+      {"scratch by name", "./held.txt", "SCRATCH", 0x40a2},
+      {"new", "./held.txt", "NEW", 0x4095},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    OpenRequest second;
+    second.unit = 4;
+    second.file = c.file;
+    second.status = c.status;
+    EXPECT_EQ(c.expected, open_with(second));
+    if (c.expected == 0x40a2) {  // what a report would name
+      ASSERT_NE(nullptr, nv::nv_err_fcb);
+      EXPECT_EQ(3, nv::nv_err_fcb->unit);
+      EXPECT_STREQ("held.txt", nv::fcb_name(nv::nv_err_fcb));
+    }
+    EXPECT_FALSE(connected(4));
+    EXPECT_BYTES_EQ("one\r\ntwo\r\n", contents("held.txt"));
+  }
+  ASSERT_EQ(0, read_record(3, &text));
+  EXPECT_EQ("two", text);
+  ASSERT_EQ(0, close_with(3));
+  // Once the first unit has let it go, the file can be connected elsewhere.
+  OpenRequest later;
+  later.unit = 4;
+  later.file = "./held.txt";
+  EXPECT_EQ(0, open_with(later));
+  // Devices are no disk files: two units may share one.
+  for (std::int32_t unit : {7, 8}) {
+    OpenRequest device;
+    device.unit = unit;
+    device.file = "/dev/null";
+    EXPECT_EQ(0, open_with(device)) << unit;
+  }
 }
 
 // File names compare as the file system compares them: a name in other letters is another
