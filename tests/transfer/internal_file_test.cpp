@@ -229,6 +229,15 @@ TEST_P(LongInternalRecord, ListDirectedWriteAndRead) {
   EXPECT_EQ(0, nv_indnf());
   EXPECT_EQ(-4321, v);
 
+  // A quoted text as long as the record allows, read into a variable of its length.
+  const std::string quoted = pattern(length - 3);
+  std::string source = "'" + quoted + "' ";
+  std::string got(quoted.size(), '-');
+  ASSERT_EQ(0, nv_dcode(0, nullptr, 0, &one, source.data(), length));
+  EXPECT_EQ(0, nv_inchr(got.data(), length - 3, 1));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(-1, first_difference(quoted, got));
+
   // A long text, then a number that still fits at the record's end.
   const std::string text = pattern(length - 12);
   std::string out(static_cast<std::size_t>(length), '#');
