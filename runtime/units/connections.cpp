@@ -82,7 +82,7 @@ Fcb* nv_fndname(NameDesc* name) {
   return nullptr;
 }
 
-Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self) {
+Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self, bool any_share) {
   FileIdentity wanted{};
   if (!identity_of_name(NameDesc{name, static_cast<std::int32_t>(std::strlen(name))}, &wanted) ||
       !wanted.regular) {
@@ -90,6 +90,7 @@ Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self) {
   }
   for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
     if (f == self || !named_connection(f) || f->device_flags != 0) continue;
+    if (!any_share && !nv_shares_exclude(f->action_flags, self->action_flags)) continue;
     FileIdentity held{};
     if (identity_of_unit(f, &held) && same_identity(wanted, held)) return f;
   }

@@ -96,13 +96,15 @@ bool g_made_file = false;
 // The unit that holds the file the OPEN in progress names, when that refused it.
 Fcb* g_holder = nullptr;
 
-// A disk file is connected to one unit at a time: another unit of the program holding it is
-// named, where the share-mode lock would only say that someone holds it.
-// STATUS='NEW' of an existing file is refused as that (149) whoever holds it.
-void refuse_file_of_another_unit(Fcb* f) {
-  if (nv_iostat != 0 || f->name_length == 0 || nv_open_flags.new_file != 0) return;
-  g_holder = nv_disk_unit_of_file(fcb_name(f), f);
-  if (g_holder != nullptr) nv_set_iostat(kStatusConnectedElsewhere);
+// A sharing violation that a unit of this program causes names that unit, where the lock
+// alone would only say that someone holds the file. A REPLACE cannot remove a file any
+// opener holds; another OPEN is refused only by a share mode that excludes it.
+void name_the_holding_unit(Fcb* f, bool any_share) {
+  if (nv_iostat != kStatusSharing || f->name_length == 0) return;
+  Fcb* holder = nv_disk_unit_of_file(fcb_name(f), f, any_share);
+  if (holder == nullptr) return;
+  nv_iostat = kStatusConnectedElsewhere;
+  g_holder = holder;
 }
 
 // STATUS= "REPLACE": a rejected specifier is found before the old file is touched, and the
@@ -114,9 +116,9 @@ bool replace_old_file(Fcb* f) {
   nv_open_check_new_file();
   if (nv_iostat != 0 || f->name_length == 0) return false;
   nvcheck_device_names();  // the name as it will be opened ("LPT1:" is "LPT1")
-  refuse_file_of_another_unit(nv_curfcb);
-  if (nv_iostat != 0) return false;
-  return nv_replace_aside();
+  bool absent = nv_replace_aside();
+  name_the_holding_unit(nv_curfcb, true);
+  return absent;
 }
 
 void open_new_connection(Fcb* f) {
@@ -137,8 +139,8 @@ void open_new_connection(Fcb* f) {
     nvcheck_device_names();  // the name as it will be opened
     g_made_file = !os_name_exists(fcb_name(nv_curfcb));
   }
-  refuse_file_of_another_unit(nv_curfcb);
   nvsure_the_file(open_choice());
+  name_the_holding_unit(nv_curfcb, false);
   nv_open_setup_unit();
 }
 

@@ -221,8 +221,9 @@ Fcb* nv_fndname(NameDesc* name);
 // Whether a name reaches f's file: spelled as f's name, or the same file.
 bool nv_same_file(Fcb* f, NameDesc name);
 // The unit other than self whose disk file is the regular file the NUL-terminated name leads
-// to; none when it leads to no regular file or no other unit holds it.
-Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self);
+// to, and whose share mode excludes self's (any_share: whatever the share modes); none when
+// the name leads to no regular file or no such unit holds it.
+Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self, bool any_share);
 Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity);
 void nv_reallocate_fcb(std::uint32_t name_capacity);
 void nv_delfcb();
@@ -350,6 +351,9 @@ void nv_chopfil(std::int32_t length);
 void nv_create_scratch_file(std::int32_t ignored);
 std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
 Handle nv_maketempfile(const char* directory);
+// Whether an opening with ACTION= flags wanted_flags and one that holds the file with
+// held_flags exclude each other by their share modes.
+bool nv_shares_exclude(std::uint8_t held_flags, std::uint8_t wanted_flags);
 // STATUS= "REPLACE": moves the current fcb's file aside (os_move_aside) until
 // os_finish_aside says whether the OPEN succeeded. A read-only file gives status 0x4088 and
 // one held by another opener 0x409f, and both stay. True when no file had the name, so the

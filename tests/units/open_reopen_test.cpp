@@ -35,9 +35,9 @@ TEST_F(OpenReopen, SameFileKeepsTheConnectionAndPosition) {
   EXPECT_BYTES_EQ("abc\r\ndef\r\n", contents("log.txt"));
 }
 
-// A disk file is connected to one unit at a time: an OPEN of it on another unit, by any
-// spelling, is refused with error 162 naming the unit that holds it, and the file and that
-// unit stay as they were. STATUS='NEW' of it is still "the file exists".
+// A disk file held by a unit is refused to an OPEN on another unit, by any spelling, with
+// error 162 naming the unit that holds it, and the file and that unit stay as they were.
+// STATUS='NEW' of it is still "the file exists".
 TEST_F(OpenReopen, AnotherUnitsFileIsRefusedNamingThatUnit) {
   write_file(path("held.txt"), "one\r\ntwo\r\n");
   OpenRequest first;
@@ -81,6 +81,44 @@ TEST_F(OpenReopen, AnotherUnitsFileIsRefusedNamingThatUnit) {
   later.unit = 4;
   later.file = "./held.txt";
   EXPECT_EQ(0, open_with(later));
+  // Share modes that admit each other still let two units hold one file; one that excludes a
+  // holder names that holder, and REPLACE cannot remove a file any unit holds.
+  write_file(path("shared.txt"), "s\r\n");
+  for (std::int32_t unit : {7, 8}) {
+    OpenRequest sharing;
+    sharing.unit = unit;
+    sharing.file = unit == 7 ? "shared.txt" : "./shared.txt";
+    sharing.action = unit == 7 ? "READWRITE, DENYNONE" : "READ, DENYNONE";
+    EXPECT_EQ(0, open_with(sharing)) << unit;
+  }
+  const struct {
+    const char* action;
+    const char* status;
+    std::int32_t holder;  // 0: no unit is named
+  } shared_cases[] = {
+      {"READ, DENYNONE", "", 0},   // admitted by both
+      {"", "", 8},                 // no sharing: the newest holder is named
+      {"READ, DENYWRITE", "", 7},  // excludes only unit 7, the writer
+      {"READ, DENYNONE", "REPLACE", 8},
+  };
+  for (const auto& c : shared_cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + c.status);
+    OpenRequest third;
+    third.unit = 9;
+    third.file = path("shared.txt");
+    third.action = c.action;
+    third.status = c.status;
+    std::int32_t st = open_with(third);
+    if (c.holder == 0) {
+      EXPECT_EQ(0, st);
+      EXPECT_EQ(0, close_with(9));
+      continue;
+    }
+    EXPECT_EQ(0x40a2, st);
+    ASSERT_NE(nullptr, nv::nv_err_fcb);
+    EXPECT_EQ(c.holder, nv::nv_err_fcb->unit);
+  }
+  EXPECT_BYTES_EQ("s\r\n", contents("shared.txt"));
   // Devices are no disk files: two units may share one.
   for (std::int32_t unit : {7, 8}) {
     OpenRequest device;
