@@ -205,6 +205,17 @@ TEST_P(LongInternalRecord, FormattedWriteAndRead) {
   EXPECT_EQ(2, rest);
   EXPECT_EQ(expected[static_cast<std::size_t>(length - 5)], back);
 
+  // An array of two such records: the slash reaches the second one whole.
+  std::int32_t two = 2;
+  std::string records(2 * static_cast<std::size_t>(length), '#');
+  auto slash = fmttest::encoded("(A1 / A)");
+  ASSERT_EQ(0, nv_ncode(0, nvfmt::data(slash), nvfmt::size(slash), &two, records.data(), length));
+  EXPECT_EQ(0, nv_otchr("p", 1, 1));
+  EXPECT_EQ(0, nv_otchr(text.data(), length, 1));
+  EXPECT_EQ(0, nv_otdnf());
+  EXPECT_EQ(-1, first_difference(
+                    "p" + std::string(static_cast<std::size_t>(length) - 1, ' ') + text, records));
+
   // One character more than the record holds fails, and nothing lands past it.
   std::string wider = text + "!";
   std::string fenced(static_cast<std::size_t>(length) + 1, '#');
