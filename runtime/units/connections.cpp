@@ -9,6 +9,9 @@ namespace nv {
 
 namespace {
 
+// A longer name leads to no file: the kernel refuses it.
+constexpr std::size_t kLongestPath = 4096;
+
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -22,14 +25,14 @@ bool identity_of_name(NameDesc name, FileIdentity* id) {
   while (first < last && is_space(*first)) ++first;
   while (last > first && (is_space(last[-1]) || last[-1] == '\0')) --last;
   const auto length = static_cast<std::size_t>(last - first);
-  if (length == 0 || std::memchr(first, '\0', length) != nullptr) return false;
-  char* path = static_cast<char*>(nv_malloc(static_cast<std::uint32_t>(length + 1)));
-  if (path == nullptr) return false;
+  if (length == 0 || length >= kLongestPath || std::memchr(first, '\0', length) != nullptr) {
+    return false;
+  }
+  // On the stack: asking which file a name reaches leaves the run-time's heap as it was.
+  char path[kLongestPath];
   std::memcpy(path, first, length);
   path[length] = '\0';
-  const bool found = os_path_identity(path, id);
-  nv_free(path);
-  return found;
+  return os_path_identity(path, id);
 }
 
 bool same_identity(const FileIdentity& a, const FileIdentity& b) {
@@ -54,16 +57,15 @@ bool named_connection(const Fcb* f) {
 
 }  // namespace
 
-bool nv_same_file(Fcb* f, NameDesc name) {
+bool nv_same_file(Fcb* f, NameDesc* name) {
   Fcb* current = nv_curfcb;
   nv_curfcb = f;
-  NameDesc spelled = name;
-  const bool same_name = nv_cmp_name(&spelled) == 1;
+  const bool same_name = nv_cmp_name(name) == 1;  // skips the name's leading blanks in place
   nv_curfcb = current;
   if (same_name) return true;
   FileIdentity wanted{};
   FileIdentity held{};
-  return identity_of_name(name, &wanted) && identity_of_unit(f, &held) &&
+  return identity_of_name(*name, &wanted) && identity_of_unit(f, &held) &&
          same_identity(wanted, held);
 }
 

@@ -51,7 +51,7 @@ void connect(Fcb* old) {
   NameDesc& file = nv_open_args.file;
   std::int32_t unit = nv_open_args.unit;
   if (old != nullptr) {
-    if (file.length == 0 || nv_same_file(old, file)) {
+    if (file.length == 0 || nv_same_file(old, &file)) {
       nv_open_flags.reopen = 1;
       return;
     }

@@ -218,8 +218,9 @@ Fcb* nv_fndunit(std::int32_t unit);
 // The connection rules (connections.cpp). The unit connected to the file a name reaches, by
 // its spelling or as the same file, made current; none (and no current fcb) when no unit is.
 Fcb* nv_fndname(NameDesc* name);
-// Whether a name reaches f's file: spelled as f's name, or the same file.
-bool nv_same_file(Fcb* f, NameDesc name);
+// Whether a name reaches f's file: spelled as f's name, or the same file. Like nv_cmp_name,
+// it skips the name's leading blanks in place.
+bool nv_same_file(Fcb* f, NameDesc* name);
 // The unit other than self whose disk file is the regular file the NUL-terminated name leads
 // to, and whose share mode excludes self's (any_share: whatever the share modes); none when
 // the name leads to no regular file or no such unit holds it.
