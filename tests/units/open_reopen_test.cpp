@@ -181,11 +181,13 @@ TEST_F(OpenReopen, AnotherFileClosesTheFirst) {
   ASSERT_EQ(0, put_bytes(3, "first\r\n"));
   EXPECT_BYTES_EQ("", contents("one.txt"));  // still in the buffer
 
+  // The leading blanks are gone before the new block is sized: its name room is the name's.
   OpenRequest second;
-  second.file = "two.txt";
+  second.file = "  two.txt";
   ASSERT_EQ(0, open_with(second));
   EXPECT_BYTES_EQ("first\r\n", contents("one.txt"));
   EXPECT_EQ("two.txt", name_of(3));
+  EXPECT_EQ(sizeof(nv::Fcb) + 7 + 1 + nv::kFcbNameSpare, fcb_of(3).fcb_size);
   int count = 0;
   for (nv::Fcb* f = nv::nv_fcb_list; f != nullptr; f = f->next) count += f->unit == 3;
   EXPECT_EQ(1, count);
