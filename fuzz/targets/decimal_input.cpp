@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::int32_t kUnit = 4;
 constexpr std::size_t kMaxMantissaDigits = 34;  // past 30 the value is refused
-constexpr std::size_t kMaxExponentDigits = 12;  // past 10 the exponent wraps
+constexpr std::size_t kMaxExponentDigits = 12;  // past 10 the exponent may pass 32 bits
 constexpr std::size_t kScanPlaces = 30;
 constexpr char kExponentLetters[] = "EeDd";
 
@@ -92,13 +92,14 @@ nv::Extended power(double x, std::uint32_t n) {
   return result;
 }
 
-std::uint32_t wrapping_long(const std::string& text) {
-  std::uint32_t v = 0;
+// The exponent's value; its at most 12 digits always fit 64 bits.
+std::int64_t exponent_of(const std::string& text) {
+  std::int64_t v = 0;
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  for (; i < text.size(); ++i) v = v * 10u + static_cast<std::uint32_t>(text[i] - '0');
-  return negative ? 0u - v : v;
+  for (; i < text.size(); ++i) v = v * 10 + (text[i] - '0');
+  return negative ? -v : v;
 }
 
 // A zero mantissa stays a zero of its sign for every scale (never zero times infinity).
@@ -220,9 +221,23 @@ void check_reads(const Number& n) {
     return;
   }
   // The exponent: after a letter, or a bare sign that ends the digits.
-  const std::uint32_t x = wrapping_long(n.exponent);
-  const std::uint32_t scale = n.fraction - x;
-  const double v = scaled(mantissa(n.digits), static_cast<std::int32_t>(scale));
+  const std::int64_t x = exponent_of(n.exponent);
+  if (x > INT32_MAX || x < INT32_MIN) {
+    // Refused, never wrapped: every item keeps its value.
+    for (std::int32_t s : {s8, s4, si4, si2, si1, si8}) {
+      require(s == nv::kStatusOutOfRange, "an exponent past 32 bits", s);
+    }
+    require(
+        r8 == 0 && r4 == 0 && i4 == 0x5A5A5A5A && i2 == 0x5A5A && i1 == 0x5A && i8 == 0x5A5A5A5A,
+        "an item was stored into under an exponent past 32 bits");
+    return;
+  }
+  // n = f - x, held at the 32-bit ends.
+  const std::int64_t wide = static_cast<std::int64_t>(n.fraction) - x;
+  const auto scale = static_cast<std::int32_t>(wide > INT32_MAX   ? INT32_MAX
+                                               : wide < INT32_MIN ? INT32_MIN
+                                                                  : wide);
+  const double v = scaled(mantissa(n.digits), scale);
 
   require(s8 == 0, "REAL*8 status", s8);
   require(std::bit_cast<std::uint64_t>(r8) == std::bit_cast<std::uint64_t>(v), "REAL*8 value");

@@ -66,6 +66,7 @@ constexpr std::int32_t kErrorNumberMask = 0xFF;
   X(kStatusBadPad, kFlagFileUnit, 156)                                  \
   X(kStatusBadPosition, kFlagFileUnit, 157)                             \
   X(kStatusBufferSize, kFlagFileUnit, 164)                              \
+  X(kStatusConnectedElsewhere, kFlagFileUnit, 162)                      \
   X(kStatusNoFileConforming, 0, 185)                                    \
   X(kStatusAppendDirect, 0, 202)                                        \
   /* Formats and transfers */                                           \

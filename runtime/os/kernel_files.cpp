@@ -250,4 +250,28 @@ std::int32_t os_path_type(const char* name) {
   return type_of(st);
 }
 
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          S_ISREG(st.st_mode)};
+}
+
+}  // namespace
+
+bool os_handle_identity(Handle h, FileIdentity* id) {
+  int fd = fd_or_fail(h);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  *id = identity_of(st);
+  return true;
+}
+
+bool os_path_identity(const char* name, FileIdentity* id) {
+  struct stat st;
+  if (name == nullptr || ::stat(name, &st) != 0) return false;
+  *id = identity_of(st);
+  return true;
+}
+
 }  // namespace nv

@@ -79,6 +79,15 @@ bool os_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);
 bool os_console_read(Handle h, void* data, std::uint32_t count, std::uint32_t* done);
 std::int32_t os_file_type(Handle h);
 std::int32_t os_path_type(const char* name);  // the file a name leads to; unknown if none
+// Which file a handle or a name reaches: two names or handles reach one file when both hold
+// the same device and inode, however the names are spelled.
+struct FileIdentity {
+  std::uint64_t device;
+  std::uint64_t inode;
+  bool regular;  // a regular file, not a device, pipe or directory
+};
+bool os_handle_identity(Handle h, FileIdentity* id);        // false when the handle has no file
+bool os_path_identity(const char* name, FileIdentity* id);  // false when the name leads nowhere
 // Create or open a file; on failure returns kInvalidHandle and the reason in *last_error.
 Handle os_create_file(const char* name, std::uint32_t access, std::uint32_t share,
                       std::uint32_t disposition, std::uint32_t attributes,

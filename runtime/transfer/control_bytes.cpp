@@ -138,7 +138,7 @@ std::uint8_t* nv_get_n_fmt_bytes(std::uint8_t* destination, std::int32_t n) {
     while (i < run && !ends_record(window[i])) ++i;
     std::memcpy(destination + stored, window, static_cast<std::size_t>(i));
     stored += i;
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + i);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + i);
     f->record_pos += i;
     f->record_start_flag = 0;
     if (i < run) {
@@ -171,7 +171,7 @@ void put_field_bytes(const std::uint8_t* source, std::int32_t n) {
     // Appending at the window's written end with a whole block of room: one fixed-size copy.
     // What lands past the run lies beyond buffer_end, which nothing reads or writes out.
     std::memcpy(f->buffer + f->buffer_pos, source, kFieldCopy);
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + n);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + n);
     f->buffer_end = f->buffer_pos;
     f->dirty_flag = 1;
     f->record_pos += n;
@@ -191,7 +191,7 @@ void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
   if (!f->record_start_flag && f->sequential_flag && n <= f->buffer_size - f->buffer_pos) {
     // Not the record's first byte and the window holds the whole run: one copy.
     std::memcpy(f->buffer + f->buffer_pos, source, static_cast<std::size_t>(n));
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + n);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + n);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
     f->dirty_flag = 1;
     f->record_pos += n;
@@ -210,7 +210,7 @@ void nv_put_n_fmt_bytes(const std::uint8_t* source, std::int32_t n) {
     std::int32_t run = f->buffer_size - f->buffer_pos;
     if (run > left) run = left;
     std::memcpy(f->buffer + f->buffer_pos, from, static_cast<std::size_t>(run));
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + run);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
     f->dirty_flag = 1;  // each window: writing one out clears the mark
     from += run;

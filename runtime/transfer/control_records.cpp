@@ -44,7 +44,7 @@ void move_to_written_end(Fcb* f) {
       nv_next_wr_buffer();
       continue;
     }
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + run);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
     left -= run;
   }
   f->record_pos = f->record_length;

@@ -92,4 +92,45 @@ std::int32_t ascii_to_long(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
+bool ascii_to_ranged(const char* text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
+  const char* p = text;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  } else if (*p == '+') {
+    ++p;
+  }
+  // The magnitude the sign allows: -lo may pass INT64_MAX, so it is kept unsigned.
+  const std::uint64_t limit =
+      negative ? 0u - static_cast<std::uint64_t>(lo) : static_cast<std::uint64_t>(hi);
+  std::uint64_t magnitude = 0;
+  for (; is_digit(static_cast<std::uint8_t>(*p)); ++p) {
+    const auto digit = static_cast<std::uint64_t>(*p - '0');
+    if (magnitude > limit / 10u || magnitude * 10u + digit > limit) return false;
+    magnitude = magnitude * 10u + digit;
+  }
+  *value =
+      negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+bool exponent_value(const char* digits, std::int32_t* exponent) {
+  // After a failure the exponent counts as 0, as ascii_to_long gives it.
+  std::int64_t value = 0;
+  if (nv_iostat == 0 && !ascii_to_ranged(digits, INT32_MIN, INT32_MAX, &value)) {
+    nv_set_iostat(kStatusOutOfRange);
+    return false;
+  }
+  *exponent = static_cast<std::int32_t>(value);
+  return true;
+}
+
+std::int32_t decimal_scale(std::int32_t fraction, std::int32_t exponent) {
+  const std::int64_t n = static_cast<std::int64_t>(fraction) - exponent;
+  if (n > INT32_MAX) return INT32_MAX;
+  if (n < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(n);
+}
+
 }  // namespace nv

@@ -13,10 +13,11 @@ void set_zero_digits(DecScan* scan) {
   scan->stored = 1;
 }
 
-// The exponent part after the mantissa; returns the decimal exponent it gives, or dflt when
-// the field holds none.
-std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
-  if (scan->terminator == 0 || scan->terminator == ' ' || scan->consumed + 1 >= w) return dflt;
+// The exponent part after the mantissa: the decimal exponent it gives in *exponent, left at
+// its default when the field holds none. False when the exponent passes 32 bits (blanks read
+// as zeros make that easy), with the status set.
+bool exponent_part(DecScan* scan, std::int32_t w, std::int32_t* exponent) {
+  if (scan->terminator == 0 || scan->terminator == ' ' || scan->consumed + 1 >= w) return true;
   std::uint8_t t = to_upper(scan->terminator);
   bool have = true;  // a character of the field is in the look-ahead
   if (t == 'E' || t == 'D') {
@@ -30,15 +31,51 @@ std::int32_t exponent_part(DecScan* scan, std::int32_t w, std::int32_t dflt) {
     }
   } else if (t != '+' && t != '-') {
     nv_set_iostat(kStatusBadNumber);
-    return dflt;
+    return true;
   }
   scan->stored = 0;
   scan->started = 0;
   scan->terminator = 0;
   scan->digits[0] = '\0';
   if (have) scan_digits(w - scan->consumed, scan);
-  return ascii_to_long(scan->digits);
+  return exponent_value(scan->digits, exponent);
 }
+
+struct IntegerRange {
+  FmtFlag kind;
+  std::int64_t lo;
+  std::int64_t hi;
+  std::int32_t size;
+};
+
+void store_sized(void* item, std::int32_t index, std::int32_t size, std::int64_t value) {
+  auto* at = static_cast<unsigned char*>(item) + static_cast<std::ptrdiff_t>(size) * index;
+  const auto v4 = static_cast<std::int32_t>(value);
+  const auto v2 = static_cast<std::int16_t>(value);
+  const auto v1 = static_cast<std::int8_t>(value);
+  switch (size) {
+    case 8:
+      std::memcpy(at, &value, 8);
+      break;
+    case 4:
+      std::memcpy(at, &v4, 4);
+      break;
+    case 2:
+      std::memcpy(at, &v2, 2);
+      break;
+    default:
+      std::memcpy(at, &v1, 1);
+      break;
+  }
+}
+
+// The integer kinds an I field stores into, with their ranges.
+constexpr IntegerRange kIntegerRanges[] = {
+    {kFlagInt4, INT32_MIN, INT32_MAX, 4},
+    {kFlagInt2, INT16_MIN, INT16_MAX, 2},
+    {kFlagInt1, INT8_MIN, INT8_MAX, 1},
+    {kFlagInt8, INT64_MIN, INT64_MAX, 8},
+};
 
 // kNearest: a real item read correctly rounded.
 template <bool kNearest>
@@ -72,10 +109,10 @@ void real_number_field(void* item, std::int32_t index) {
     mantissa = *ascii_to_float(&scan);
   }
   // The scale factor applies only to a field without an exponent.
-  std::int32_t exponent = exponent_part(&scan, w, -nv_input_fmt.k);
+  std::int32_t exponent = -nv_input_fmt.k;
+  if (!exponent_part(&scan, w, &exponent)) return;  // the element is left as it was
   if (scan.terminator != 0) nv_set_iostat(kStatusBadNumber);
-  std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
-                                             static_cast<std::uint32_t>(exponent));
+  std::int32_t n = decimal_scale(fraction, exponent);
   double unused = 0.0;
   if constexpr (kNearest) {
     store_nearest(text, n, item, index, 0, &unused);
@@ -122,8 +159,18 @@ void integer_field(void* item, std::int32_t index) {
   }
   if (nv_iostat != 0) return;
   if (scan.stored == 0) set_zero_digits(&scan);
-  // INTEGER*8, real and logical elements receive nothing, without an error.
-  (void)store_field_integer(item, index, ascii_to_long(scan.digits));
+  for (const IntegerRange& r : kIntegerRanges) {
+    if (!nv_fmtflag[r.kind]) continue;
+    // A value the element cannot hold is refused, never stored wrapped.
+    std::int64_t value = 0;
+    if (!ascii_to_ranged(scan.digits, r.lo, r.hi, &value)) {
+      nv_set_iostat(kStatusOutOfRange);
+      return;
+    }
+    store_sized(item, index, r.size, value);
+    return;
+  }
+  // Real and logical elements receive nothing, without an error.
 }
 
 }  // namespace nv

@@ -85,7 +85,7 @@ void fmt_position(std::int32_t target) {
     target = std::max(std::min(target, f->record_length - 1), 0);
     std::int32_t diff = target - f->record_pos;
     f->record_pos = target;
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + diff);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + diff);
     return;
   }
   if (nv_fmtflag[kFlagInput]) {

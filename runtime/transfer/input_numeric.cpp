@@ -40,16 +40,15 @@ void number(void* item, std::int32_t index, bool scanned) {
     scan->stored = 0;
     scan->started = 0;
     scan_digits(kScanLimit, scan);
-    exponent = ascii_to_long(scan->digits);
+    // An exponent past 32 bits would wrap into another value: the element is left as it was.
+    if (!exponent_value(scan->digits, &exponent)) return;
   } else if (t == '+' || t == '-') {  // 1.5+3: an exponent without its letter
     scan->stored = 0;
     scan->started = 0;
     scan_digits(kScanLimit, scan);
-    exponent = ascii_to_long(scan->digits);
+    if (!exponent_value(scan->digits, &exponent)) return;
   }
-  // n = f - x wraps like the 32-bit subtraction it is.
-  const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(fraction) -
-                                                   static_cast<std::uint32_t>(exponent));
+  const std::int32_t n = decimal_scale(fraction, exponent);
   if constexpr (kNearest) {
     store_nearest(text, n, item, index, nv_rep_cnt, &nv_repeat_numeric);
   } else {

@@ -35,7 +35,7 @@ void init_internal(const InternalFile* file, EditFmt* state) {
   const bool input = nv_fmtflag[kFlagInput] != 0;
   f->file_size = *file->records;
   f->record_length = file->record_length;
-  f->buffer_size = static_cast<std::uint16_t>(file->record_length);
+  f->buffer_size = static_cast<WindowCount>(file->record_length);
   f->buffer = reinterpret_cast<std::uint8_t*>(file->storage);
   f->record_number = 1;
   f->record_pos = 0;

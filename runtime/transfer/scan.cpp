@@ -48,7 +48,7 @@ void take_digit_run(DecScan* scan, std::int32_t limit, std::int32_t* count, std:
   }
   if (n == 0) return;
   f->record_pos += n;
-  f->buffer_pos = static_cast<std::uint16_t>(first + n);
+  f->buffer_pos = static_cast<WindowCount>(first + n);
   f->record_start_flag = 0;
   *c = from[n - 1];
   nv_crrnt_char = *c;

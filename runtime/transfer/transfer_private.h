@@ -132,6 +132,14 @@ void skip_spaces();
 void init_dec_scan(DecScan* scan);
 void scan_digits(std::int32_t limit, DecScan* scan);
 std::int32_t ascii_to_long(const char* text);
+// The signed decimal integer in text (digits after an optional sign), when it lies within
+// lo..hi (lo <= 0 <= hi); false, with *value untouched, when it does not.
+bool ascii_to_ranged(const char* text, std::int64_t lo, std::int64_t hi, std::int64_t* value);
+// An exponent's digits as a 32-bit value; status 173 and false when they pass its range.
+bool exponent_value(const char* digits, std::int32_t* exponent);
+// n = f - x, the power of ten a value is divided by; held at the 32-bit ends where the
+// difference passes them (far beyond any power that leaves a finite nonzero double).
+std::int32_t decimal_scale(std::int32_t fraction, std::int32_t exponent);
 std::int32_t recover_error();
 std::int32_t delimitr(std::uint8_t c);
 const double* ascii_to_float(DecScan* scan);

@@ -84,7 +84,7 @@ void nv_put_byte(std::uint8_t b) {
       if (nv_iostat != 0) return;
     }
     if (f->buffer_end < f->buffer_pos + 1)
-      f->buffer_end = static_cast<std::uint16_t>(f->buffer_pos + 1);
+      f->buffer_end = static_cast<WindowCount>(f->buffer_pos + 1);
   } else if (f->record_pos >= f->record_length) {
     nv_set_iostat(kStatusEor);
     return;
@@ -181,7 +181,7 @@ void nv_read_buffer() {
         f->buffer_end = 0;
         nv_set_iostat(kStatusReadFailed);
       } else {
-        f->buffer_end = static_cast<std::uint16_t>(count);
+        f->buffer_end = static_cast<WindowCount>(count);
         // A routine with nothing more to give has reached the end of its data.
         if (count == 0) {
           f->eof_state = kEofReached;
@@ -208,7 +208,7 @@ void nv_read_buffer() {
       nv_set_iostat(kStatusReadFailed);
     } else {
       count += at;
-      f->buffer_end = static_cast<std::uint16_t>(count);
+      f->buffer_end = static_cast<WindowCount>(count);
       if (count <= f->buffer_pos) {
         f->eof_state = kEofReached;
         nv_set_iostat(kStatusEof);

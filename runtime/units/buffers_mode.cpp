@@ -70,7 +70,7 @@ std::int32_t nv__back1_sequential() {
     if ((f->form_flags & kFormFormatted) && f->mode == kModeWrite) {
       f->form_flags = static_cast<std::uint8_t>(f->form_flags | kFormBackStepWriting);
     }
-    f->buffer_pos = clamped ? static_cast<std::uint16_t>(old_base) : f->buffer_end;
+    f->buffer_pos = clamped ? static_cast<WindowCount>(old_base) : f->buffer_end;
     if (f->buffer_pos == 0) return -1;
   }
   --f->record_pos;
@@ -106,7 +106,7 @@ std::int32_t nv__gpvc(std::int32_t count) {
     f->eor_state = 0;
   }
   if (count > f->record_pos || count > f->buffer_pos) return -1;
-  f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos - count);
+  f->buffer_pos = static_cast<WindowCount>(f->buffer_pos - count);
   f->record_pos -= count;
   return f->buffer[f->buffer_pos];
 }

@@ -23,6 +23,13 @@ constexpr std::int32_t kReclStream = -2;  // RECL= of an unformatted sequential 
 // Unformatted sequential files begin with their marker byte; the data follows it.
 constexpr std::int32_t kUnformattedDataStart = 1;
 
+// RECL= of a formatted sequential unit that OPEN gave none: the longest record a file can
+// hold, its CR LF within the largest position the run-time keeps.
+constexpr std::int32_t kLongestSequentialRecord = static_cast<std::int32_t>(kMaxFilePosition - 2);
+
+// The Ctrl-Z bytes after a text position are read in steps of this many.
+constexpr std::uint32_t kCtrlZProbe = 256;
+
 struct Answers {
   bool exist = false;
   bool opened = false;
@@ -62,17 +69,27 @@ std::string_view trimmed(const char* text, std::int32_t length) {
   return {first, static_cast<std::size_t>(last - first)};
 }
 
-bool console_unit(const Fcb* f) {
-  return f->unit == static_cast<std::int16_t>(kUnitStdin) ||
-         f->unit == static_cast<std::int16_t>(kUnitStdout) ||
-         f->unit == static_cast<std::int16_t>(kUnitStderr);
-}
-
 std::string_view yes_no(bool yes) {
   return yes ? kYes : kNo;
 }
 
-// POSITION= of a sequential disk file: at the data's start, at its end, or between.
+// Whether the file holds only Ctrl-Z bytes from at to size: the end of its text, as APPEND
+// places a unit (a unit that cannot read its file cannot tell, and says no).
+bool only_ctrl_z_after(const Fcb* f, std::int32_t at, std::int32_t size) {
+  if (os_set_file_pointer(f->handle, at, kFileBegin) == ~0u) return false;
+  std::uint8_t probe[kCtrlZProbe];
+  while (at < size) {
+    std::uint32_t got = 0;
+    if (!os_read(f->handle, probe, kCtrlZProbe, &got) || got == 0) return false;
+    for (std::uint32_t i = 0; i < got && at < size; ++i, ++at) {
+      if (probe[i] != kCtrlZ) return false;
+    }
+  }
+  return true;
+}
+
+// POSITION= of a sequential disk file: at the data's start, at its end, or between. A text
+// file's trailing Ctrl-Z bytes are no data: a unit before them is at the end.
 std::string_view position_of(const Fcb* f) {
   if (f->device_flags != 0) return "ASIS";
   std::int32_t at = add32(f->buffer_base, f->buffer_pos);
@@ -82,6 +99,9 @@ std::string_view position_of(const Fcb* f) {
   if (window_end > size) size = window_end;
   if (at <= start) return "REWIND";
   if (at >= size) return "APPEND";
+  // The window holds text only: the Ctrl-Z bytes, if any, lie beyond it.
+  bool text = f->unformatted_flag == 0 && (f->form_flags & kFormFormatted) != 0;
+  if (text && at >= window_end && only_ctrl_z_after(f, at, size)) return "APPEND";
   return "ASIS";
 }
 
@@ -90,7 +110,8 @@ void describe(const Fcb* f, Answers* a) {
   a->opened = true;
   a->exist = true;
   a->named = f->name_length != 0 && f->scratch_flag == 0;
-  if (a->named) a->name = {fcb_name(f), f->name_length};
+  // A device's colon was cut by a NUL that name_length still counts.
+  if (a->named) a->name = {fcb_name(f), strnlen(fcb_name(f), f->name_length)};
   bool device = f->device_flags != 0;
   bool direct = f->direct_flag != 0;
   a->access = direct ? "DIRECT" : "SEQUENTIAL";
@@ -115,7 +136,7 @@ void describe(const Fcb* f, Answers* a) {
     a->nextrec_defined = true;
     a->nextrec = add32(f->record_number, 1);
   } else if (formatted) {
-    a->recl = f->line_width;
+    a->recl = f->recl_given != 0 ? f->line_width : kLongestSequentialRecord;
     a->position = position_of(f);
   } else {
     a->recl = kReclStream;
@@ -123,7 +144,7 @@ void describe(const Fcb* f, Answers* a) {
   }
   bool reads = true;
   bool writes = true;
-  if (console_unit(f)) {
+  if (nv_is_console_unit(f)) {
     reads = f->unit == static_cast<std::int16_t>(kUnitStdin);
     writes = !reads;
   } else if ((f->action_flags & (kActionRead | kActionWrite)) != 0) {
@@ -176,21 +197,6 @@ void store(const nv_inquire_t* r, const Answers& a) {
   put_text(r->readwrite, r->readwrite_len, a.readwrite);
   put_text(r->delim, r->delim_len, a.delim);
   put_text(r->pad, r->pad_len, a.pad);
-}
-
-// The unit connected to the file of that name by the re-open rule; console units and blocks
-// kept only for a report are no file's connection.
-Fcb* connected_to(std::string_view name) {
-  for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
-    if (f->unit == kUnitTagged || f->internal_flag != 0 || console_unit(f) || f->name_length == 0) {
-      continue;
-    }
-    nv_curfcb = f;
-    NameDesc wanted = {name.data(), static_cast<std::int32_t>(name.size())};
-    if (nv_cmp_name(&wanted) == 1) return f;
-  }
-  nv_curfcb = nullptr;
-  return nullptr;
 }
 
 // Whether the file system has a file of that name; a name holding a NUL names none.
@@ -247,7 +253,8 @@ std::int32_t nv_inquire_file(const char* file, std::int32_t file_len, const nv_i
   Answers a;
   std::string_view name = trimmed(file, file_len);
   if (nv_iostat == 0 && !name.empty()) {
-    if (Fcb* f = connected_to(name)) {
+    NameDesc wanted = {name.data(), static_cast<std::int32_t>(name.size())};
+    if (Fcb* f = nv_fndname(&wanted)) {
       describe(f, &a);
       a.number = f->unit;
     }

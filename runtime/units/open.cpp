@@ -29,7 +29,10 @@ void open_console_units() {
   nv_fndunit(kUnitStdout);
   nv_ensure_tty(kUnitStdout);
   if (Fcb* out = nv_curfcb) {
-    if (nv_open_recl_given()) out->line_width = static_cast<std::int16_t>(*nv_open_args.recl);
+    if (nv_open_recl_given()) {
+      out->line_width = static_cast<std::int16_t>(*nv_open_args.recl);
+      out->recl_given = 1;
+    }
     nv_open_carriage();
     nv_release_fcb();
   }
@@ -48,7 +51,7 @@ void connect(Fcb* old) {
   NameDesc& file = nv_open_args.file;
   std::int32_t unit = nv_open_args.unit;
   if (old != nullptr) {
-    if (file.length == 0 || nv_cmp_name(&file) == 1) {
+    if (file.length == 0 || nv_same_file(old, &file)) {
       nv_open_flags.reopen = 1;
       return;
     }
@@ -82,12 +85,27 @@ void open_third_party(Fcb* f) {
   f->buffer_size = kCallbackBufferSize;
   f->line_width =
       nv_open_recl_given() ? static_cast<std::int16_t>(*nv_open_args.recl) : kDefaultLineWidth;
+  f->recl_given = nv_open_recl_given() ? 1 : 0;
   nv_alloc_buffer();
 }
 
 // The OPEN in progress made its file itself: a failure may remove it again. A file that
 // was there before the OPEN is never removed by its failure.
 bool g_made_file = false;
+
+// The unit that holds the file the OPEN in progress names, when that refused it.
+Fcb* g_holder = nullptr;
+
+// A sharing violation that a unit of this program causes names that unit, where the lock
+// alone would only say that someone holds the file. A REPLACE cannot remove a file any
+// opener holds; another OPEN is refused only by a share mode that excludes it.
+void name_the_holding_unit(Fcb* f, bool any_share) {
+  if (nv_iostat != kStatusSharing || f->name_length == 0) return;
+  Fcb* holder = nv_disk_unit_of_file(fcb_name(f), f, any_share);
+  if (holder == nullptr) return;
+  nv_iostat = kStatusConnectedElsewhere;
+  g_holder = holder;
+}
 
 // STATUS= "REPLACE": a rejected specifier is found before the old file is touched, and the
 // old file is only moved aside until the OPEN has succeeded, so a refused OPEN leaves it
@@ -98,7 +116,9 @@ bool replace_old_file(Fcb* f) {
   nv_open_check_new_file();
   if (nv_iostat != 0 || f->name_length == 0) return false;
   nvcheck_device_names();  // the name as it will be opened ("LPT1:" is "LPT1")
-  return nv_replace_aside();
+  bool absent = nv_replace_aside();
+  name_the_holding_unit(nv_curfcb, true);
+  return absent;
 }
 
 void open_new_connection(Fcb* f) {
@@ -120,6 +140,7 @@ void open_new_connection(Fcb* f) {
     g_made_file = !os_name_exists(fcb_name(nv_curfcb));
   }
   nvsure_the_file(open_choice());
+  name_the_holding_unit(nv_curfcb, false);
   nv_open_setup_unit();
 }
 
@@ -128,6 +149,7 @@ void reopen_recl(Fcb* f) {
   std::int32_t recl = *nv_open_args.recl;
   if (f->sequential_flag != 0 && (f->form_flags & kFormFormatted) != 0) {
     f->line_width = static_cast<std::int16_t>(recl);
+    f->recl_given = 1;
   } else if (f->direct_flag == 0 || recl != f->record_length) {
     nv_set_iostat(kStatusBadRecl);
   }
@@ -149,6 +171,7 @@ void open_unit(Fcb* old) {
   Fcb* f = nv_curfcb;
   if (f == nullptr || f->unit == kUnitTagged) return;
   g_made_file = false;
+  g_holder = nullptr;
   nv_open_form();
   nv_open_access();
   if (nv_open_flags.reopen == 0) open_new_connection(f);
@@ -159,6 +182,8 @@ void open_unit(Fcb* old) {
   nv_open_pad();
   nv_open_delim();
   if (nv_iostat != 0) fail_connection();
+  // The report names the unit that holds the file.
+  if (nv_iostat == kStatusConnectedElsewhere && g_holder != nullptr) nv_err_fcb = g_holder;
   // The old file of a REPLACE goes now, or comes back over what the failed OPEN made.
   os_finish_aside(nv_iostat == 0);
 }

@@ -21,6 +21,16 @@ std::uint32_t share_mode_of(std::uint8_t action_flags) {
   }
 }
 
+// The access and share mode an OPEN asks for by its ACTION= flags (0: none given).
+void access_and_share(std::uint8_t action_flags, std::uint32_t* access, std::uint32_t* share) {
+  *access = kGenericRead | kGenericWrite;
+  *share = kShareNone;
+  if (action_flags != 0) {
+    if ((action_flags & kActionWrite) == 0) *access = kGenericRead;
+    *share = share_mode_of(action_flags);
+  }
+}
+
 std::int32_t status_of_open_error(std::uint32_t error) {
   switch (error) {
     case kErrorFileNotFound:
@@ -48,16 +58,13 @@ void nvsure_the_file(std::int32_t choice) {
     nv_create_scratch_file(0);
     return;
   }
-  std::uint32_t access = kGenericRead | kGenericWrite;
-  std::uint32_t share = kShareNone;
   std::uint32_t attributes = kAttributeNormal;
   nvcheck_device_names();
   if (nv_iostat != 0) return;  // a device that cannot take this access is not opened
   f = nv_curfcb;
-  if (f->action_flags != 0) {
-    if ((f->action_flags & kActionWrite) == 0) access = kGenericRead;
-    share = share_mode_of(f->action_flags);
-  }
+  std::uint32_t access = 0;
+  std::uint32_t share = 0;
+  access_and_share(f->action_flags, &access, &share);
   // A pipe held for both directions makes the unit its own writer, so it never sees the end
   // of the data: it is opened for the direction asked, for reading when ACTION= is absent.
   if (os_path_type(fcb_name(f)) == kFileTypePipe) {
@@ -95,6 +102,17 @@ std::int32_t nv_7_open(std::uint8_t write_wanted) {
   }
   f->handle = h;
   return 0;
+}
+
+bool nv_shares_exclude(std::uint8_t held_flags, std::uint8_t wanted_flags) {
+  std::uint32_t held_access = 0, held_share = 0, wanted_access = 0, wanted_share = 0;
+  access_and_share(held_flags, &held_access, &held_share);
+  access_and_share(wanted_flags, &wanted_access, &wanted_share);
+  auto excludes = [](std::uint32_t access, std::uint32_t share) {
+    return ((access & kGenericRead) != 0 && (share & kShareRead) == 0) ||
+           ((access & kGenericWrite) != 0 && (share & kShareWrite) == 0);
+  };
+  return excludes(wanted_access, held_share) || excludes(held_access, wanted_share);
 }
 
 bool nv_replace_aside() {

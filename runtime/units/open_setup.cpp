@@ -258,6 +258,7 @@ void setup_formatted_sequential(Fcb* f) {
   f->buffer_size =
       f->device_flags != 0 ? kDeviceBufferSize : static_cast<std::uint16_t>(nv_buffer_size_default);
   f->line_width = nv_open_recl_given() ? static_cast<std::int16_t>(recl()) : kDefaultLineWidth;
+  f->recl_given = nv_open_recl_given() ? 1 : 0;
   nv_alloc_buffer();
   if (nv_iostat != 0 || nv_open_flags.append == 0 || f->file_size <= 0) return;
   append_text(f);

@@ -75,7 +75,7 @@ std::int32_t here(const Fcb* f) {
 void set_position(Fcb* f, std::int32_t offset) {
   std::int32_t in_window = offset - f->buffer_base;
   if (in_window <= f->buffer_end) {
-    f->buffer_pos = static_cast<std::uint16_t>(in_window);
+    f->buffer_pos = static_cast<WindowCount>(in_window);
     return;
   }
   f->buffer_base = offset;

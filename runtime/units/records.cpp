@@ -18,7 +18,7 @@ void put_crlf() {
       f->buffer_pos + 2 <= f->buffer_size) {
     f->buffer[f->buffer_pos] = kCR;
     f->buffer[f->buffer_pos + 1] = kLF;
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + 2);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + 2);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
     f->record_pos += 2;
     f->dirty_flag = 1;

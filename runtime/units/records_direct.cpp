@@ -25,7 +25,7 @@ void position_transparent(std::int32_t record) {
   }
   std::int64_t base = f->buffer_base;
   if (base >= 0 && offset >= base && offset < base + f->buffer_end) {
-    f->buffer_pos = static_cast<std::uint16_t>(offset - base);
+    f->buffer_pos = static_cast<WindowCount>(offset - base);
     return;
   }
   nv_write_buffer();
@@ -58,7 +58,7 @@ void move_window(std::int64_t offset, char direction) {
       if (nv_iostat != 0) return;
     }
   }
-  f->buffer_pos = static_cast<std::uint16_t>(offset - base);
+  f->buffer_pos = static_cast<WindowCount>(offset - base);
   if (direction == kModeWrite) {
     // The record written starts as blanks (formatted) or zeros, whatever it held before:
     // shorter data leaves nothing of an older record behind. A gap between the valid bytes
@@ -67,7 +67,7 @@ void move_window(std::int64_t offset, char direction) {
     std::int32_t from = f->buffer_end < f->buffer_pos ? f->buffer_end : f->buffer_pos;
     std::uint8_t fill = f->unformatted_flag ? kFillUnformatted : kFillFormatted;
     std::memset(f->buffer + from, fill, static_cast<std::size_t>(end - from));
-    if (f->buffer_end < end) f->buffer_end = static_cast<std::uint16_t>(end);
+    if (f->buffer_end < end) f->buffer_end = static_cast<WindowCount>(end);
     f->dirty_flag = 1;
   }
 }
@@ -199,7 +199,7 @@ std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
       run = smallest(count, f->buffer_end - f->buffer_pos);
     }
     std::memcpy(storage, f->buffer + f->buffer_pos, static_cast<std::size_t>(run));
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + run);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
     f->record_pos += run;
     storage += run;
     count -= run;
@@ -230,7 +230,7 @@ std::uint8_t* nv_put_n_d(const std::uint8_t* storage, std::int32_t count) {
     }
     std::int32_t run = smallest(count, room);
     std::memcpy(f->buffer + f->buffer_pos, storage, static_cast<std::size_t>(run));
-    f->buffer_pos = static_cast<std::uint16_t>(f->buffer_pos + run);
+    f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
     f->record_pos += run;
     f->dirty_flag = 1;

@@ -101,16 +101,6 @@ Fcb* nv_fndunit(std::int32_t unit) {
   return nv_curfcb;
 }
 
-Fcb* nv_fndname(NameDesc* name) {
-  if (nv_iostat != 0) return nullptr;
-  for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
-    nv_curfcb = f;
-    if (nv_cmp_name(name)) return f;
-  }
-  nv_curfcb = nullptr;
-  return nullptr;
-}
-
 Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity) {
   return allocate(unit, name_capacity, nullptr);
 }

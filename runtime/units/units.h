@@ -39,6 +39,10 @@ namespace nv {
 //     kEofReached.
 // buffer_pos may pass buffer_end: a unit that cannot seek keeps bytes before an empty
 // refill, and a direct-access window is positioned before it is filled.
+// A window's counts: 16-bit for a file's window (kMaxBufferSize), as OPEN sizes it; an
+// internal file's window is the character variable's whole record, of any length.
+using WindowCount = std::int32_t;
+
 struct Fcb {
   Fcb* next;                          // the next block of the unit table, older
   std::uint8_t cc_flag;               // carriage control: a record's first byte is its
@@ -79,12 +83,12 @@ struct Fcb {
   std::int32_t record_pos;            // bytes of the current record taken or given so far
   std::int16_t line_width;            // list-directed output width (RECL= of a sequential
                                       // unit); the unit number once tagged (nv_tag_fcb)
-  std::uint16_t buffer_end;           // end of the window's valid bytes
-  std::uint16_t buffer_pos;           // the next byte of the window to take or give
+  WindowCount buffer_end;             // end of the window's valid bytes
+  WindowCount buffer_pos;             // the next byte of the window to take or give
   std::int16_t unit;                  // unit number, a console code or kUnitTagged
   std::int32_t record_number;         // the current record: counted for sequential access,
                                       // the record asked for in direct access
-  std::uint16_t buffer_size;          // bytes of the window
+  WindowCount buffer_size;            // bytes of the window
   std::uint16_t name_length;          // characters of the name as given (0: none)
   std::uint8_t* buffer;               // the window, from nv_malloc; null when none
   std::int32_t record_length;         // the current record's length (its end once read, the
@@ -94,6 +98,7 @@ struct Fcb {
   nv_read_proc_t read_proc;           // kDeviceCallback: the routine that fills the window
   std::uint32_t fcb_size;             // bytes of the whole block, name included
   std::uint8_t unbuffered_flag;       // every record is written out at its end
+  std::uint8_t recl_given;            // OPEN gave RECL= (line_width holds it)
 };
 
 // The window's invariants, checked where a buffer entry point begins in the sanitizer build
@@ -131,6 +136,12 @@ constexpr std::int32_t kUnitStderr = -32764;
 constexpr std::int32_t kUnitInternal = -32768;
 constexpr std::int32_t kUnitTagged = -1;
 constexpr std::int32_t kUnitMax = 32767;
+// A console unit: standard input, output or error, never a file a name reaches.
+inline bool nv_is_console_unit(const Fcb* f) {
+  return f->unit == static_cast<std::int16_t>(kUnitStdin) ||
+         f->unit == static_cast<std::int16_t>(kUnitStdout) ||
+         f->unit == static_cast<std::int16_t>(kUnitStderr);
+}
 // Units that stand for the console while no OPEN connected them.
 constexpr std::int16_t kUnitConsoleIn = 5;
 constexpr std::int16_t kUnitConsoleOut = 6;
@@ -226,7 +237,16 @@ void nv_unit_check(std::int32_t unit);
 // A user unit (0..32767) or a console code; what nv_unit_check lets through.
 bool nv_unit_number_valid(std::int32_t unit);
 Fcb* nv_fndunit(std::int32_t unit);
+// The connection rules (connections.cpp). The unit connected to the file a name reaches, by
+// its spelling or as the same file, made current; none (and no current fcb) when no unit is.
 Fcb* nv_fndname(NameDesc* name);
+// Whether a name reaches f's file: spelled as f's name, or the same file. Like nv_cmp_name,
+// it skips the name's leading blanks in place.
+bool nv_same_file(Fcb* f, NameDesc* name);
+// The unit other than self whose disk file is the regular file the NUL-terminated name leads
+// to, and whose share mode excludes self's (any_share: whatever the share modes); none when
+// the name leads to no regular file or no such unit holds it.
+Fcb* nv_disk_unit_of_file(const char* name, const Fcb* self, bool any_share);
 Fcb* nv_alocfcb(std::int32_t unit, std::uint32_t name_capacity);
 void nv_reallocate_fcb(std::uint32_t name_capacity);
 void nv_delfcb();
@@ -358,6 +378,9 @@ void nv_chopfil(std::int32_t length);
 void nv_create_scratch_file(std::int32_t ignored);
 std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
 Handle nv_maketempfile(const char* directory);
+// Whether an opening with ACTION= flags wanted_flags and one that holds the file with
+// held_flags exclude each other by their share modes.
+bool nv_shares_exclude(std::uint8_t held_flags, std::uint8_t wanted_flags);
 // STATUS= "REPLACE": moves the current fcb's file aside (os_move_aside) until
 // os_finish_aside says whether the OPEN succeeded. A read-only file gives status 0x4088 and
 // one held by another opener 0x409f, and both stay. True when no file had the name, so the

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
             // that exists, not connected, nameless.
             Case{"inquire_open_closed_missing_by_unit_and_name", "5",
                  "\r\nunit 3 T T T  3 work.dat\r\n"
-                 "SEQUENTIAL FORMATTED APPEND READWRITE YES UNKNOWN     80\r\n"
+                 "SEQUENTIAL FORMATTED APPEND READWRITE YES UNKNOWN  2147483645\r\n"
                  "file work.dat T T T  3 work.dat\r\n"
                  "SEQUENTIAL YES YES YES NULL NONE YES\r\n"
                  "file work.dat T F T -1 work.dat\r\n"
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "file missing.dat F F T -1 missing.dat\r\n"
                  "UNDEFINED UNKNOWN UNKNOWN UNKNOWN UNDEFINED UNDEFINED YES\r\n"
                  "unit 3 T F F -1 \r\n"
-                 "UNDEFINED UNDEFINED UNDEFINED UNDEFINED UNKNOWN UNKNOWN     -1\r\n",
+                 "UNDEFINED UNDEFINED UNDEFINED UNDEFINED UNKNOWN UNKNOWN          -1\r\n",
                  0, "one record\r\n"},
             // Record 3 written: NEXTREC= 4 (where it is undefined: specifiers_test.cpp).
             Case{"inquire_direct_unit_with_integer_8_results", "6",

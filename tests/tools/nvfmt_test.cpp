@@ -8,7 +8,8 @@
 namespace {
 
 // nvfmt in a fresh directory that holds the error file, so that reports carry their texts.
-nvtest::RunResult nvfmt(const std::vector<std::string>& args, const std::string& input = "") {
+nvtest::RunResult nvfmt(const std::vector<std::string>& args, const std::string& input = "",
+                        bool close_stdin = false) {
   nvtest::TempDir dir;
   auto eer = nvtest::read_file(nvtest::bin_path("norva.eer"));
   if (eer) nvtest::write_file(dir.file("norva.eer"), *eer);
@@ -18,6 +19,7 @@ nvtest::RunResult nvfmt(const std::vector<std::string>& args, const std::string&
   options.cwd = dir.path();
   options.env["PATH"] = "/nonexistent";
   if (!input.empty()) options.stdin_bytes = input;
+  options.close_stdin = close_stdin;
   return nvtest::run(argv, options);
 }
 
@@ -25,7 +27,7 @@ struct Case {
   const char* name;
   std::vector<std::string> args;
   const char* input;
-  const char* out;
+  std::string out;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -79,7 +81,22 @@ INSTANTIATE_TEST_SUITE_P(
              "  1  \nz ab \n\n"},
         // A CR LF inside a value hides where the records end: trimmed as without --blanks.
         Case{"BlanksUnmeasurable", {"--blanks", "(A, A2)", "c:a\r\nb", "c: "}, "", "a\r\nb\n"},
-        Case{"BlanksKeptListDirected", {"--blanks", "*", "i4:3", "c:x "}, "", "           3x \n"}),
+        Case{"BlanksKeptListDirected", {"--blanks", "*", "i4:3", "c:x "}, "", "           3x \n"},
+        // Every record the WRITE reached is shown, whatever its first byte.
+        Case{"RecordStartingWithByte1",
+             {"(A4, '|' / I3)", "i4:538976257", "i4:7"},
+             "",
+             "\x01   |\n  7\n"},
+        Case{"EmptyRecordsReached", {"(I3, 2/)", "i4:1"}, "", "  1\n\n\n"},
+        // A record is as long as the WRITE makes it, beyond 4,096 and 65,535 characters.
+        Case{"LongRecord",
+             {"(A, 2(40000X), 'z')", "c:a"},
+             "",
+             "a" + std::string(80000, ' ') + "z\n"},
+        Case{"LongRecordBlanksKept",
+             {"--blanks", "(A, 2(40000X), 'z', 3X / I2)", "c:a", "i4:5"},
+             "",
+             "a" + std::string(80000, ' ') + "z\n 5\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Nvfmt, HelpIsTheUsage) {
@@ -136,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "End of file",
                 "item 2, 'r8'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A READ whose begin call fails (standard input closed) says so, not "the end".
+TEST(Nvfmt, BeginCallFailureNamedAsSuch) {
+  auto r = nvfmt({"--read", "(I3)", "i4"}, "", true);
+  EXPECT_EQ(4, r.exit_code) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("failed at the beginning of the statement")) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("cannot be opened")) << r.out;
+}
 
 // Nesting far past the run-time's nine levels is the run-time's nesting error, as ten levels
 // are, however deep it goes.

@@ -2,6 +2,7 @@
 // files and sequential files.
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-enum Kind { kI1, kI2, kI4, kR4, kR8, kL1, kL4 };
+enum Kind { kI1, kI2, kI4, kI8, kR4, kR8, kL1, kL4 };
 
 constexpr std::uint64_t kSentinel = 0x5A5A5A5A5A5A5A5Aull;
 
@@ -62,6 +63,9 @@ std::uint64_t read_one(const FieldCase& c, std::int32_t* status) {
         break;
       case kI4:
         nv_inint4(static_cast<std::int32_t*>(p), 1);
+        break;
+      case kI8:
+        nv_inint8(static_cast<std::int64_t*>(p), 1);
         break;
       case kR4:
         nv_inrel4(static_cast<float*>(p), 1);
@@ -118,7 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"GOnReal", "(G10.3)", "  -2.5E+1 ", kR8, d(-25.0), 0},
         FieldCase{"RealFieldIntoInteger", "(F5.1)", " 3.99", kI4, w4(3), 0},
         FieldCase{"RealFieldOutOfRange", "(E8.0)", "  1.0E10", kI4, kSentinel, 0x40ad},
-        FieldCase{"RealFieldIntoLogical", "(F3.0)", " 1.", kL4, kSentinel, 0x5069}),
+        FieldCase{"RealFieldIntoLogical", "(F3.0)", " 1.", kL4, kSentinel, 0x5069},
+        // An exponent past 32 bits is refused, not wrapped: blanks read as zeros make one.
+        FieldCase{"ExponentPast32Bits", "(E14.0)", "1.0E4294967297", kR8, kSentinel, 0x40ad},
+        FieldCase{"ExponentPast32BitsUnderBZ", "(BZ, E16.0)", "1.0E1           ", kR8, kSentinel,
+                  0x40ad},
+        FieldCase{"ExponentUnderBZWithinRange", "(BZ, E9.0)", "1.0E-1   ", kR8, d(0.0), 0},
+        FieldCase{"ExponentUnderBZOverflows", "(BZ, E9.0)", "1.0E+1   ", kR8,
+                  d(std::numeric_limits<double>::infinity()), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,10 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"LeadingBlanksStaySkippedUnderBZ", "(BZ, I4)", "  12", kI4, w4(12), 0},
         FieldCase{"Negative", "(I5)", "  -42", kI4, w4(static_cast<std::uint32_t>(-42)), 0},
         FieldCase{"PlusSign", "(I3)", " +7", kI4, w4(7), 0},
-        // The value wraps in 32 bits; there is no range test.
-        FieldCase{"WrapsIn32Bits", "(I10)", "4294967297", kI4, w4(1), 0},
-        FieldCase{"LowBitsIntoInteger2", "(I5)", "70000", kI2, w2(70000 & 0xFFFF), 0},
-        FieldCase{"LowBitsIntoInteger1", "(I3)", "300", kI1, w1(300 & 0xFF), 0},
+        // Each kind holds its own range; a value outside it is refused, never wrapped.
+        FieldCase{"Integer4Largest", "(I10)", "2147483647", kI4, w4(0x7FFFFFFF), 0},
+        FieldCase{"Integer4Smallest", "(I11)", "-2147483648", kI4, w4(0x80000000u), 0},
+        FieldCase{"Integer4OneTooLarge", "(I10)", "2147483648", kI4, kSentinel, 0x40ad},
+        FieldCase{"Integer4OneTooSmall", "(I11)", "-2147483649", kI4, kSentinel, 0x40ad},
+        FieldCase{"Integer4FarPast32Bits", "(I10)", "4294967297", kI4, kSentinel, 0x40ad},
+        FieldCase{"Integer4ThirtyDigits", "(I30)", "999999999999999999999999999999", kI4, kSentinel,
+                  0x40ad},
+        FieldCase{"BlanksAsZerosPastTheRange", "(BZ, I12)", "1           ", kI4, kSentinel, 0x40ad},
+        FieldCase{"Integer2Largest", "(I5)", "32767", kI2, w2(32767), 0},
+        FieldCase{"Integer2Smallest", "(I6)", "-32768", kI2, w2(0x8000), 0},
+        FieldCase{"Integer2OneTooLarge", "(I5)", "32768", kI2, kSentinel, 0x40ad},
+        FieldCase{"Integer2FarTooLarge", "(I5)", "70000", kI2, kSentinel, 0x40ad},
+        FieldCase{"Integer1Largest", "(I3)", "127", kI1, w1(127), 0},
+        FieldCase{"Integer1Smallest", "(I4)", "-128", kI1, w1(0x80), 0},
+        FieldCase{"Integer1OneTooSmall", "(I4)", "-129", kI1, kSentinel, 0x40ad},
+        FieldCase{"Integer1FarTooLarge", "(I3)", "300", kI1, kSentinel, 0x40ad},
+        // INTEGER*8 elements take the whole 64-bit range.
+        FieldCase{"Integer8", "(I2)", "12", kI8, 12, 0},
+        FieldCase{"Integer8Largest", "(I19)", "9223372036854775807", kI8, 0x7FFFFFFFFFFFFFFFull, 0},
+        FieldCase{"Integer8Smallest", "(I20)", "-9223372036854775808", kI8, 0x8000000000000000ull,
+                  0},
+        FieldCase{"Integer8OneTooLarge", "(I19)", "9223372036854775808", kI8, kSentinel, 0x40ad},
+        FieldCase{"Integer8OneTooSmall", "(I20)", "-9223372036854775809", kI8, kSentinel, 0x40ad},
+        FieldCase{"Integer8Past32Bits", "(I11)", "-4294967297", kI8,
+                  static_cast<std::uint64_t>(-4294967297LL), 0},
+        FieldCase{"GOnInteger8", "(G12.0)", " 12345678901", kI8, 12345678901ull, 0},
         FieldCase{"MinimumDigitsIgnored", "(I4.3)", "   5", kI4, w4(5), 0},
         FieldCase{"BadCharacterStoresNothing", "(I3)", "1x2", kI4, kSentinel, 0x5870},
         FieldCase{"SecondSign", "(I3)", "1-2", kI4, kSentinel, 0x5870},
@@ -364,17 +398,18 @@ TEST(ReadsField, ShortRecordPadsOrEnds) {
   EXPECT_EQ(0, fmttest::close_unit(11));
 }
 
-// INTEGER*8 elements receive nothing from an I field, without an error.
-TEST(ReadsField, IntegerFieldLeavesInteger8Alone) {
+// An I field fills every element of an INTEGER*8 array, as it does a 4-byte one.
+TEST(ReadsField, IntegerFieldFillsInteger8Elements) {
   nvtest::start_runtime();
-  auto e = fmttest::encoded("(I2)");
-  char text[] = "12";
+  auto e = fmttest::encoded("(2I12)");
+  char text[] = " 12345678901         -77";
   std::int32_t records = 1;
-  std::int64_t v = 77;
-  ASSERT_EQ(0, nv_dcode(0, nvfmt::data(e), nvfmt::size(e), &records, text, 2));
-  EXPECT_EQ(0, nv_inint8(&v, 1));
+  std::int64_t v[2] = {5, 5};
+  ASSERT_EQ(0, nv_dcode(0, nvfmt::data(e), nvfmt::size(e), &records, text, 24));
+  EXPECT_EQ(0, nv_inint8(v, 2));
   EXPECT_EQ(0, nv_indnf());
-  EXPECT_EQ(77, v);
+  EXPECT_EQ(12345678901, v[0]);
+  EXPECT_EQ(-77, v[1]);
 }
 
 }  // namespace

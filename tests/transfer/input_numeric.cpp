@@ -113,10 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"1E-400\r\n", 0, 0u}, RealCase{"1E-310\r\n", 0, 0x000012688B70E62Bu},
         RealCase{"0E5000\r\n", 0, 0u}, RealCase{"-0.0e5000\r\n", 0, 0x8000000000000000u},
         RealCase{"-1E99999\r\n", 0, 0xFFF0000000000000u},
-        RealCase{"1E4294967296\r\n", 0, 0x3FF0000000000000u},  // the exponent wraps to 0
-        RealCase{".5\r\n", 0, 0x3FE0000000000000u}, RealCase{"5.\r\n", 0, 0x4014000000000000u},
-        RealCase{"1.5+3\r\n", 0, 0x4097700000000000u}, RealCase{"1.5E\r\n", 0, 0x3FF8000000000000u},
-        RealCase{"1.5E+\r\n", 0, 0x3FF8000000000000u},
+        // An exponent past 32 bits is refused, never wrapped into another value.
+        RealCase{"1E4294967296\r\n", kOutOfRange, bits(99.0)},
+        RealCase{"1E-2147483649\r\n", kOutOfRange, bits(99.0)},
+        RealCase{"1.5+99999999999\r\n", kOutOfRange, bits(99.0)},
+        RealCase{"1E-2147483648\r\n", 0, 0u}, RealCase{".5\r\n", 0, 0x3FE0000000000000u},
+        RealCase{"5.\r\n", 0, 0x4014000000000000u}, RealCase{"1.5+3\r\n", 0, 0x4097700000000000u},
+        RealCase{"1.5E\r\n", 0, 0x3FF8000000000000u}, RealCase{"1.5E+\r\n", 0, 0x3FF8000000000000u},
         RealCase{"1.5D-1\r\n", 0, 0x3FC3333333333333u}, RealCase{"3.7", 0, 0x400D99999999999Au},
         RealCase{"2*3.7\r\n", 0, 0x400D99999999999Au}, RealCase{"x\r\n", kBadNumber, 0u},
         RealCase{"1.5x\r\n", kNoSeparator, 0x3FF8000000000000u}));

@@ -144,3 +144,123 @@ TEST(InternalFile, WhileAnotherStatementRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Internal records longer than a file's 16-bit window: every transfer reaches every column.
+class LongInternalRecord : public ::testing::TestWithParam<std::int32_t> {
+ protected:
+  // Text without a repeat near 65,536, so a position that wrapped reads other bytes.
+  static std::string pattern(std::int32_t n) {
+    std::string s(static_cast<std::size_t>(n), ' ');
+    std::uint32_t x = 12345;
+    for (char& c : s) {
+      x = x * 1103515245u + 12345u;
+      c = static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return s;
+  }
+  // Where two long texts first differ, or -1: a readable failure for ten million bytes.
+  static std::int64_t first_difference(const std::string& a, const std::string& b) {
+    if (a == b) return -1;
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return static_cast<std::int64_t>(i);
+  }
+};
+
+TEST_P(LongInternalRecord, FormattedWriteAndRead) {
+  nvtest::start_runtime();
+  const std::int32_t length = GetParam();
+  const std::string text = pattern(length);
+  std::int32_t one = 1;
+  std::string record(static_cast<std::size_t>(length), '#');
+
+  // The record written whole, its last characters placed by TL and TR across the far end.
+  auto w = fmttest::encoded("(A,TL3,A2,TR1,A)");
+  ASSERT_EQ(0, nv_ncode(0, nvfmt::data(w), nvfmt::size(w), &one, record.data(), length));
+  EXPECT_EQ(0, nv_otchr(text.data(), length - 1, 1));
+  EXPECT_EQ(0, nv_otchr("XY", 2, 1));
+  EXPECT_EQ(0, nv_otchr("Z", 1, 1));
+  EXPECT_EQ(0, nv_otdnf());
+  // TR moves over the text already there.
+  std::string expected = text.substr(0, static_cast<std::size_t>(length - 4)) + "XY" +
+                         text[static_cast<std::size_t>(length - 2)] + "Z";
+  EXPECT_EQ(-1, first_difference(expected, record));
+
+  // Read back: the whole record, then the far end again after moving left and right.
+  std::string whole(static_cast<std::size_t>(length), '-');
+  char tail[3] = {};
+  char back = 0;
+  std::int32_t rest = -1;
+  auto r = fmttest::encoded("(A,TL4,A2,Q,TL3,A1)");
+  ASSERT_EQ(0, nv_dcode(0, nvfmt::data(r), nvfmt::size(r), &one, record.data(), length));
+  EXPECT_EQ(0, nv_inchr(whole.data(), length, 1));
+  EXPECT_EQ(0, nv_inchr(tail, 2, 1));
+  EXPECT_EQ(0, nv_inint4(&rest, 1));
+  EXPECT_EQ(0, nv_inchr(&back, 1, 1));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(-1, first_difference(expected, whole));
+  EXPECT_EQ("XY", std::string(tail, 2));
+  EXPECT_EQ(2, rest);
+  EXPECT_EQ(expected[static_cast<std::size_t>(length - 5)], back);
+
+  // An array of two such records: the slash reaches the second one whole.
+  std::int32_t two = 2;
+  std::string records(2 * static_cast<std::size_t>(length), '#');
+  auto slash = fmttest::encoded("(A1 / A)");
+  ASSERT_EQ(0, nv_ncode(0, nvfmt::data(slash), nvfmt::size(slash), &two, records.data(), length));
+  EXPECT_EQ(0, nv_otchr("p", 1, 1));
+  EXPECT_EQ(0, nv_otchr(text.data(), length, 1));
+  EXPECT_EQ(0, nv_otdnf());
+  EXPECT_EQ(-1, first_difference(
+                    "p" + std::string(static_cast<std::size_t>(length) - 1, ' ') + text, records));
+
+  // One character more than the record holds fails, and nothing lands past it.
+  std::string wider = text + "!";
+  std::string fenced(static_cast<std::size_t>(length) + 1, '#');
+  auto a = fmttest::encoded("(A)");
+  ASSERT_EQ(0, nv_ncode(0, nvfmt::data(a), nvfmt::size(a), &one, fenced.data(), length));
+  nv_otchr(wider.data(), length + 1, 1);
+  EXPECT_EQ(0x585c, nv_otdnf());
+  EXPECT_EQ('#', fenced.back());
+}
+
+TEST_P(LongInternalRecord, ListDirectedWriteAndRead) {
+  nvtest::start_runtime();
+  const std::int32_t length = GetParam();
+  std::int32_t one = 1;
+
+  // A value behind a long run of blanks: the scan crosses 65,536 to reach it.
+  std::string record(static_cast<std::size_t>(length), ' ');
+  record.replace(static_cast<std::size_t>(length - 6), 5, "-4321");
+  std::int32_t v = 0;
+  ASSERT_EQ(0, nv_dcode(0, nullptr, 0, &one, record.data(), length));
+  EXPECT_EQ(0, nv_inint4(&v, 1));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(-4321, v);
+
+  // A quoted text as long as the record allows, read into a variable of its length.
+  const std::string quoted = pattern(length - 3);
+  std::string source = "'" + quoted + "' ";
+  std::string got(quoted.size(), '-');
+  ASSERT_EQ(0, nv_dcode(0, nullptr, 0, &one, source.data(), length));
+  EXPECT_EQ(0, nv_inchr(got.data(), length - 3, 1));
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(-1, first_difference(quoted, got));
+
+  // A long text, then a number that still fits at the record's end.
+  const std::string text = pattern(length - 12);
+  std::string out(static_cast<std::size_t>(length), '#');
+  std::int32_t n = 7;
+  ASSERT_EQ(0, nv_ncode(0, nullptr, 0, &one, out.data(), length));
+  EXPECT_EQ(0, nv_otchr(text.data(), length - 12, 1));
+  EXPECT_EQ(0, nv_otint4(&n, 1));
+  EXPECT_EQ(0, nv_otdnf());
+  EXPECT_EQ(-1, first_difference(text + "           7", out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongInternalRecord,
+                         ::testing::Values(65535, 65536, 70000, 10000000));
+
+}  // namespace

@@ -310,7 +310,7 @@ TEST(NearestTexts, StatusesAsInTheLegacy) {
   } cases[] = {
       {"- ", 0x5870, "0"},                                 // a lone sign: no digits, zero
       {"1234567890123456789012345678901 ", 0x5870, "77"},  // the 31st digit: nothing stored
-      {"1E4294967297 ", 0, "1E1"},                         // the exponent wraps in 32 bits
+      {"1E4294967297 ", 0x40ad, "77"},  // an exponent past 32 bits: out of range, nothing stored
       {"0E5000 ", 0, "0"},
       {"-0 ", 0, "-0"},
       {"1.5x ", 0x586f, "1.5"},

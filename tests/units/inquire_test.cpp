@@ -1,6 +1,7 @@
 // INQUIRE by unit and by file: every specifier for open, closed and missing files and the
 // console units, texts blank-padded to the caller's length, nothing stored on a failure.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -101,10 +102,13 @@ OpenRequest unit_only(std::int32_t unit) {
   return r;
 }
 
+// RECL= of a formatted sequential unit without one from OPEN: the longest record it holds.
+constexpr std::int32_t kLongestRecord = 2147483645;
+
 const Expect kSequentialThere = {
-    1,         1,           kUnit, 1,         "there", "SEQUENTIAL", "YES",
-    "UNKNOWN", "FORMATTED", "YES", "UNKNOWN", 80,      -7,           "NULL",
-    "REWIND",  "READWRITE", "YES", "YES",     "YES",   "NONE",       "YES"};
+    1,         1,           kUnit, 1,         "there",        "SEQUENTIAL", "YES",
+    "UNKNOWN", "FORMATTED", "YES", "UNKNOWN", kLongestRecord, -7,           "NULL",
+    "REWIND",  "READWRITE", "YES", "YES",     "YES",          "NONE",       "YES"};
 
 Expect changed(Expect e, std::string Expect::*field, const std::string& value) {
   e.*field = value;
@@ -144,7 +148,7 @@ Expect console(std::int32_t unit, const std::string& name, bool input) {
           "FORMATTED",
           "YES",
           "NO",
-          80,
+          kLongestRecord,
           -7,
           "NULL",
           "ASIS",
@@ -197,6 +201,19 @@ INSTANTIATE_TEST_SUITE_P(
                       e.recl = 132;
                       return e;
                     }()},
+        // RECL=80 from OPEN is the record length asked for, not the default line width.
+        InquireCase{"unit_recl_80",
+                    [] {
+                      OpenRequest r = opened("there");
+                      r.recl = 80;
+                      return r;
+                    }(),
+                    false, "",
+                    [] {
+                      Expect e = kSequentialThere;
+                      e.recl = 80;
+                      return e;
+                    }()},
         InquireCase{"unit_direct_formatted", direct("FORMATTED"), false, "", direct_expect(true)},
         InquireCase{"unit_direct_unformatted", direct("UNFORMATTED"), false, "",
                     direct_expect(false)},
@@ -237,6 +254,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 class InquireFile : public UnitsFixture {};
+
+// A file is one file however its name is spelled: by another path to it, by a hard link and by
+// a symbolic link, INQUIRE finds the unit connected to it; NAME= is the name asked about.
+TEST_F(InquireFile, AnySpellingOfTheFileFindsItsUnit) {
+  write_file(path("there"), "one\r\n");
+  ASSERT_EQ(0, ::mkdir(path("sub").c_str(), 0777));
+  ASSERT_EQ(0, ::link(path("there").c_str(), path("hard").c_str()));
+  ASSERT_EQ(0, ::symlink("there", path("soft").c_str()));
+  ASSERT_EQ(0, open_with(opened("there")));
+  for (const std::string& spelling :
+       {std::string("./there"), path("there"), std::string("sub/../there"), std::string(".//there"),
+        std::string("hard"), std::string("soft")}) {
+    SCOPED_TRACE(spelling);
+    Inquired q = inquire_file(spelling);
+    EXPECT_EQ(1, q.exist);
+    EXPECT_EQ(1, q.opened);
+    EXPECT_EQ(kUnit, q.number);
+    EXPECT_EQ(spelling, q.name);
+    EXPECT_EQ("SEQUENTIAL", q.access);
+  }
+  // Another file, and a name of the unit's file once it is gone, are not the unit's.
+  write_file(path("other"), "");
+  EXPECT_EQ(0, inquire_file("./other").opened);
+  ASSERT_EQ(0, ::unlink(path("hard").c_str()));
+  EXPECT_EQ(0, inquire_file("hard").opened);
+  EXPECT_EQ(0, inquire_file("hard").exist);
+}
+
+// A device name given with its colon answers NAME= without the NUL that cut the colon.
+TEST_F(InquireFile, DeviceNameWithColonHasNoNul) {
+  ASSERT_EQ(0, open_with(opened("lpt1:")));
+  Inquired q = inquire_unit(kUnit);
+  EXPECT_EQ(1, q.named);
+  EXPECT_EQ("lpt1", q.name);
+}
+
+// A text file's trailing Ctrl-Z bytes are not data: a read-only unit before them is at the
+// file's end, as OPEN's POSITION='APPEND' puts it there; a Ctrl-Z with text after it is text.
+TEST_F(InquireFile, PositionBeforeTrailingCtrlZIsAppend) {
+  const std::string z(1, '\x1a');
+  write_file(path("z"), "one\r\ntwo\r\n" + z + z);
+  OpenRequest reader = with(opened("z"), &OpenRequest::action, "READ");
+  ASSERT_EQ(0, open_with(reader));
+  std::string text;
+  ASSERT_EQ(0, read_record(kUnit, &text));
+  EXPECT_EQ("ASIS", inquire_unit(kUnit).position);
+  ASSERT_EQ(0, read_record(kUnit, &text));
+  EXPECT_EQ("APPEND", inquire_unit(kUnit).position);
+  EXPECT_EQ(-1, read_record(kUnit, &text));
+  EXPECT_EQ("APPEND", inquire_unit(kUnit).position);
+  ASSERT_EQ(0, close_with(kUnit));
+  ASSERT_EQ(0, open_with(with(reader, &OpenRequest::position, "APPEND")));
+  EXPECT_EQ("APPEND", inquire_unit(kUnit).position);
+  ASSERT_EQ(0, close_with(kUnit));
+
+  write_file(path("zt"), "one\r\n" + z + "two\r\n");
+  ASSERT_EQ(0, open_with(with(opened("zt"), &OpenRequest::action, "READ")));
+  ASSERT_EQ(0, read_record(kUnit, &text));
+  EXPECT_EQ("ASIS", inquire_unit(kUnit).position);
+}
 
 TEST_F(InquireFile, PositionFollowsTheUnit) {
   write_file(path("f"), "");

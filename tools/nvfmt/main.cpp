@@ -29,8 +29,11 @@ constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
 constexpr std::int32_t kRecords = 256;
 constexpr std::int32_t kListRecordLength = 80;  // a list-directed line, as on a file
+// A formatted WRITE's records start at this length; one that does not fit is written again
+// into records twice as long, up to the longest.
 constexpr std::int32_t kFormattedRecordLength = 4096;
-constexpr char kUntouched = '\x01';  // marks records the WRITE never reached
+constexpr std::int32_t kLongestFormattedRecord = 1 << 20;
+constexpr char kUntouched = '#';  // what a record the WRITE never reached holds
 
 // The application's options, without the trace-back and without the pause at the end.
 constexpr std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -306,7 +309,7 @@ std::string g_measured;
 
 std::int32_t take_measured(std::int32_t, const void* buffer, std::int32_t count) {
   constexpr std::size_t kMost =
-      static_cast<std::size_t>(kRecords) * (static_cast<std::size_t>(kFormattedRecordLength) + 2);
+      static_cast<std::size_t>(kRecords) * (static_cast<std::size_t>(kLongestFormattedRecord) + 2);
   if (g_measured.size() + static_cast<std::size_t>(count) > kMost) return -1;
   g_measured.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
   return count;
@@ -345,28 +348,65 @@ std::vector<std::size_t> written_lengths(const Format& format, const std::vector
   return lengths;
 }
 
+// The records a WRITE into the internal file reached: those it began, as the pseudo-unit
+// counts them (one past the last when it ran out of records).
+std::int32_t records_reached() {
+  const nv::Fcb* f = nv::fcb_of_unit(nv::kUnitInternal);
+  if (f == nullptr) return 0;
+  return f->record_number < kRecords ? f->record_number : kRecords;
+}
+
+// Whether a record the WRITE reached holds text in its last column: a move past the end
+// stops there, so the record may be longer than the storage showed.
+bool reaches_its_end(const std::string& storage, std::int32_t length) {
+  const std::int32_t reached = records_reached();
+  for (std::int32_t r = 1; r <= reached; ++r) {
+    if (storage[static_cast<std::size_t>(r) * static_cast<std::size_t>(length) - 1] != ' ') {
+      return true;
+    }
+  }
+  return false;
+}
+
+const char kBeginPlace[] = "the beginning of the statement";
+
+// One WRITE of the items into kRecords records of length characters; the failure's place in
+// *where.
+std::int32_t write_internal(const Format& format, const std::vector<Item>& items,
+                            const std::vector<std::string>& args, std::string* storage,
+                            std::int32_t length, std::string* where) {
+  storage->assign(static_cast<std::size_t>(kRecords) * static_cast<std::size_t>(length),
+                  kUntouched);
+  std::int32_t records = kRecords;
+  *where = "the end of the statement";
+  if (nv_ncode(0, format.data(), format.size(), &records, storage->data(), length) == 0) {
+    return write_items(items, args, where);
+  }
+  *where = kBeginPlace;
+  return nv_otdnf();
+}
+
 int do_write(const Format& format, std::vector<Item>& items, const std::vector<std::string>& args,
              bool blanks) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     convert_value(&items[i], "the value of " + item_place(args, i));
   }
   std::int32_t length = format.list ? kListRecordLength : kFormattedRecordLength;
-  std::string storage(static_cast<std::size_t>(kRecords) * static_cast<std::size_t>(length),
-                      kUntouched);
-  std::int32_t records = kRecords;
-  std::string where = "the end of the statement";
-  std::int32_t status = nv_ncode(0, format.data(), format.size(), &records, storage.data(), length);
-  if (status == 0) {
-    status = write_items(items, args, &where);
-  } else {
-    status = nv_otdnf();
+  std::string storage;
+  std::string where;
+  std::int32_t status = write_internal(format, items, args, &storage, length, &where);
+  // A list-directed line is as long as a file's; a formatted record as long as it needs.
+  while (!format.list && length < kLongestFormattedRecord &&
+         (status == nv::kStatusEorReported || reaches_its_end(storage, length))) {
+    length *= 2;
+    status = write_internal(format, items, args, &storage, length, &where);
   }
   check(status, where);
   std::vector<std::string> shown;
-  for (std::int32_t r = 0; r < kRecords; ++r) {
+  const std::int32_t reached = records_reached();
+  for (std::int32_t r = 0; r < reached; ++r) {
     std::string rec = storage.substr(static_cast<std::size_t>(r) * static_cast<std::size_t>(length),
                                      static_cast<std::size_t>(length));
-    if (rec[0] == kUntouched) break;
     std::size_t end = rec.find_last_not_of(' ');
     shown.push_back(end == std::string::npos ? std::string() : rec.substr(0, end + 1));
   }
@@ -394,6 +434,8 @@ int do_read(const Format& format, std::vector<Item>& items, const std::vector<st
         break;
       }
     }
+  } else {
+    where = kBeginPlace;
   }
   check(nv_indnf(), where);
   for (const Item& it : items) print_value(it);

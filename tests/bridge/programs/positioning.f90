@@ -188,7 +188,7 @@ contains
             access=access, form=form, position=position, action=action, sequential=seq, &
             direct=dir, recl=recl)
     write(*, '(1X,A,I2,3L2,I3,1X,A)') 'unit', u, exist, opened, named, number, trim(name)
-    write(*, '(1X,6(A,1X),I6)') trim(access), trim(form), trim(position), trim(action), &
+    write(*, '(1X,6(A,1X),I11)') trim(access), trim(form), trim(position), trim(action), &
             trim(seq), trim(dir), recl
   end subroutine ask_unit
 
