@@ -87,6 +87,8 @@ TEST(LayerCheck, NamesEachBrokenLineAndLetsTheRestThrough) {
            "#include \"errors/errors_private.h\"\n");
   tree.add("storage/arrays.cpp", "#include \"lifecycle/settings.h\"\n#include \"nv_status.h\"\n");
   tree.add("lifecycle/settings.h", "#include <cstdint>\n#include \"os/os.h\"\n");
+  tree.add("lifecycle/lifecycle.h",
+           "#include \"lifecycle/settings.h\"\n#include \"units/units.h\"\n");
   tree.add("lifecycle/stop.cpp",
            "#include \"lifecycle/lifecycle.h\"\n#include \"transfer/transfer.h\"\n"
            "#include \"errors/errors.h\"\n#include \"storage/storage.h\"\n");
