@@ -189,6 +189,10 @@ void nv_prepare_runtime(const std::int32_t* options) {
 
 }  // namespace nv
 
+extern "C" void nv_start_tool(const std::int32_t* options) {
+  nv::nv_prepare_runtime(options);
+}
+
 extern "C" void nv_check_stack(std::uint32_t size) {
   using namespace nv;
   auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
