@@ -6,47 +6,48 @@ namespace nv {
 void edited_input(void* item, std::int32_t index, std::int32_t length) {
   fmt_list_process(&nv_input_fmt);
   if (nv_iostat != 0) return;
-  switch (nv_input_fmt.kind) {
+  switch (static_cast<EditKind>(nv_input_fmt.kind)) {
     case kEditA:
       char_field(item, index, length);
-      break;
+      return;
     case kEditD:
     case kEditE:
     case kEditF:
     case kEditEN:
     case kEditES:
       real_field(item, index);
-      break;
+      return;
     case kEditG:
       if (nv_fmtflag[kFlagInt4] || nv_fmtflag[kFlagInt2] || nv_fmtflag[kFlagInt8]) {
         integer_field(item, index);
       } else {
         real_field(item, index);
       }
-      break;
+      return;
     case kEditI:
       integer_field(item, index);
-      break;
+      return;
     case kEditL:
       logical_field(item, index);
-      break;
+      return;
     case kEditZDump:
     case kEditZ:
       radix_field(item, index, kBitsHex);
-      break;
+      return;
     case kEditO:
       radix_field(item, index, kBitsOctal);
-      break;
+      return;
     case kEditB:
       radix_field(item, index, kBitsBinary);
-      break;
+      return;
     case kEditQ:
       remaining_count(item, index);
-      break;
-    default:
-      nv_set_iostat(kStatusBadCode);
+      return;
+      // No data descriptor: a control code, or a number the catalogue does not hold.
+      NV_CONTROL_EDIT_CODES(NV_EDIT_CODE_CASE)
       break;
   }
+  nv_set_iostat(kStatusBadCode);
 }
 
 }  // namespace nv

@@ -99,52 +99,26 @@ bool width_only(EditFmt* s) {
   return true;
 }
 
-// Operands of a data descriptor; false when they are bad (the status says why).
-bool data_operands(std::uint8_t code, EditFmt* s) {
-  switch (code) {
-    case kEditA:
+// Operands of a data descriptor by the catalogue's shape; false when they are bad (the
+// status says why).
+bool data_operands(Operands shape, EditFmt* s) {
+  switch (shape) {
+    case Operands::kWord:
       return next_word(&s->w);
-    case kEditD:
-    case kEditE:
-    case kEditG:
-    case kEditEN:
-    case kEditES:
+    case Operands::kReal:
       return real_operands(s);
-    case kEditF:
+    case Operands::kWidthDigits:
       return width_digits(s, true);
-    case kEditI:
-    case kEditO:
-    case kEditZ:
-    case kEditB:
-      return width_digits(s, true);
-    case kEditZDump:
-    case kEditL:
+    case Operands::kWidth:
       return width_only(s);
-    default:  // Q has none
+    case Operands::kNone:
       return true;
+    case Operands::kSignedByte:
+    case Operands::kText:
+      break;  // no data descriptor has them
   }
-}
-
-bool is_data(std::uint8_t code) {
-  switch (code) {
-    case kEditA:
-    case kEditD:
-    case kEditE:
-    case kEditF:
-    case kEditG:
-    case kEditZDump:
-    case kEditI:
-    case kEditL:
-    case kEditO:
-    case kEditQ:
-    case kEditZ:
-    case kEditB:
-    case kEditEN:
-    case kEditES:
-      return true;
-    default:
-      return false;
-  }
+  nv_set_iostat(kStatusBadCode);
+  return false;
 }
 
 // A slash, a repeated slash and the record end of a reversion.
@@ -182,7 +156,7 @@ bool runs_alike_every_pass(std::int32_t pos) {
       if (pos < g_fmt.length && g_fmt.fmt[pos] == 0) pos += 2;
       ++pos;
     }
-    switch (code) {
+    switch (static_cast<EditKind>(code)) {
       case kEditNone:
       case kCodeColon:
       case kCodeBZ:
@@ -206,9 +180,13 @@ bool runs_alike_every_pass(std::int32_t pos) {
         if (depth == 0) return true;
         --depth;
         break;
-      default:
+      case kCodeTab:
+      case kCodeSlash:
+      case kCodeSkip:
+        NV_DATA_EDIT_CODES(NV_EDIT_CODE_CASE)
         return false;
     }
+    if (!edit_code_info(code).defined) return false;
   }
   return false;
 }
@@ -257,12 +235,19 @@ void fmt_list_process(EditFmt* s) {
       g_fmt.pending = count - 1;
     }
     Fcb* f = nv_curfcb;
-    if (is_data(code)) {
-      if (code != kEditQ && !f->record_start_flag) f->continue_next_flag = 0;
-      data_operands(code, s);
+    const EditCodeInfo& info = edit_code_info(code);
+    if (!info.defined) {  // 18, 19, 24 and codes above 31
+      nv_set_iostat(kStatusBadCode);
       break;
     }
-    switch (code) {
+    if (info.data) {
+      if (code != kEditQ && !f->record_start_flag) f->continue_next_flag = 0;
+      data_operands(info.operands, s);
+      break;
+    }
+    switch (static_cast<EditKind>(code)) {
+      NV_DATA_EDIT_CODES(NV_EDIT_CODE_CASE)
+      break;  // served above
       case kEditNone:
         break;
       case kCodeScale: {
@@ -354,9 +339,6 @@ void fmt_list_process(EditFmt* s) {
         } else if (!is_input() && f->cc_flag) {
           f->continue_plus_flag |= kContinueBuilding;
         }
-        break;
-      default:  // 18, 19, 24 and codes above 31 (none: the mask leaves 0..127)
-        nv_set_iostat(kStatusBadCode);
         break;
     }
   }

@@ -234,10 +234,12 @@ TEST(FormatInterpreter, BlankModeFromARepeatedGroup) {
 
 namespace {
 
-// Codes the encoder never produces (18, 19 and 24 lie between defined ones) end the statement
-// with 104, whether read or written; put into an encoded format in place of SS.
+// Codes the encoder never produces (18, 19 and 24 lie between defined ones, 32 to 127 above
+// them) end the statement with 104, whether read or written; put into an encoded format in
+// place of SS.
 TEST(FormatInterpreter, UndefinedCodesAreErrors) {
-  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}}) {
+  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}, std::uint8_t{32},
+                            std::uint8_t{127}}) {
     SCOPED_TRACE(static_cast<int>(code));
     nvtest::start_runtime();
     nvfmt::Encoded e = fmttest::encoded("(I2, SS, I2)");
