@@ -14,8 +14,13 @@ constexpr char kNo[] = "NO";
 
 void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state) {
   if (nv_iostat != 0) return;
-  nv_fmtflag[kFlagBlankZero] = nv_curfcb->blank_zero_flag;
-  state->k = 0;
+  const Fcb* f = nv_curfcb;
+  StatementModes& m = state->modes;
+  m.k = 0;
+  m.plus_sign = 0;
+  m.round = nv_decimal_mode;
+  m.blank_zero = f->blank_zero_flag;
+  m.no_pad = f->form_flags & kFormPadNo;
   if (fmt_len != 0) {
     fmt_start(fmt, fmt_len);
   } else {

@@ -6,39 +6,40 @@ namespace nv {
 void edited_input(void* item, std::int32_t index, std::int32_t length) {
   fmt_list_process(&nv_input_fmt);
   if (nv_iostat != 0) return;
-  switch (static_cast<EditKind>(nv_input_fmt.kind)) {
+  const EditFmt& f = nv_input_fmt;
+  switch (static_cast<EditKind>(f.kind)) {
     case kEditA:
-      char_field(item, index, length);
+      char_field(f, item, index, length);
       return;
     case kEditD:
     case kEditE:
     case kEditF:
     case kEditEN:
     case kEditES:
-      real_field(item, index);
+      real_field(f, item, index);
       return;
     case kEditG:
       if (nv_fmtflag[kFlagInt4] || nv_fmtflag[kFlagInt2] || nv_fmtflag[kFlagInt8]) {
-        integer_field(item, index);
+        integer_field(f, item, index);
       } else {
-        real_field(item, index);
+        real_field(f, item, index);
       }
       return;
     case kEditI:
-      integer_field(item, index);
+      integer_field(f, item, index);
       return;
     case kEditL:
-      logical_field(item, index);
+      logical_field(f, item, index);
       return;
     case kEditZDump:
     case kEditZ:
-      radix_field(item, index, kBitsHex);
+      radix_field(f, item, index, kBitsHex);
       return;
     case kEditO:
-      radix_field(item, index, kBitsOctal);
+      radix_field(f, item, index, kBitsOctal);
       return;
     case kEditB:
-      radix_field(item, index, kBitsBinary);
+      radix_field(f, item, index, kBitsBinary);
       return;
     case kEditQ:
       remaining_count(item, index);

@@ -252,7 +252,7 @@ void fmt_list_process(EditFmt* s) {
         break;
       case kCodeScale: {
         std::uint8_t k;
-        if (next_byte(&k)) s->k = static_cast<std::int8_t>(k);
+        if (next_byte(&k)) s->modes.k = static_cast<std::int8_t>(k);
         break;
       }
       case kCodeTab: {
@@ -319,16 +319,16 @@ void fmt_list_process(EditFmt* s) {
         break;
       }
       case kCodeBZ:
-        nv_fmtflag[kFlagBlankZero] = 1;
+        s->modes.blank_zero = 1;
         break;
       case kCodeBN:
-        nv_fmtflag[kFlagBlankZero] = 0;
+        s->modes.blank_zero = 0;
         break;
       case kCodeSP:
-        nv_fmtflag[kFlagPlusSign] = 1;
+        s->modes.plus_sign = 1;
         break;
       case kCodeSS:
-        nv_fmtflag[kFlagPlusSign] = 0;
+        s->modes.plus_sign = 0;
         break;
       case kCodeContinue:
         if (!is_input() && f->cc_flag) f->continue_next_flag |= kContinueBuilding;

@@ -32,7 +32,7 @@ void free_logical(void* item, std::int32_t index) {
 
 namespace {
 
-void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
+void logical_value(const StatementModes&, void* item, std::int32_t index, std::int32_t, bool) {
   free_logical(item, index);
 }
 

@@ -17,10 +17,10 @@ namespace nv {
 // ---- Statement flags (nv_fmtflag members) ------------------------------------------------
 enum FmtFlag : int {
   kFlagInput = 0,
-  kFlagBlankZero = 1,
+  kFlagUnused1 = 1,  // the blank and sign modes are the statement's modes (StatementModes)
   kFlagUnused2 = 2,
   kFlagListDirected = 3,
-  kFlagPlusSign = 4,
+  kFlagUnused4 = 4,
   kFlagListExhausted = 5,
   kFlagComplexList = 6,  // complex item in a list-directed record: blank fills dropped
   kFlagUnused7 = 7,
@@ -49,14 +49,27 @@ constexpr std::int32_t kSizeOrEorGiven = 0x01;
 // The scanner's look-ahead at the start of a list-directed READ.
 constexpr std::uint8_t kListLookAhead = ',';
 
-// ---- Edit record -------------------------------------------------------------------------
+// ---- Statement modes and the edit record ---------------------------------------------------
+// The modes of the statement under way: set at its begin (fmt_initialize) from the unit and the
+// start-up's settings, changed by the format's mode descriptors (kP, BZ, BN, SP, SS), and given
+// with the edit record to the editing routines of both sides, which read no mode from anywhere
+// else. A new mode (DECIMAL=, ROUND=) is a field here, its setting at the begin and its reading
+// where it applies.
+struct StatementModes {
+  std::int16_t k;           // the scale factor (kP)
+  std::uint8_t plus_sign;   // optional plus signs are written (SP)
+  std::uint8_t round;       // the decimal conversions: kNvDecimalLegacy or kNvDecimalNearest
+  std::uint8_t blank_zero;  // blanks in a numeric field are zeros (BZ, BLANK='ZERO')
+  std::uint8_t no_pad;      // kFormPadNo: a short record is no blank-filled one (PAD='NO')
+};
+// What the editing of one field is given: the data descriptor and the statement's modes.
 struct EditFmt {
   std::uint8_t kind;
   std::int16_t w;
   std::int16_t d;
   char exp_letter;  // 0: none given
   std::int16_t e;
-  std::int16_t k;
+  StatementModes modes;
 };
 
 // ---- Globals -----------------------------------------------------------------------------
@@ -90,6 +103,7 @@ void fill_to_position();
 inline void check_position() {
   if (nv_iostat == 0 && nv_curfcb->record_pos > nv_curfcb->record_length) fill_to_position();
 }
+// Starts a statement's format (none: list-directed) and sets its modes in state.
 void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state);
 std::uint8_t determine_advance_type(const char* text, std::int32_t len);
 void clenflag();
@@ -130,7 +144,13 @@ struct DecScan {
 constexpr int kMaxScanDigits = 30;
 void skip_spaces();
 void init_dec_scan(DecScan* scan);
-void scan_digits(std::int32_t limit, DecScan* scan);
+// What a blank is to a digit scan: the end of a list-directed value, or inside a field nothing
+// or, once the number has begun, a zero (the blank mode).
+enum class Blanks : std::uint8_t { kEnd, kIgnored, kZero };
+inline Blanks field_blanks(const StatementModes& m) {
+  return m.blank_zero != 0 ? Blanks::kZero : Blanks::kIgnored;
+}
+void scan_digits(std::int32_t limit, DecScan* scan, Blanks blanks);
 std::int32_t ascii_to_long(const char* text);
 // The signed decimal integer in text (digits after an optional sign), when it lies within
 // lo..hi (lo <= 0 <= hi); false, with *value untouched, when it does not.
@@ -159,8 +179,8 @@ struct MantissaText {
 };
 // Whether the current item converts correctly rounded: a REAL*4 or REAL*8 item (or complex
 // part) in that mode. Integer items keep the legacy's conversion in both modes.
-inline bool nearest_input() {
-  return nv_decimal_mode != kNvDecimalLegacy &&
+inline bool nearest_input(const StatementModes& m) {
+  return m.round != kNvDecimalLegacy &&
          (nv_fmtflag[kFlagReal4] != 0 || nv_fmtflag[kFlagReal8] != 0);
 }
 // The scanned mantissa, with the statuses ascii_to_float sets for the same digits.
@@ -210,7 +230,7 @@ bool scan_repeat(bool keep_scan);
 void check_separator();
 // Scans one numeric value and stores it into element index of item by the item's kind;
 // scanned: its leading digits are already in nv_dec_scan (kValueScanned).
-void free_number(void* item, std::int32_t index, bool scanned);
+void free_number(const StatementModes& m, void* item, std::int32_t index, bool scanned);
 void free_logical(void* item, std::int32_t index);
 void char_free_fmt_input(char* destination, std::int32_t length);
 // Stores the saved repeat value into element index, by the item family (length: the
@@ -224,7 +244,8 @@ void repeat_char_store(void* item, std::int32_t index, std::int32_t length);
 // store of the saved repeat value.
 using ElementInput = void (*)(void* item, std::int32_t index, std::int32_t length);
 // scanned: next_value gave kValueScanned.
-using ElementValue = void (*)(void* item, std::int32_t index, std::int32_t length, bool scanned);
+using ElementValue = void (*)(const StatementModes& m, void* item, std::int32_t index,
+                              std::int32_t length, bool scanned);
 struct InputFamily {
   RepeatType kind;
   ElementValue value;

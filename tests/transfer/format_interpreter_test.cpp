@@ -216,6 +216,19 @@ TEST(FormatInterpreter, BlankModeSwitches) {
   EXPECT_EQ(102, v[2]);
 }
 
+// The sign mode and the scale factor a format sets end with its statement: the next WRITE
+// begins without them.
+TEST(FormatInterpreter, ModesEndWithTheirStatement) {
+  nvtest::start_runtime();
+  std::int32_t status = -99;
+  auto first = internal_write("(SP, 1P, I3, F6.1)", {i4(5), r8(1.5)}, &status, 1, kLen);
+  EXPECT_EQ(0, status);
+  EXPECT_BYTES_EQ(pad(" +5 +15.0", kLen), first[0]);
+  auto next = internal_write("(I3, F6.1)", {i4(5), r8(1.5)}, &status, 1, kLen);
+  EXPECT_EQ(0, status);
+  EXPECT_BYTES_EQ(pad("  5   1.5", kLen), next[0]);
+}
+
 // A mode setting inside a group of huge counts holds for the fields after it, on input too.
 TEST(FormatInterpreter, BlankModeFromARepeatedGroup) {
   nvtest::start_runtime();
