@@ -3,7 +3,7 @@
 // path of every transfer: the common case touches only the window.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

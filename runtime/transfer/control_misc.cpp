@@ -1,7 +1,8 @@
 // Per-statement format set-up and the small services that item routines share.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

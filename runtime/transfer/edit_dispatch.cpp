@@ -1,5 +1,7 @@
 // The output editing dispatcher: one element of the current item by the edit record's kind.
-#include "transfer/transfer_private.h"
+#include "nv_format_codes.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,7 +1,8 @@
 // Integer, logical, binary, octal and hexadecimal editing.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

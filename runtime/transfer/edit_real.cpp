@@ -6,7 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/extended.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,6 +1,11 @@
 // The edited-field dispatcher of a formatted READ: one element, by the next data descriptor.
 #include "transfer/fields.h"
 
+#include "nv_format_codes.h"
+#include "transfer/input.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
+
 namespace nv {
 
 void edited_input(void* item, std::int32_t index, std::int32_t length) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,7 +1,9 @@
 // Real and integer fields of a formatted READ.
 #include <cstring>
 
+#include "transfer/conversion.h"
 #include "transfer/fields.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "transfer/fields.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

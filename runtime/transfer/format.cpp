@@ -1,6 +1,8 @@
 // The format interpreter: walks a statement's encoded format up to its next data edit
 // descriptor, carrying out the positioning and control descriptors on the way.
-#include "transfer/transfer_private.h"
+#include "nv_format_codes.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "storage/storage.h"
-#include "transfer/transfer_private.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,7 +1,8 @@
 // Complex input items: "(re, im)" or two plain numbers; a repeated value needs the parentheses.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -2,7 +2,8 @@
 // recovery on unit 0, or one edited field per element of a formatted statement.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

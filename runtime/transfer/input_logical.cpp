@@ -1,7 +1,9 @@
 // Logical input items: T or F, with an optional leading point; the rest of the word is skipped.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -2,7 +2,9 @@
 // INTEGER and REAL entry points.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

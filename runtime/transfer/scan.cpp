@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
