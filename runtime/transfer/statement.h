@@ -56,8 +56,9 @@ struct StatementModes {
   std::int16_t k;           // the scale factor (kP)
   std::uint8_t plus_sign;   // optional plus signs are written (SP)
   std::uint8_t round;       // the decimal conversions: kNvDecimalLegacy or kNvDecimalNearest
+  std::uint8_t pad_flags;   // the unit's form_flags: with kFormPadNo a short record is not
+                            // blank-filled (PAD='NO'); copied whole, the other bits unread
   std::uint8_t blank_zero;  // blanks in a numeric field are zeros (BZ, BLANK='ZERO')
-  std::uint8_t no_pad;      // kFormPadNo: a short record is no blank-filled one (PAD='NO')
 };
 // What the editing of one field is given: the data descriptor and the statement's modes.
 struct EditFmt {
