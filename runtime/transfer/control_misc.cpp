@@ -19,9 +19,10 @@ void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* stat
   StatementModes& m = state->modes;
   m.k = 0;
   m.plus_sign = 0;
-  m.round = nv_decimal_mode;
+  m.decimal = kDecimalPoint;
   m.pad_flags = f->form_flags;
   m.blank_zero = f->blank_zero_flag;
+  m.round = nv_decimal_mode;
   if (fmt_len != 0) {
     fmt_start(fmt, fmt_len);
   } else {

@@ -47,18 +47,22 @@ constexpr std::int32_t kSizeOrEorGiven = 0x01;
 constexpr std::uint8_t kListLookAhead = ',';
 
 // ---- Statement modes and the edit record ---------------------------------------------------
+// The decimal mode: a decimal point (DECIMAL='COMMA', when it comes, is the other).
+constexpr std::uint8_t kDecimalPoint = 0;
 // The modes of the statement under way: set at its begin (fmt_initialize) from the unit and the
 // start-up's settings, changed by the format's mode descriptors (kP, BZ, BN, SP, SS), and given
 // with the edit record to the editing routines of both sides, which read no mode from anywhere
 // else. A new mode (DECIMAL=, ROUND=) is a field here, its setting at the begin and its reading
-// where it applies.
+// where it applies. The order lets the begin set them in few moves: the fields it clears
+// first, then the unit's two flags in their order in Fcb.
 struct StatementModes {
   std::int16_t k;           // the scale factor (kP)
   std::uint8_t plus_sign;   // optional plus signs are written (SP)
-  std::uint8_t round;       // the decimal conversions: kNvDecimalLegacy or kNvDecimalNearest
+  std::uint8_t decimal;     // kDecimalPoint
   std::uint8_t pad_flags;   // the unit's form_flags: with kFormPadNo a short record is not
                             // blank-filled (PAD='NO'); copied whole, the other bits unread
   std::uint8_t blank_zero;  // blanks in a numeric field are zeros (BZ, BLANK='ZERO')
+  std::uint8_t round;       // the decimal conversions: kNvDecimalLegacy or kNvDecimalNearest
 };
 // What the editing of one field is given: the data descriptor and the statement's modes.
 struct EditFmt {
