@@ -3,7 +3,7 @@
 // path of every transfer: the common case touches only the window.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -47,7 +47,7 @@ std::int32_t get_fmt_byte_slow(Fcb* f) {
       f->eor_state = static_cast<std::uint8_t>(f->eor_state | kEorPassed);
       nv_iostat = 0;
       c = kBlank;
-    } else if (!f->nonadvance_flag && !(f->form_flags & kFormPadNo)) {
+    } else if (!f->nonadvance_flag && !(nv_input_fmt.modes.pad_flags & kFormPadNo)) {
       nv_iostat = 0;
       c = kBlank;
     }
@@ -58,7 +58,7 @@ std::int32_t get_fmt_byte_slow(Fcb* f) {
 
 // Ends the record for nv_get_n_fmt_bytes: the rest of the destination and the status.
 std::uint8_t* finish_short_record(Fcb* f, std::uint8_t* destination, std::int32_t missing) {
-  if (f->form_flags & kFormPadNo) {
+  if (nv_input_fmt.modes.pad_flags & kFormPadNo) {
     nv_set_iostat(kStatusEor);
     return destination;
   }

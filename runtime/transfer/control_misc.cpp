@@ -1,7 +1,8 @@
 // Per-statement format set-up and the small services that item routines share.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -14,8 +15,14 @@ constexpr char kNo[] = "NO";
 
 void fmt_initialize(const std::uint8_t* fmt, std::int32_t fmt_len, EditFmt* state) {
   if (nv_iostat != 0) return;
-  nv_fmtflag[kFlagBlankZero] = nv_curfcb->blank_zero_flag;
-  state->k = 0;
+  const Fcb* f = nv_curfcb;
+  StatementModes& m = state->modes;
+  m.k = 0;
+  m.plus_sign = 0;
+  m.decimal = kDecimalPoint;
+  m.pad_flags = f->form_flags;
+  m.blank_zero = f->blank_zero_flag;
+  m.round = nv_decimal_mode;
   if (fmt_len != 0) {
     fmt_start(fmt, fmt_len);
   } else {

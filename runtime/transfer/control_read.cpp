@@ -1,7 +1,8 @@
 // Begin and end of a READ on an external unit; the statement state shared by all transfers.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

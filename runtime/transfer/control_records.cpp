@@ -2,7 +2,7 @@
 // record, and the blanks that a move to the right leaves before the next output field.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

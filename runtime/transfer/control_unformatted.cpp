@@ -3,7 +3,7 @@
 // sequential byte-stream files (marker 0xFD) move bytes one after another.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,7 +1,8 @@
 // Begin and end of a WRITE on an external unit.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

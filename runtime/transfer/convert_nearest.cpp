@@ -7,7 +7,9 @@
 #include <limits>
 #include <system_error>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/extended.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/extended.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,5 +1,7 @@
 // The output editing dispatcher: one element of the current item by the edit record's kind.
-#include "transfer/transfer_private.h"
+#include "nv_format_codes.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -40,54 +42,55 @@ void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
   // Outside a statement there is no record to edit into.
   if (nv_iostat != kStatusOk || unit == nullptr) return;
   if (unit->record_pos > unit->record_length) fill_to_position();
-  switch (f.kind) {
+  switch (static_cast<EditKind>(f.kind)) {
     case kEditA:
       // A numeric element is its own storage: index 0 of the element given.
       a_fmt_output(unit, f, kind, static_cast<const char*>(element),
                    kind == kFlagChar ? length : 0);
-      break;
+      return;
     case kEditD:
       e_fmt_output(f, kind, element, 'D');
-      break;
+      return;
     case kEditE:
       e_fmt_output(f, kind, element, 'E');
-      break;
+      return;
     case kEditES:
       es_fmt_output(f, kind, element);
-      break;
+      return;
     case kEditEN:
       en_fmt_output(f, kind, element);
-      break;
+      return;
     case kEditF:
       f_fmt_output(f, kind, element);
-      break;
+      return;
     case kEditG:
       g_by_type(unit, f, kind, element, length);
-      break;
+      return;
     case kEditI:
       i_fmt_output(f, kind, element, f.d);
-      break;
+      return;
     case kEditL:
       l_fmt_output(f, kind, element);
-      break;
+      return;
     case kEditB:
       boz_fmt_output(f, kind, element, kBinaryBits);
-      break;
+      return;
     case kEditO:
       boz_fmt_output(f, kind, element, kOctalBits);
-      break;
+      return;
     case kEditZ:
       boz_fmt_output(f, kind, element, kHexBits);
-      break;
+      return;
     case kEditZDump:
       z_dump_output(f, kind, element);
-      break;
+      return;
     case kEditQ:
-      break;
-    default:
-      nv_set_iostat(kStatusBadCode);
+      return;
+      // No data descriptor: a control code, or a number the catalogue does not hold.
+      NV_CONTROL_EDIT_CODES(NV_EDIT_CODE_CASE)
       break;
   }
+  nv_set_iostat(kStatusBadCode);
 }
 
 }  // namespace nv

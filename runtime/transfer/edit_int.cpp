@@ -1,7 +1,8 @@
 // Integer, logical, binary, octal and hexadecimal editing.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -56,7 +57,7 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
     nv_set_iostat(kStatusBadDigits);
     return;
   }
-  char sign = v < 0 ? '-' : (nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0);
+  char sign = v < 0 ? '-' : (f.modes.plus_sign != 0 ? '+' : 0);
   const std::uint32_t magnitude =
       v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
   std::int32_t digits = decimal_digits(magnitude);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/extended.h"
+#include "transfer/output.h"
 
 namespace nv {
 

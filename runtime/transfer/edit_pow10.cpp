@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/output.h"
 
 namespace nv {
 

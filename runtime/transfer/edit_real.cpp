@@ -6,7 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/extended.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -164,17 +167,18 @@ bool load_real(FmtFlag kind, const void* element) {
   return true;
 }
 
-void set_sign() {
+// plus_sign: the statement's sign mode.
+void set_sign(std::uint8_t plus_sign) {
   if (conv.nonzero && std::signbit(conv.value)) {
     conv.sign = '-';
   } else {
-    conv.sign = nv_fmtflag[kFlagPlusSign] != 0 ? '+' : 0;
+    conv.sign = plus_sign != 0 ? '+' : 0;
   }
 }
 
 // generate's digits, correctly rounded: as many and in the same layout as generate gives with
 // an exact exponent (a carry into a new leading digit adds a digit, here a zero).
-bool generate_nearest(std::int32_t n) {
+bool generate_nearest(std::int32_t n, std::uint8_t plus_sign) {
   conv.count = n;
   const std::int32_t digits = n < conv.cap ? n : conv.cap;
   const double a = std::fabs(conv.value);
@@ -200,16 +204,17 @@ bool generate_nearest(std::int32_t n) {
   conv.used = used;
   conv.digits[used] = 0;
   conv.ready = true;
-  set_sign();
+  set_sign(plus_sign);
   return conv.nonzero;
 }
 
 // Produces min(n, cap) significant digits of the loaded value, rounded once; a carry into a
-// new leading digit raises the exponent and the digit count by one and keeps all the digits.
+// new leading digit raises the exponent and the digit count by one and keeps all the digits;
+// plus_sign, the statement's sign mode, decides the sign of a positive value.
 template <bool kNearest>
-bool generate(std::int32_t n) {
+bool generate(std::int32_t n, std::uint8_t plus_sign) {
   if (conv.ready) return conv.nonzero;
-  if constexpr (kNearest) return generate_nearest(n);
+  if constexpr (kNearest) return generate_nearest(n, plus_sign);
   conv.count = n;
   const std::int32_t digits = n < conv.cap ? n : conv.cap;
   std::int32_t scale = digits - conv.x;
@@ -265,7 +270,7 @@ bool generate(std::int32_t n) {
   conv.used = used;
   conv.digits[used] = 0;
   conv.ready = true;
-  set_sign();
+  set_sign(plus_sign);
   return conv.nonzero;
 }
 
@@ -410,7 +415,7 @@ template <bool kNearest>
 void e_form(const EditFmt& f, char default_letter) {
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
-  const std::int32_t k = f.k;
+  const std::int32_t k = f.modes.k;
   if (conv.x == kExponentMarker || k <= -d || k > d + 1) {
     output_fill('*', w);
     return;
@@ -431,7 +436,7 @@ void e_form(const EditFmt& f, char default_letter) {
     leading_zeros = -k;
     digits = d + k;
   }
-  generate<kNearest>(digits);
+  generate<kNearest>(digits, f.modes.plus_sign);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t placed = before_point + after_point + 1;
   std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - f.e - 2;
@@ -630,7 +635,7 @@ void en_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   }
   std::int32_t k = engineering_digits(conv.x);
   const std::int32_t estimated = conv.x;
-  generate<kNearest>(d + k);
+  generate<kNearest>(d + k, f.modes.plus_sign);
   if (conv.nonzero && conv.x != estimated) k = engineering_digits(conv.x);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t placed = k + d + 1;
@@ -647,11 +652,11 @@ void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
     output_fill('*', w);
     return;
   }
-  generate<kNearest>(d + conv.x + f.k);
+  generate<kNearest>(d + conv.x + f.modes.k, f.modes.plus_sign);
   std::int32_t before_point = 0;
   std::int32_t leading_zeros = 0;
   if (conv.nonzero) {
-    const std::int32_t point = conv.x + f.k;
+    const std::int32_t point = conv.x + f.modes.k;
     before_point = point > 0 ? point : 0;
     leading_zeros = point < 0 ? -point : 0;
   }
@@ -686,11 +691,11 @@ void g_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   if (!load_real<kNearest>(kind, element)) return;
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
-  generate<kNearest>(d);
+  generate<kNearest>(d, f.modes.plus_sign);
   const std::int32_t x = conv.x;
   if (x < 0 || x > d) {
     // Without a scale factor the exponent form asks for the same d digits: keep them.
-    if (f.k != 0 && !load_real<kNearest>(kind, element)) return;
+    if (f.modes.k != 0 && !load_real<kNearest>(kind, element)) return;
     e_form<kNearest>(f, 'E');
     return;
   }
@@ -720,7 +725,7 @@ void g_edit(const EditFmt& f, FmtFlag kind, const void* element) {
 }  // namespace
 
 void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char default_letter) {
-  if (nv_decimal_mode != kNvDecimalLegacy) {
+  if (f.modes.round != kNvDecimalLegacy) {
     e_edit<true>(f, kind, element, default_letter);
   } else {
     e_edit<false>(f, kind, element, default_letter);
@@ -729,12 +734,12 @@ void e_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, char defa
 
 void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   EditFmt scientific = f;
-  scientific.k = 1;
+  scientific.modes.k = 1;
   e_fmt_output(scientific, kind, element, 'E');
 }
 
 void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  if (nv_decimal_mode != kNvDecimalLegacy) {
+  if (f.modes.round != kNvDecimalLegacy) {
     en_edit<true>(f, kind, element);
   } else {
     en_edit<false>(f, kind, element);
@@ -742,7 +747,7 @@ void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
 }
 
 void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  if (nv_decimal_mode != kNvDecimalLegacy) {
+  if (f.modes.round != kNvDecimalLegacy) {
     f_edit<true>(f, kind, element);
   } else {
     f_edit<false>(f, kind, element);
@@ -750,7 +755,7 @@ void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
 }
 
 void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
-  if (nv_decimal_mode != kNvDecimalLegacy) {
+  if (f.modes.round != kNvDecimalLegacy) {
     g_edit<true>(f, kind, element);
   } else {
     g_edit<false>(f, kind, element);

@@ -1,11 +1,11 @@
 // The fields of a formatted READ, one routine per kind of field; each converts the element
-// index of the current item by the descriptor in nv_input_fmt.
+// index of the current item by the edit record f (the descriptor and the statement's modes).
 #ifndef NV_TRANSFER_FIELDS_H
 #define NV_TRANSFER_FIELDS_H
 
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -13,12 +13,12 @@ constexpr std::int32_t kBitsHex = 4;
 constexpr std::int32_t kBitsOctal = 3;
 constexpr std::int32_t kBitsBinary = 1;
 
-void real_field(void* item, std::int32_t index);
-void integer_field(void* item, std::int32_t index);
-void logical_field(void* item, std::int32_t index);
+void real_field(const EditFmt& f, void* item, std::int32_t index);
+void integer_field(const EditFmt& f, void* item, std::int32_t index);
+void logical_field(const EditFmt& f, void* item, std::int32_t index);
 // length: the element length of a CHARACTER item.
-void char_field(void* item, std::int32_t index, std::int32_t length);
-void radix_field(void* item, std::int32_t index, std::int32_t bits_per_digit);
+void char_field(const EditFmt& f, void* item, std::int32_t index, std::int32_t length);
+void radix_field(const EditFmt& f, void* item, std::int32_t index, std::int32_t bits_per_digit);
 void remaining_count(void* item, std::int32_t index);
 
 // Stores an integer into element index by the item's integer kind; false for other kinds.

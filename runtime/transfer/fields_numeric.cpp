@@ -1,7 +1,9 @@
 // Real and integer fields of a formatted READ.
 #include <cstring>
 
+#include "transfer/conversion.h"
 #include "transfer/fields.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -16,7 +18,7 @@ void set_zero_digits(DecScan* scan) {
 // The exponent part after the mantissa: the decimal exponent it gives in *exponent, left at
 // its default when the field holds none. False when the exponent passes 32 bits (blanks read
 // as zeros make that easy), with the status set.
-bool exponent_part(DecScan* scan, std::int32_t w, std::int32_t* exponent) {
+bool exponent_part(DecScan* scan, std::int32_t w, Blanks blanks, std::int32_t* exponent) {
   if (scan->terminator == 0 || scan->terminator == ' ' || scan->consumed + 1 >= w) return true;
   std::uint8_t t = to_upper(scan->terminator);
   bool have = true;  // a character of the field is in the look-ahead
@@ -37,7 +39,7 @@ bool exponent_part(DecScan* scan, std::int32_t w, std::int32_t* exponent) {
   scan->started = 0;
   scan->terminator = 0;
   scan->digits[0] = '\0';
-  if (have) scan_digits(w - scan->consumed, scan);
+  if (have) scan_digits(w - scan->consumed, scan, blanks);
   return exponent_value(scan->digits, exponent);
 }
 
@@ -79,12 +81,13 @@ constexpr IntegerRange kIntegerRanges[] = {
 
 // kNearest: a real item read correctly rounded.
 template <bool kNearest>
-void real_number_field(void* item, std::int32_t index) {
-  const std::int32_t w = nv_input_fmt.w;
+void real_number_field(const EditFmt& f, void* item, std::int32_t index) {
+  const std::int32_t w = f.w;
+  const Blanks blanks = field_blanks(f.modes);
   DecScan scan;
   init_dec_scan(&scan);
   nv_get_fmt_byte();
-  scan_digits(w, &scan);
+  scan_digits(w, &scan, blanks);
   std::int32_t fraction;
   if (scan.terminator == '.') {
     ++scan.consumed;
@@ -94,12 +97,12 @@ void real_number_field(void* item, std::int32_t index) {
     } else {
       std::int16_t before = scan.stored;
       nv_get_fmt_byte();
-      scan_digits(w - scan.consumed, &scan);
+      scan_digits(w - scan.consumed, &scan, blanks);
       fraction = scan.stored - before;
     }
   } else {
     if (scan.stored == 0) set_zero_digits(&scan);
-    fraction = nv_input_fmt.d;  // the implied decimal point
+    fraction = f.d;  // the implied decimal point
   }
   MantissaText text;
   double mantissa = 0.0;
@@ -109,8 +112,8 @@ void real_number_field(void* item, std::int32_t index) {
     mantissa = *ascii_to_float(&scan);
   }
   // The scale factor applies only to a field without an exponent.
-  std::int32_t exponent = -nv_input_fmt.k;
-  if (!exponent_part(&scan, w, &exponent)) return;  // the element is left as it was
+  std::int32_t exponent = -f.modes.k;
+  if (!exponent_part(&scan, w, blanks, &exponent)) return;  // the element is left as it was
   if (scan.terminator != 0) nv_set_iostat(kStatusBadNumber);
   std::int32_t n = decimal_scale(fraction, exponent);
   double unused = 0.0;
@@ -124,11 +127,11 @@ void real_number_field(void* item, std::int32_t index) {
 }  // namespace
 
 // The mode is tested once per field, here where its conversion begins.
-void real_field(void* item, std::int32_t index) {
-  if (nearest_input()) {
-    real_number_field<true>(item, index);
+void real_field(const EditFmt& f, void* item, std::int32_t index) {
+  if (nearest_input(f.modes)) {
+    real_number_field<true>(f, item, index);
   } else {
-    real_number_field<false>(item, index);
+    real_number_field<false>(f, item, index);
   }
 }
 
@@ -148,11 +151,11 @@ bool store_field_integer(void* item, std::int32_t index, std::int32_t value) {
   return true;
 }
 
-void integer_field(void* item, std::int32_t index) {
+void integer_field(const EditFmt& f, void* item, std::int32_t index) {
   DecScan scan;
   init_dec_scan(&scan);
   nv_get_fmt_byte();
-  scan_digits(nv_input_fmt.w, &scan);
+  scan_digits(f.w, &scan, field_blanks(f.modes));
   if (scan.terminator != 0) {
     nv_set_iostat(kStatusBadNumber);
     return;

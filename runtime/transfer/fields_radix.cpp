@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "transfer/fields.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -28,8 +29,8 @@ std::int32_t digit_value(std::uint8_t c, std::int32_t bits) {
 
 }  // namespace
 
-void radix_field(void* item, std::int32_t index, std::int32_t bits) {
-  const std::int32_t w = nv_input_fmt.w;
+void radix_field(const EditFmt& f, void* item, std::int32_t index, std::int32_t bits) {
+  const std::int32_t w = f.w;
   const std::int32_t size = current_item_size();
   if (nv_iostat != 0) return;
   // Digits the element can hold: 2s hexadecimal, 8s binary, 8s/3 rounded up octal.
@@ -40,7 +41,7 @@ void radix_field(void* item, std::int32_t index, std::int32_t bits) {
     std::uint8_t c = static_cast<std::uint8_t>(nv_get_fmt_byte());
     if (nv_iostat != 0) continue;
     if (c == ' ') {
-      if (!nv_fmtflag[kFlagBlankZero]) continue;
+      if (!f.modes.blank_zero) continue;
       c = '0';
     }
     std::int32_t v = digit_value(c, bits);

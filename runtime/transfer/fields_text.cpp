@@ -1,7 +1,9 @@
 // Logical and character fields of a formatted READ.
 #include <cstring>
 
+#include "transfer/conversion.h"
 #include "transfer/fields.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -11,8 +13,8 @@ constexpr std::int32_t kDropChunk = 256;
 
 }  // namespace
 
-void logical_field(void* item, std::int32_t index) {
-  const std::int32_t w = nv_input_fmt.w;
+void logical_field(const EditFmt& f, void* item, std::int32_t index) {
+  const std::int32_t w = f.w;
   std::uint8_t c = static_cast<std::uint8_t>(nv_get_fmt_byte());
   std::int32_t consumed = 1;
   while (c == ' ' && consumed < w) {
@@ -46,12 +48,12 @@ void logical_field(void* item, std::int32_t index) {
   }
 }
 
-void char_field(void* item, std::int32_t index, std::int32_t length) {
+void char_field(const EditFmt& f, void* item, std::int32_t index, std::int32_t length) {
   std::int32_t size = nv_fmtflag[kFlagChar] ? length : current_item_size();
   if (nv_iostat != 0) return;
   auto* element = static_cast<std::uint8_t*>(item) +
                   static_cast<std::ptrdiff_t>(index) * static_cast<std::ptrdiff_t>(size);
-  std::int32_t w = nv_input_fmt.w != 0 ? static_cast<std::uint16_t>(nv_input_fmt.w) : size;
+  std::int32_t w = f.w != 0 ? static_cast<std::uint16_t>(f.w) : size;
   if (w > size) {
     // Only the rightmost characters of the field fit.
     std::uint8_t scratch[kDropChunk];

@@ -1,6 +1,8 @@
 // The format interpreter: walks a statement's encoded format up to its next data edit
 // descriptor, carrying out the positioning and control descriptors on the way.
-#include "transfer/transfer_private.h"
+#include "nv_format_codes.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -99,52 +101,26 @@ bool width_only(EditFmt* s) {
   return true;
 }
 
-// Operands of a data descriptor; false when they are bad (the status says why).
-bool data_operands(std::uint8_t code, EditFmt* s) {
-  switch (code) {
-    case kEditA:
+// Operands of a data descriptor by the catalogue's shape; false when they are bad (the
+// status says why).
+bool data_operands(Operands shape, EditFmt* s) {
+  switch (shape) {
+    case Operands::kWord:
       return next_word(&s->w);
-    case kEditD:
-    case kEditE:
-    case kEditG:
-    case kEditEN:
-    case kEditES:
+    case Operands::kReal:
       return real_operands(s);
-    case kEditF:
+    case Operands::kWidthDigits:
       return width_digits(s, true);
-    case kEditI:
-    case kEditO:
-    case kEditZ:
-    case kEditB:
-      return width_digits(s, true);
-    case kEditZDump:
-    case kEditL:
+    case Operands::kWidth:
       return width_only(s);
-    default:  // Q has none
+    case Operands::kNone:
       return true;
+    case Operands::kSignedByte:
+    case Operands::kText:
+      break;  // no data descriptor has them
   }
-}
-
-bool is_data(std::uint8_t code) {
-  switch (code) {
-    case kEditA:
-    case kEditD:
-    case kEditE:
-    case kEditF:
-    case kEditG:
-    case kEditZDump:
-    case kEditI:
-    case kEditL:
-    case kEditO:
-    case kEditQ:
-    case kEditZ:
-    case kEditB:
-    case kEditEN:
-    case kEditES:
-      return true;
-    default:
-      return false;
-  }
+  nv_set_iostat(kStatusBadCode);
+  return false;
 }
 
 // A slash, a repeated slash and the record end of a reversion.
@@ -182,7 +158,7 @@ bool runs_alike_every_pass(std::int32_t pos) {
       if (pos < g_fmt.length && g_fmt.fmt[pos] == 0) pos += 2;
       ++pos;
     }
-    switch (code) {
+    switch (static_cast<EditKind>(code)) {
       case kEditNone:
       case kCodeColon:
       case kCodeBZ:
@@ -206,9 +182,13 @@ bool runs_alike_every_pass(std::int32_t pos) {
         if (depth == 0) return true;
         --depth;
         break;
-      default:
+      case kCodeTab:
+      case kCodeSlash:
+      case kCodeSkip:
+        NV_DATA_EDIT_CODES(NV_EDIT_CODE_CASE)
         return false;
     }
+    if (!edit_code_info(code).defined) return false;
   }
   return false;
 }
@@ -257,17 +237,24 @@ void fmt_list_process(EditFmt* s) {
       g_fmt.pending = count - 1;
     }
     Fcb* f = nv_curfcb;
-    if (is_data(code)) {
-      if (code != kEditQ && !f->record_start_flag) f->continue_next_flag = 0;
-      data_operands(code, s);
+    const EditCodeInfo& info = edit_code_info(code);
+    if (!info.defined) {  // 18, 19, 24 and codes above 31
+      nv_set_iostat(kStatusBadCode);
       break;
     }
-    switch (code) {
+    if (info.data) {
+      if (code != kEditQ && !f->record_start_flag) f->continue_next_flag = 0;
+      data_operands(info.operands, s);
+      break;
+    }
+    switch (static_cast<EditKind>(code)) {
+      NV_DATA_EDIT_CODES(NV_EDIT_CODE_CASE)
+      break;  // served above
       case kEditNone:
         break;
       case kCodeScale: {
         std::uint8_t k;
-        if (next_byte(&k)) s->k = static_cast<std::int8_t>(k);
+        if (next_byte(&k)) s->modes.k = static_cast<std::int8_t>(k);
         break;
       }
       case kCodeTab: {
@@ -334,16 +321,16 @@ void fmt_list_process(EditFmt* s) {
         break;
       }
       case kCodeBZ:
-        nv_fmtflag[kFlagBlankZero] = 1;
+        s->modes.blank_zero = 1;
         break;
       case kCodeBN:
-        nv_fmtflag[kFlagBlankZero] = 0;
+        s->modes.blank_zero = 0;
         break;
       case kCodeSP:
-        nv_fmtflag[kFlagPlusSign] = 1;
+        s->modes.plus_sign = 1;
         break;
       case kCodeSS:
-        nv_fmtflag[kFlagPlusSign] = 0;
+        s->modes.plus_sign = 0;
         break;
       case kCodeContinue:
         if (!is_input() && f->cc_flag) f->continue_next_flag |= kContinueBuilding;
@@ -354,9 +341,6 @@ void fmt_list_process(EditFmt* s) {
         } else if (!is_input() && f->cc_flag) {
           f->continue_plus_flag |= kContinueBuilding;
         }
-        break;
-      default:  // 18, 19, 24 and codes above 31 (none: the mask leaves 0..127)
-        nv_set_iostat(kStatusBadCode);
         break;
     }
   }

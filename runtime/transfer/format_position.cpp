@@ -1,7 +1,8 @@
 // Tab and skip positioning inside the current record (T, TL, TR, X).
 #include <algorithm>
 
-#include "transfer/transfer_private.h"
+#include "transfer/interpreter.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/extended.h"
 
 namespace nv {
 

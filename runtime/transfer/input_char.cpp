@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "storage/storage.h"
-#include "transfer/transfer_private.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -86,7 +87,7 @@ void char_free_fmt_input(char* destination, std::int32_t length) {
 
 namespace {
 
-void char_value(void* item, std::int32_t index, std::int32_t length, bool) {
+void char_value(const StatementModes&, void* item, std::int32_t index, std::int32_t length, bool) {
   char_free_fmt_input(static_cast<char*>(item) + static_cast<std::ptrdiff_t>(index) * length,
                       length);
 }

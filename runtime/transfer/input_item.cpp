@@ -2,7 +2,8 @@
 // recovery on unit 0, or one edited field per element of a formatted statement.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -27,7 +28,7 @@ std::int32_t input_item(const InputFamily& family, void* item, std::int32_t leng
     if (next == kNoValue) continue;  // null value: the element keeps its value
     for (;;) {
       if (nv_rep_cnt != 0) nv_input_repeat_type = family.kind;
-      family.value(item, i, length, next == kValueScanned);
+      family.value(nv_input_fmt.modes, item, i, length, next == kValueScanned);
       check_separator();
       if (recover_error() == 0) break;
       next = next_value(family.keeps_probe_scan);

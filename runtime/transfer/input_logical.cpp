@@ -1,7 +1,9 @@
 // Logical input items: T or F, with an optional leading point; the rest of the word is skipped.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -32,7 +34,7 @@ void free_logical(void* item, std::int32_t index) {
 
 namespace {
 
-void logical_value(void* item, std::int32_t index, std::int32_t, bool) {
+void logical_value(const StatementModes&, void* item, std::int32_t index, std::int32_t, bool) {
   free_logical(item, index);
 }
 

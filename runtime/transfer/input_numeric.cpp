@@ -2,7 +2,9 @@
 // INTEGER and REAL entry points.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -15,14 +17,14 @@ void number(void* item, std::int32_t index, bool scanned) {
   DecScan* scan = &nv_dec_scan;
   if (!scanned) {  // else the repeat-count probe already scanned the integer part
     init_dec_scan(scan);
-    scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan, Blanks::kEnd);
   }
   std::int32_t fraction = 0;
   if (scan->terminator == '.') {
     nv_get_fmt_byte();
     ++scan->consumed;
     const std::int16_t before = scan->consumed;
-    scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan, Blanks::kEnd);
     fraction = scan->consumed - before;
   }
   MantissaText text;
@@ -39,13 +41,13 @@ void number(void* item, std::int32_t index, bool scanned) {
     ++scan->consumed;
     scan->stored = 0;
     scan->started = 0;
-    scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan, Blanks::kEnd);
     // An exponent past 32 bits would wrap into another value: the element is left as it was.
     if (!exponent_value(scan->digits, &exponent)) return;
   } else if (t == '+' || t == '-') {  // 1.5+3: an exponent without its letter
     scan->stored = 0;
     scan->started = 0;
-    scan_digits(kScanLimit, scan);
+    scan_digits(kScanLimit, scan, Blanks::kEnd);
     if (!exponent_value(scan->digits, &exponent)) return;
   }
   const std::int32_t n = decimal_scale(fraction, exponent);
@@ -59,9 +61,9 @@ void number(void* item, std::int32_t index, bool scanned) {
 }  // namespace
 
 // The mode is tested once per value, here where its conversion begins.
-void free_number(void* item, std::int32_t index, bool scanned) {
+void free_number(const StatementModes& m, void* item, std::int32_t index, bool scanned) {
   if (nv_iostat != 0) return;
-  if (nearest_input()) {
+  if (nearest_input(m)) {
     number<true>(item, index, scanned);
   } else {
     number<false>(item, index, scanned);
@@ -70,8 +72,9 @@ void free_number(void* item, std::int32_t index, bool scanned) {
 
 namespace {
 
-void number_value(void* item, std::int32_t index, std::int32_t, bool scanned) {
-  free_number(item, index, scanned);
+void number_value(const StatementModes& m, void* item, std::int32_t index, std::int32_t,
+                  bool scanned) {
+  free_number(m, item, index, scanned);
 }
 
 constexpr InputFamily kNumeric{kRepeatNumeric, number_value, repeat_numeric_store, true};

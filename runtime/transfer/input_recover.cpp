@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "nvrt.h"
-#include "transfer/transfer_private.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -2,7 +2,7 @@
 // through the pseudo-unit -32768.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -1,7 +1,8 @@
 // Character fills and the gathered output field.
 #include <cstring>
 
-#include "transfer/transfer_private.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

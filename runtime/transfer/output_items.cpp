@@ -1,7 +1,10 @@
 // The output item routines: one call per I/O-list item, one edit per element.
 #include <cstdint>
 
-#include "transfer/transfer_private.h"
+#include "nv_format_codes.h"
+#include "transfer/interpreter.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

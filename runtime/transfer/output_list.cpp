@@ -1,5 +1,6 @@
 // List-directed output: the margin check and A editing.
-#include "transfer/transfer_private.h"
+#include "transfer/output.h"
+#include "transfer/statement.h"
 
 namespace nv {
 

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/transfer_private.h"
+#include "transfer/conversion.h"
+#include "transfer/input.h"
+#include "transfer/statement.h"
 
 namespace nv {
 
@@ -89,10 +91,9 @@ void init_dec_scan(DecScan* scan) {
   scan->started = 0;
 }
 
-void scan_digits(std::int32_t limit, DecScan* scan) {
+void scan_digits(std::int32_t limit, DecScan* scan, Blanks blanks) {
   if (nv_iostat != 0) return;
   scan->terminator = 0;
-  const bool list_directed = nv_fmtflag[kFlagListDirected] != 0;
   std::int32_t count = 0;
   std::int32_t stored = scan->stored;
   std::uint8_t c = nv_crrnt_char;
@@ -113,11 +114,11 @@ void scan_digits(std::int32_t limit, DecScan* scan) {
       if (stored < kMaxScanDigits) scan->digits[stored++] = static_cast<char>(c);
       scan->started = 1;
     } else if (c == kBlank) {
-      if (list_directed) {
+      if (blanks == Blanks::kEnd) {
         scan->terminator = c;
         break;
       }
-      if (scan->started != 0 && nv_fmtflag[kFlagBlankZero] != 0) {
+      if (scan->started != 0 && blanks == Blanks::kZero) {
         if (stored == kMaxScanDigits) {
           nv_set_iostat(kStatusBadNumber);
         } else {
@@ -144,7 +145,7 @@ bool scan_repeat(bool keep_scan) {
   DecScan* scan = &nv_dec_scan;
   init_dec_scan(scan);
   const std::int32_t column = nv_curfcb->record_pos;  // just past the first digit
-  scan_digits(kScanLimit, scan);
+  scan_digits(kScanLimit, scan, Blanks::kEnd);
   // A failed scan read nothing past the failing digit, and the statement ends here: stepping
   // back would go past what was read, even before the record's start.
   if (nv_iostat != 0) return false;

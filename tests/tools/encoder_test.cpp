@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "nv_format_codes.h"
 #include "support.h"
 
 namespace {
@@ -47,6 +48,54 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"(200X)", bytes({17, 127, 17, 73, 16})},
         Good{"(F5.7)", bytes({4, 5, 7, 16})},  // d > w is the run-time's to refuse (108)
         Good{"()", bytes({16})}));
+
+// Every descriptor the encoder finds by its letters in the code catalogue encodes as that
+// code, with the operand bytes of the catalogue's shape.
+TEST(EncodesFormat, EveryCatalogueDescriptorByItsLetters) {
+  int found = 0;
+  for (int c = 0; c < nv::kCodeCount; ++c) {
+    const nv::EditCodeInfo& info = nv::edit_code_info(static_cast<std::uint8_t>(c));
+    if (!info.defined || info.written == nv::Written::kOwn) continue;
+    ++found;
+    std::string operands;
+    std::string expected;
+    switch (info.written) {
+      case nv::Written::kRealExponent:
+        operands = "9.2E3";
+        expected = bytes({9, 2, 'E', 3});
+        break;
+      case nv::Written::kReal:
+        operands = "9.2";
+        expected = info.operands == nv::Operands::kReal ? bytes({9, 2, 0}) : bytes({9, 2});
+        break;
+      case nv::Written::kMinimum:
+        operands = "9.2";
+        expected = bytes({9, 2});
+        break;
+      case nv::Written::kWidth:
+        operands = "9";
+        expected = bytes({9});
+        break;
+      case nv::Written::kOptionalWidth:
+      case nv::Written::kColumn:
+        operands = "300";
+        expected = bytes({1, 44});
+        break;
+      case nv::Written::kMove:  // alone: one column
+        expected = bytes({1});
+        break;
+      case nv::Written::kBare:
+      case nv::Written::kOwn:
+        break;
+    }
+    const std::string text = std::string("(") + info.letters + operands + ")";
+    SCOPED_TRACE(text);
+    auto e = nvfmt::encode(text);
+    ASSERT_TRUE(e.ok) << e.error;
+    EXPECT_BYTES_EQ(bytes({c}) + expected + bytes({nv::kCodeClose}), e.bytes);
+  }
+  EXPECT_GT(found, 0);
+}
 
 // A format held in a character variable ends at the parenthesis that closes it, found by
 // reading the format (a parenthesis inside a literal or Hollerith text closes nothing):

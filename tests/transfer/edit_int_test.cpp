@@ -26,9 +26,10 @@ struct Case {
 
 std::int32_t edit_one(const Case& c, bool plus = false) {
   nvtest::begin_list_write(nvtest::kFileUnit);
-  nv::nv_fmtflag[nv::kFlagPlusSign] = plus ? 1 : 0;
+  EditFmt f = c.f;
+  f.modes.plus_sign = plus ? 1 : 0;
   // Little-endian: the low bytes of the 64-bit value are the element of any width.
-  nv::edit_output(nv::nv_curfcb, c.f, c.type, &c.value);
+  nv::edit_output(nv::nv_curfcb, f, c.type, &c.value);
   const std::int32_t status = nv::nv_iostat;
   nv_otdnf();
   return status;

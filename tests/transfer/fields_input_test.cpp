@@ -398,6 +398,44 @@ TEST(ReadsField, ShortRecordPadsOrEnds) {
   EXPECT_EQ(0, fmttest::close_unit(11));
 }
 
+// Each statement begins with the unit's modes: BLANK='ZERO' reads blanks as zeros until a BN
+// of the format, and neither a BN nor a BZ of one READ holds in the next.
+TEST(ReadsField, EachStatementBeginsWithTheUnitsBlankMode) {
+  nvtest::start_runtime();
+  nvtest::TempDir dir;
+  const std::string path = dir.file("blanks.txt");
+  nvtest::write_file(path, "1 21 2\r\n1 2\r\n1 2\r\n");
+  ASSERT_EQ(0, fmttest::open_file(10, path, "OLD", false, "ZERO"));
+  struct Read {
+    const char* format;
+    std::vector<std::int32_t> expected;
+  };
+  const Read reads[] = {{"(I3, BN, I3)", {102, 12}}, {"(I3)", {102}}, {"(BN, I3)", {12}}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.format);
+    auto e = fmttest::encoded(r.format);
+    std::vector<std::int32_t> v(r.expected.size(), -1);
+    ASSERT_EQ(0, nv_intzf(10, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0));
+    EXPECT_EQ(0, nv_inint4(v.data(), static_cast<std::int32_t>(v.size())));
+    EXPECT_EQ(0, nv_indnf());
+    EXPECT_EQ(r.expected, v);
+  }
+  ASSERT_EQ(0, fmttest::close_unit(10));
+
+  // The unit without BLANK=: the BZ of the earlier READ is gone.
+  ASSERT_EQ(0, fmttest::open_file(11, path, "OLD"));
+  for (const char* format : {"(BZ, I3)", "(I3)"}) {
+    SCOPED_TRACE(format);
+    auto e = fmttest::encoded(format);
+    std::int32_t v = -1;
+    ASSERT_EQ(0, nv_intzf(11, nvfmt::data(e), nvfmt::size(e), nullptr, 0, 0));
+    EXPECT_EQ(0, nv_inint4(&v, 1));
+    EXPECT_EQ(0, nv_indnf());
+    EXPECT_EQ(std::string(format) == "(I3)" ? 12 : 102, v);
+  }
+  ASSERT_EQ(0, fmttest::close_unit(11));
+}
+
 // An I field fills every element of an INTEGER*8 array, as it does a 4-byte one.
 TEST(ReadsField, IntegerFieldFillsInteger8Elements) {
   nvtest::start_runtime();

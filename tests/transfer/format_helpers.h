@@ -119,10 +119,14 @@ inline std::string pad(const std::string& s, std::size_t n) {
 }
 
 // OPEN of a formatted sequential file; pad_no selects PAD='NO'.
+// blank: BLANK= ("ZERO" or "NULL"), or null for none.
 inline std::int32_t open_file(std::int32_t unit, const std::string& path, const char* status,
-                              bool pad_no = false) {
-  return nvtest::open_with(
-      {.unit = unit, .file = path, .status = status, .pad = pad_no ? "NO" : ""});
+                              bool pad_no = false, const char* blank = nullptr) {
+  return nvtest::open_with({.unit = unit,
+                            .file = path,
+                            .status = status,
+                            .blank = blank != nullptr ? blank : "",
+                            .pad = pad_no ? "NO" : ""});
 }
 
 inline std::int32_t close_unit(std::int32_t unit) {

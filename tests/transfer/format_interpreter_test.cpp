@@ -216,6 +216,19 @@ TEST(FormatInterpreter, BlankModeSwitches) {
   EXPECT_EQ(102, v[2]);
 }
 
+// The sign mode and the scale factor a format sets end with its statement: the next WRITE
+// begins without them.
+TEST(FormatInterpreter, ModesEndWithTheirStatement) {
+  nvtest::start_runtime();
+  std::int32_t status = -99;
+  auto first = internal_write("(SP, 1P, I3, F6.1)", {i4(5), r8(1.5)}, &status, 1, kLen);
+  EXPECT_EQ(0, status);
+  EXPECT_BYTES_EQ(pad(" +5 +15.0", kLen), first[0]);
+  auto next = internal_write("(I3, F6.1)", {i4(5), r8(1.5)}, &status, 1, kLen);
+  EXPECT_EQ(0, status);
+  EXPECT_BYTES_EQ(pad("  5   1.5", kLen), next[0]);
+}
+
 // A mode setting inside a group of huge counts holds for the fields after it, on input too.
 TEST(FormatInterpreter, BlankModeFromARepeatedGroup) {
   nvtest::start_runtime();
@@ -234,10 +247,12 @@ TEST(FormatInterpreter, BlankModeFromARepeatedGroup) {
 
 namespace {
 
-// Codes the encoder never produces (18, 19 and 24 lie between defined ones) end the statement
-// with 104, whether read or written; put into an encoded format in place of SS.
+// Codes the encoder never produces (18, 19 and 24 lie between defined ones, 32 to 127 above
+// them) end the statement with 104, whether read or written; put into an encoded format in
+// place of SS.
 TEST(FormatInterpreter, UndefinedCodesAreErrors) {
-  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}}) {
+  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}, std::uint8_t{32},
+                            std::uint8_t{127}}) {
     SCOPED_TRACE(static_cast<int>(code));
     nvtest::start_runtime();
     nvfmt::Encoded e = fmttest::encoded("(I2, SS, I2)");

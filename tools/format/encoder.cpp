@@ -11,6 +11,17 @@ namespace {
 constexpr long kMaxByte = 255;      // a one-byte operand
 constexpr long kMaxWord = 65535;    // a two-byte operand or repeat count
 constexpr long kMaxMove = 1000000;  // X, TL and TR counts, split into several codes
+constexpr std::size_t longest_letters() {
+  std::size_t longest = 0;
+  for (int c = 0; c < nv::kCodeCount; ++c) {
+    const std::size_t n =
+        std::char_traits<char>::length(nv::edit_code_info(static_cast<std::uint8_t>(c)).letters);
+    if (n > longest) longest = n;
+  }
+  return longest;
+}
+constexpr std::size_t kLongestLetters = longest_letters();
+
 // Numbers are read whole; past this they stop growing (every limit above is below it).
 constexpr long kNumberCap = kMaxMove + 1;
 
@@ -272,7 +283,38 @@ class Parser {
     return true;
   }
 
-  // w.d and an optional Ee; letter 0 means none. F has no exponent operands at all.
+  // The operand bytes of a data code by its shape in the catalogue.
+  void operands(std::uint8_t c, long w, long d, bool has_e, long e) {
+    switch (nv::edit_code_info(c).operands) {
+      case nv::Operands::kWord:
+        byte(w >> 8);
+        byte(w & 0xFF);
+        return;
+      case nv::Operands::kReal:
+        byte(w);
+        byte(d);
+        if (has_e) {
+          byte('E');
+          byte(e);
+        } else {
+          byte(0);
+        }
+        return;
+      case nv::Operands::kWidthDigits:
+        byte(w);
+        byte(d);
+        return;
+      case nv::Operands::kWidth:
+        byte(w);
+        return;
+      case nv::Operands::kNone:
+      case nv::Operands::kSignedByte:
+      case nv::Operands::kText:
+        return;
+    }
+  }
+
+  // w.d and, where exponent_allowed, an optional Ee.
   bool real(std::uint8_t c, long repeat, bool exponent_allowed) {
     long w, d;
     if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
@@ -287,39 +329,39 @@ class Parser {
       has_e = true;
     }
     code(c, repeat);
-    byte(w);
-    byte(d);
-    if (c == nv::kEditF) return true;
-    if (has_e) {
-      byte('E');
-      byte(e);
-    } else {
-      byte(0);
-    }
+    operands(c, w, d, has_e, e);
     return true;
   }
 
-  // Iw, Ow and Bw stand for Iw.1, Ow.1 and Bw.1: at least one digit.
+  // Iw, Ow and Bw stand for Iw.1, Ow.1 and Bw.1: at least one digit. Zw without a digit count
+  // is the dump of the item's bytes.
   bool with_minimum(std::uint8_t c, long repeat) {
     long w, m = 1;
     if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
     bool has_m = eat('.');
     if (has_m && !width(&m, kMaxByte, "digits must follow '.'", "the digit count")) return false;
-    if (c == nv::kEditZDump && has_m) c = nv::kEditZ;
+    if (c == nv::kEditZ && !has_m) c = nv::kEditZDump;
     code(c, repeat);
-    byte(w);
-    if (c != nv::kEditZDump) byte(m);
+    operands(c, w, m, false, 0);
     return true;
+  }
+
+  // The catalogue's descriptor whose letters the text spells next, the longest first; -1 when
+  // none does.
+  int lookup() {
+    for (std::size_t length = kLongestLetters; length > 0; --length) {
+      for (int c = 0; c < nv::kCodeCount; ++c) {
+        const nv::EditCodeInfo& info = nv::edit_code_info(static_cast<std::uint8_t>(c));
+        if (!info.defined || info.written == nv::Written::kOwn) continue;
+        if (std::char_traits<char>::length(info.letters) != length) continue;
+        if (eat_word(info.letters)) return c;
+      }
+    }
+    return -1;
   }
 
   bool descriptor(long repeat, bool has_repeat) {
     std::size_t start = pos_;
-    if (eat_word("EN")) return real(nv::kEditEN, repeat, true);
-    if (eat_word("ES")) return real(nv::kEditES, repeat, true);
-    if (eat_word("BZ")) return control(nv::kCodeBZ, has_repeat);
-    if (eat_word("BN")) return control(nv::kCodeBN, has_repeat);
-    if (eat_word("SP")) return control(nv::kCodeSP, has_repeat);
-    if (eat_word("SS")) return control(nv::kCodeSS, has_repeat);
     if (eat_word("TL") || eat_word("TR")) {
       bool left =
           static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_ - 1]))) == 'L';
@@ -329,64 +371,59 @@ class Parser {
       if (n > kMaxMove) return failed("a column count above 1000000");
       return left ? skip_left(n) : skip(n);
     }
-    int c = peek();
-    ++pos_;
-    switch (c) {
-      case 'A': {
+    const int found = lookup();
+    if (found < 0) {
+      if (eat('S')) return control(nv::kCodeSS, has_repeat);  // S is SS
+      pos_ = start;
+      return failed("unknown edit descriptor");
+    }
+    const auto c = static_cast<std::uint8_t>(found);
+    const nv::EditCodeInfo& info = nv::edit_code_info(c);
+    switch (info.written) {
+      case nv::Written::kBare:
+        if (!info.data) return control(c, has_repeat);
+        code(c, repeat);
+        return true;
+      case nv::Written::kRealExponent:
+        return real(c, repeat, true);
+      case nv::Written::kReal:
+        return real(c, repeat, false);
+      case nv::Written::kMinimum:
+        return with_minimum(c, repeat);
+      case nv::Written::kWidth: {
+        long w;
+        if (!width(&w, kMaxByte, (std::string("a width must follow ") + info.letters).c_str(),
+                   "the width"))
+          return false;
+        code(c, repeat);
+        operands(c, w, 0, false, 0);
+        return true;
+      }
+      case nv::Written::kOptionalWidth: {
         long w = 0;
         if (digit_next() && !width(&w, kMaxWord, "", "the width")) return false;
-        code(nv::kEditA, repeat);
-        byte(w >> 8);
-        byte(w & 0xFF);
+        code(c, repeat);
+        operands(c, w, 0, false, 0);
         return true;
       }
-      case 'D':
-        return real(nv::kEditD, repeat, false);
-      case 'E':
-        return real(nv::kEditE, repeat, true);
-      case 'F':
-        return real(nv::kEditF, repeat, false);
-      case 'G':
-        return real(nv::kEditG, repeat, true);
-      case 'I':
-        return with_minimum(nv::kEditI, repeat);
-      case 'O':
-        return with_minimum(nv::kEditO, repeat);
-      case 'B':
-        return with_minimum(nv::kEditB, repeat);
-      case 'Z':
-        return with_minimum(nv::kEditZDump, repeat);
-      case 'L': {
-        long w;
-        if (!width(&w, kMaxByte, "a width must follow L", "the width")) return false;
-        code(nv::kEditL, repeat);
-        byte(w);
-        return true;
-      }
-      case 'Q':
-        code(nv::kEditQ, repeat);
-        return true;
-      case 'X':
-        return skip(1);
-      case 'S':
-        return control(nv::kCodeSS, has_repeat);
-      case '$':
-        return control(nv::kCodeContinue, has_repeat);
-      case '\\':
-        return control(nv::kCodeContinuePlus, has_repeat);
-      case 'T': {
+      case nv::Written::kColumn: {
         long n;
-        if (has_repeat) return failed("T takes no repeat count");
-        if (!width(&n, kMaxWord, "a column must follow T", "the column")) return false;
-        code(nv::kCodeTab, 1);
+        if (has_repeat) return failed(std::string(info.letters) + " takes no repeat count");
+        if (!width(&n, kMaxWord, (std::string("a column must follow ") + info.letters).c_str(),
+                   "the column"))
+          return false;
+        code(c, 1);
         byte(n >> 8);
         byte(n & 0xFF);
         return true;
       }
-      default:
-        pos_ = start;
-        return failed("unknown edit descriptor");
+      case nv::Written::kMove:  // nX is read with its count; X alone moves one column
+        return skip(1);
+      case nv::Written::kOwn:
+        break;
     }
+    pos_ = start;
+    return failed("unknown edit descriptor");
   }
 
   bool control(std::uint8_t c, bool has_repeat) {
