@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   // The decimal conversions asked for, when the program names them.
   if (!decimal.empty() && !name_source(dir.path(), "nv_flang_decimal", decimal, &args)) return 1;
   for (const std::string& lib :
-       libraries({"libnvflang_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+       libraries({"libnvflang_bridge.a", "libnvbridge_statement.a",
+                  lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
                  lto ? kBuildLibrariesLto : kBuildLibraries)) {
     args.push_back(lib);
   }

@@ -112,9 +112,10 @@ int main(int argc, char** argv) {
   if (!decimal.empty() && !name_source(dir.path(), "nv_gfortran_decimal", decimal, &args)) return 1;
   // With -flto the run-time is optimised with the program, at the cost of a slow link.
   bool lto = asks_for_lto(line);
-  for (const std::string& lib : libraries(
-           {"libnvgfortran_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
-           lto ? kBuildLibrariesLto : kBuildLibraries)) {
+  for (const std::string& lib :
+       libraries({"libnvgfortran_bridge.a", "libnvbridge_statement.a",
+                  lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+                 lto ? kBuildLibrariesLto : kBuildLibraries)) {
     args.push_back(lib);
   }
   for (const std::string& flag : split(kLinkFlags)) args.push_back(flag);

@@ -177,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"unformatted_real_10", "8", "a REAL(10) item", 22},
                       Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
                       Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)",
-                              24}),
+                              24},
+                      // As flang's build names them.
+                      Refused{"real_16", "13", "a REAL(16) item", 27},
+                      Refused{"complex_16", "14", "a COMPLEX(16) item", 28}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refusals, StatementsInsideTheSubsetRunOn) {

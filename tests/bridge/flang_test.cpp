@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"refusals", "6", ""}, Choice{"refusals", "7", ""},
                       Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
                       Choice{"refusals", "10", ""},
+                      // REAL(16) and COMPLEX(16): each compiler's own entry, one text.
+                      Choice{"refusals", "13", ""}, Choice{"refusals", "14", ""},
                       // A refusal three calls down: the trace-back's names of both compilers'
                       // routines (module, external and internal procedures, the main program).
                       Choice{"callers", "1", ""},
