@@ -24,12 +24,12 @@ function(nv_find_bridge_compiler var)
   set(${var}_VERSION ${version} PARENT_SCOPE)
 endfunction()
 
-# nv_add_bridge(<compiler> SOURCES adapter.cpp... DRIVER driver.cpp DEFINITIONS def...
+# nv_add_bridge(<compiler> SOURCES adapter.cpp... DRIVER driver.cpp... DEFINITIONS def...
 #               [PAIRTAB_FLAGS flag...] [E2E_TEST name] [E2E_ARGS arg...]):
 # the library nv<compiler>_bridge, the driver nv<compiler>, pairtab_<compiler> built through it
 # and the end-to-end test <name> on that program.
 function(nv_add_bridge compiler)
-  cmake_parse_arguments(B "" "DRIVER;E2E_TEST" "SOURCES;DEFINITIONS;PAIRTAB_FLAGS;E2E_ARGS"
+  cmake_parse_arguments(B "" "E2E_TEST" "SOURCES;DRIVER;DEFINITIONS;PAIRTAB_FLAGS;E2E_ARGS"
                         ${ARGN})
   set(library nv${compiler}_bridge)
   set(driver nv${compiler})

@@ -21,6 +21,10 @@ namespace nvdriver {
 const char* program = "nvflang";
 }
 
+namespace nvdriver {
+extern const KnownArchive kFlangArchive;  // generated at build time
+}
+
 namespace {
 
 using namespace nvdriver;
@@ -161,7 +165,7 @@ int main(int argc, char** argv) {
   if (rc != 0) return rc < 0 ? 1 : rc;
 
   const std::string output = line.output_named ? line.output : "a.out";
-  std::vector<std::string> left = flang_members_left(map);
+  std::vector<std::string> left = flang_members_left(map, &kFlangArchive);
   std::vector<std::string> shared = foreign_libraries(map);
   if (!left.empty() || !shared.empty()) {
     refuse_program(output, left, shared, "flang's own run-time");
