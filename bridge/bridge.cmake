@@ -3,7 +3,8 @@
 # the end-to-end run of pairtab on them.
 
 # nv_find_bridge_compiler(<var> NAMES name... MAJOR <n> KNOWS <text>): <var> is the compiler,
-# or false (with the reason shown) when it is missing or of another major version.
+# or false (with the reason shown) when it is missing or of another major version; <var>_MAJOR
+# is the major version, which nv_add_bridge gives the driver.
 function(nv_find_bridge_compiler var)
   cmake_parse_arguments(C "" "MAJOR;KNOWS" "NAMES" ${ARGN})
   find_program(${var} NAMES ${C_NAMES})
@@ -22,14 +23,15 @@ function(nv_find_bridge_compiler var)
   endif()
   message(STATUS "bridge: ${${var}} ${version}")
   set(${var}_VERSION ${version} PARENT_SCOPE)
+  set(${var}_MAJOR ${C_MAJOR} PARENT_SCOPE)
 endfunction()
 
-# nv_add_bridge(<compiler> SOURCES adapter.cpp... DRIVER driver.cpp... DEFINITIONS def...
-#               [PAIRTAB_FLAGS flag...] [E2E_TEST name] [E2E_ARGS arg...]):
+# nv_add_bridge(<compiler> MAJOR <n> SOURCES adapter.cpp... DRIVER driver.cpp...
+#               DEFINITIONS def... [PAIRTAB_FLAGS flag...] [E2E_TEST name] [E2E_ARGS arg...]):
 # the library nv<compiler>_bridge, the driver nv<compiler>, pairtab_<compiler> built through it
 # and the end-to-end test <name> on that program.
 function(nv_add_bridge compiler)
-  cmake_parse_arguments(B "" "E2E_TEST" "SOURCES;DRIVER;DEFINITIONS;PAIRTAB_FLAGS;E2E_ARGS"
+  cmake_parse_arguments(B "" "MAJOR;E2E_TEST" "SOURCES;DRIVER;DEFINITIONS;PAIRTAB_FLAGS;E2E_ARGS"
                         ${ARGN})
   set(library nv${compiler}_bridge)
   set(driver nv${compiler})
@@ -42,7 +44,7 @@ function(nv_add_bridge compiler)
   add_executable(${driver} ${B_DRIVER})
   target_link_libraries(${driver} PRIVATE nvbridge_driver)
   string(REPLACE ";" "\\;" libs_escaped "${libs}")
-  target_compile_definitions(${driver} PRIVATE ${B_DEFINITIONS}
+  target_compile_definitions(${driver} PRIVATE ${B_DEFINITIONS} NV_COMPILER_MAJOR="${B_MAJOR}"
     NV_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}" NV_VERSION="${PROJECT_VERSION}"
     "NV_BUILD_LIBRARIES=\"${libs_escaped}\\;${NV_USER_NVRT}\\;$<TARGET_FILE:nvfmt_encoder>\""
     "NV_BUILD_LIBRARIES_LTO=\"${libs_escaped}\\;$<TARGET_FILE:nvrt>\\;$<TARGET_FILE:nvfmt_encoder>\""

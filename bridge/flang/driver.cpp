@@ -34,8 +34,8 @@ using namespace nvdriver;
 constexpr std::string_view kFlangInforms[] = {"-help"};
 // The flang found when the bridge was built; NVFLANG_FC names another, which must be a flang
 // of the major version whose entry points the bridge knows.
-const Compiler kFlang{compiler_path("NVFLANG_FC", NV_FLANG), "flang", "19", "the entry points",
-                      kFlangInforms};
+const Compiler kFlang{compiler_path("NVFLANG_FC", NV_FLANG), "flang", NV_COMPILER_MAJOR,
+                      "the entry points", kFlangInforms};
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
 // The same with the run-time's intermediate form, for a program linked with -flto.
 constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;

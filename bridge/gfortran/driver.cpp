@@ -34,7 +34,7 @@ using namespace nvdriver;
 
 // The gfortran found when the bridge was built; NVGFORTRAN_FC names another, which must be a
 // gfortran whose parameter blocks the bridge knows.
-const Compiler kGfortran{compiler_path("NVGFORTRAN_FC", NV_GFORTRAN), "gfortran", "12",
+const Compiler kGfortran{compiler_path("NVGFORTRAN_FC", NV_GFORTRAN), "gfortran", NV_COMPILER_MAJOR,
                          "the parameter blocks"};
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
 // The same with the run-time's intermediate form, for a program linked with -flto.
