@@ -26,5 +26,6 @@ program refusals
   if (k == 12) inquire(3, exist=there, stream=text)
   if (k == 13) write(3, *) q
   if (k == 14) write(3, *) cmplx(q, q, kind=16)
+  if (k == 15) open(4, file='other.dat', asynchronous='YES')
   write(*,*) 'not refused'
 end program refusals
