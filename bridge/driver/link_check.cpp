@@ -1,8 +1,11 @@
 #include "link_check.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -71,6 +74,60 @@ bool is_gfortran_library(std::string_view path) {
   return base_name(path).rfind("libgfortran.so", 0) == 0;
 }
 
+struct DynamicSymbol {
+  std::string name;
+  std::string version;  // without its '@' or "@@"
+  bool undefined;
+};
+
+// nm's name for the host's object format: told it, nm reads each file as that format at once
+// instead of loading the linker's LTO plugin (and LLVM behind it) for every file.
+#if defined(__x86_64__)
+constexpr const char* kObjectFormat = "--target=elf64-x86-64";
+#elif defined(__aarch64__)
+constexpr const char* kObjectFormat = "--target=elf64-littleaarch64";
+#else
+constexpr const char* kObjectFormat = nullptr;
+#endif
+
+// The dynamic symbols of each file, from one nm run over all of them. false: nm failed.
+bool dynamic_symbols(const std::vector<std::string>& files,
+                     std::map<std::string, std::vector<DynamicSymbol>>* out) {
+  if (files.empty()) return true;
+  std::vector<std::string> args{"nm", "--quiet", "-D", "-A", "--format=posix"};
+  if (kObjectFormat != nullptr) args.emplace_back(kObjectFormat);
+  args.insert(args.end(), files.begin(), files.end());
+  std::string text;
+  bool ok = run(args, &text) == 0;
+  const std::string* file = nullptr;
+  std::vector<DynamicSymbol>* current = nullptr;
+  for (const std::string& line : lines_of(text)) {
+    // "file: name[@version] type [value size]"
+    if (file == nullptr || line.compare(0, file->size(), *file) != 0 ||
+        line.compare(file->size(), 2, ": ") != 0) {
+      file = nullptr;
+      for (const std::string& f : files) {
+        if (line.compare(0, f.size(), f) == 0 && line.compare(f.size(), 2, ": ") == 0) file = &f;
+      }
+      if (file == nullptr) continue;
+      current = &(*out)[*file];
+    }
+    std::istringstream fields(line.substr(file->size() + 2));
+    std::string symbol, type;
+    if (!(fields >> symbol >> type)) continue;
+    std::size_t at = symbol.find('@');
+    DynamicSymbol d;
+    d.name = symbol.substr(0, at);
+    if (at != std::string::npos) {
+      std::size_t v = symbol.find_first_not_of('@', at);
+      d.version = v == std::string::npos ? "" : symbol.substr(v);
+    }
+    d.undefined = type == "U" || type == "w" || type == "v";
+    current->push_back(std::move(d));
+  }
+  return ok;
+}
+
 }  // namespace
 
 char entry_class(std::span<const TableEntry> table, std::string_view name) {
@@ -80,26 +137,25 @@ char entry_class(std::span<const TableEntry> table, std::string_view name) {
 }
 
 std::vector<std::string> gfortran_entries_left(const std::string& program) {
-  std::string symbols;
+  std::map<std::string, std::vector<DynamicSymbol>> symbols;
   std::vector<std::string> found;
-  if (run({"nm", "-D", "--undefined-only", "--format=just-symbols", program}, &symbols) != 0) {
+  if (!dynamic_symbols({program}, &symbols)) {
     found.push_back("(nm could not list the program's symbols)");
     return found;
   }
-  for (const std::string& s : lines_of(symbols)) {
-    std::size_t at = s.find('@');
-    std::string_view name = std::string_view(s).substr(0, at);
-    std::string_view version = at == std::string::npos ? "" : std::string_view(s).substr(at + 1);
-    while (!version.empty() && version[0] == '@') version.remove_prefix(1);
-    char c = entry_class(kGfortranEntries, name);
+  for (const DynamicSymbol& s : symbols[program]) {
+    if (!s.undefined || s.name.empty()) continue;
+    std::string_view version = s.version;
+    char c = entry_class(kGfortranEntries, s.name);
     bool from_gfortran =
         c != 0 || version.substr(0, kGfortranVersionTag.size()) == kGfortranVersionTag;
-    if (from_gfortran && c != kEntryHarmless) found.emplace_back(name);
+    if (from_gfortran && c != kEntryHarmless) found.push_back(s.name);
   }
   return found;
 }
 
-std::vector<std::string> flang_members_left(const std::string& map_path) {
+std::vector<std::string> flang_members_left(const std::string& map_path,
+                                            const KnownArchive* known) {
   std::vector<std::string> found;
   std::ifstream map(map_path);
   if (!map) {
@@ -145,40 +201,58 @@ std::vector<std::string> flang_members_left(const std::string& map_path) {
     members.push_back(member + " (" + symbol + ")");
     member.clear();
   }
-  // The members that may not come in, from each archive's own symbol table.
+  // The members that may not come in: the archive's table made at build time while it is the
+  // same file, else from its own symbol table.
   std::map<std::string, std::set<std::string>> guarded;
   for (std::size_t i = 0; i < taken.size(); ++i) {
     const std::string& lib = taken[i].first;
     if (guarded.count(lib) == 0) {
       std::set<std::string>& set = guarded[lib];
-      std::string symbols;
-      if (run({"nm", "--quiet", "-A", "--defined-only", "--extern-only", lib}, &symbols) != 0) {
+      if (known != nullptr && same_archive(*known, lib)) {
+        set.insert(known->members.begin(), known->members.end());
+      } else if (!guarded_members(lib, &set)) {
         found.push_back("(nm could not list " + lib + ")");
         return found;
-      }
-      for (const std::string& s : lines_of(symbols)) {
-        // archive:member: value type name, or archive:member: type name
-        std::size_t space = s.rfind(' ');
-        std::size_t colon = s.find(':', lib.size() + 1);
-        if (space == std::string::npos || space < 2 || s.compare(0, lib.size(), lib) != 0 ||
-            colon == std::string::npos) {
-          continue;
-        }
-        char type = s[space - 1];
-        std::string_view name = std::string_view(s).substr(space + 1);
-        bool strong = type != 'W' && type != 'V' && type != 'w' && type != 'v';
-        bool held = false;
-        if (name.rfind("_Z", 0) == 0) {
-          held = strong && name.rfind(kFlangUnitMachinery, 0) == 0;
-        } else if (strong) {
-          held = entry_class(kFlangEntries, name) != kEntryHarmless;
-        }
-        if (held) set.insert(s.substr(lib.size() + 1, colon - lib.size() - 1));
       }
     }
     if (guarded[lib].count(taken[i].second) != 0) found.push_back(members[i]);
   }
   return found;
+}
+
+bool same_archive(const KnownArchive& known, const std::string& path) {
+  char real[PATH_MAX];
+  struct stat st {};
+  return realpath(path.c_str(), real) != nullptr && std::string_view(real) == known.path &&
+         stat(real, &st) == 0 && st.st_size == known.size &&
+         st.st_mtim.tv_sec == known.mtime_seconds && st.st_mtim.tv_nsec == known.mtime_nanoseconds;
+}
+
+bool guarded_members(const std::string& lib, std::set<std::string>* set) {
+  std::string symbols;
+  if (run({"nm", "--quiet", "-A", "--defined-only", "--extern-only", lib}, &symbols) != 0) {
+    return false;
+  }
+  for (const std::string& s : lines_of(symbols)) {
+    // archive:member: value type name, or archive:member: type name
+    std::size_t space = s.rfind(' ');
+    std::size_t colon = s.find(':', lib.size() + 1);
+    if (space == std::string::npos || space < 2 || s.compare(0, lib.size(), lib) != 0 ||
+        colon == std::string::npos) {
+      continue;
+    }
+    char type = s[space - 1];
+    std::string_view name = std::string_view(s).substr(space + 1);
+    bool strong = type != 'W' && type != 'V' && type != 'w' && type != 'v';
+    bool held = false;
+    if (name.rfind("_Z", 0) == 0) {
+      held = strong && name.rfind(kFlangUnitMachinery, 0) == 0;
+    } else if (strong) {
+      held = entry_class(kFlangEntries, name) != kEntryHarmless;
+    }
+    if (held) set->insert(s.substr(lib.size() + 1, colon - lib.size() - 1));
+  }
+  return true;
 }
 
 std::vector<std::string> foreign_libraries(const std::string& map_path) {
@@ -187,22 +261,21 @@ std::vector<std::string> foreign_libraries(const std::string& map_path) {
     found.push_back("(the linker wrote no map to check)");
     return found;
   }
+  std::vector<std::string> libraries;
   for (const std::string& path : loaded_files(map_path)) {
     if (!is_shared_library(path) || is_gfortran_library(path) || !is_elf(path)) continue;
-    std::string symbols;
-    if (run({"nm", "--quiet", "-D", "--format=posix", path}, &symbols) != 0) continue;
+    if (std::find(libraries.begin(), libraries.end(), path) == libraries.end()) {
+      libraries.push_back(path);
+    }
+  }
+  std::map<std::string, std::vector<DynamicSymbol>> symbols;
+  (void)dynamic_symbols(libraries, &symbols);  // a library nm cannot read has no entries
+  for (const std::string& path : libraries) {
     std::vector<std::string> entries;
     bool on_runtime = false;
-    for (const std::string& s : lines_of(symbols)) {
-      // name[@version] type [value size]
-      std::string_view line = s;
-      std::string_view symbol = line.substr(0, line.find(' '));
-      std::size_t at = symbol.find('@');
-      std::string_view name = symbol.substr(0, at);
-      std::string_view version = at == std::string_view::npos ? "" : symbol.substr(at + 1);
-      while (!version.empty() && version[0] == '@') version.remove_prefix(1);
-      if (name == kRuntimeStart) on_runtime = true;
-      if (compilers_own(name, version)) entries.emplace_back(name);
+    for (const DynamicSymbol& s : symbols[path]) {
+      if (s.name == kRuntimeStart) on_runtime = true;
+      if (compilers_own(s.name, s.version)) entries.push_back(s.name);
     }
     if (on_runtime || entries.empty()) continue;
     std::string shown = path + " (";

@@ -4,6 +4,7 @@
 #ifndef NV_BRIDGE_DRIVER_LINK_CHECK_H
 #define NV_BRIDGE_DRIVER_LINK_CHECK_H
 
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,10 +31,29 @@ char entry_class(std::span<const TableEntry> table, std::string_view name);
 // harmless (or not listed at all).
 std::vector<std::string> gfortran_entries_left(const std::string& program);
 
+// An archive's members that hold an I/O, start or stop entry, an entry not listed, or flang's
+// unit machinery, found when the driver was built; the file then is known by its path, size
+// and time of change.
+struct KnownArchive {
+  const char* path;
+  long long size;
+  long long mtime_seconds;
+  long long mtime_nanoseconds;
+  std::span<const char* const> members;
+};
+
+// Whether the file at path is still the archive known.
+bool same_archive(const KnownArchive& known, const std::string& path);
+
+// Those members of the archive at lib, from its symbol table; false when it cannot be read.
+bool guarded_members(const std::string& lib, std::set<std::string>* members);
+
 // nvflang: the members of flang's library (libFortranRuntime.a, wherever the link found it)
-// that the link (its map) took in and that hold an I/O, start or stop entry, an entry not
-// listed, or flang's unit machinery; each as "member (the symbol that brought it in)".
-std::vector<std::string> flang_members_left(const std::string& map);
+// that the link (its map) took in and that are guarded as above (known: the archive's members
+// found at build time, used while it is the same file); each as "member (the symbol that
+// brought it in)".
+std::vector<std::string> flang_members_left(const std::string& map,
+                                            const KnownArchive* known = nullptr);
 
 // Both drivers: the shared libraries the link (its map) used that carry or call gfortran's or
 // flang's own I/O, start or stop; each as "library (entries)".

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "compiler.h"
 #include "link_check.h"
 #include "tools.h"
 
@@ -21,17 +22,20 @@ namespace nvdriver {
 const char* program = "nvflang";
 }
 
+namespace nvdriver {
+extern const KnownArchive kFlangArchive;  // generated at build time
+}
+
 namespace {
 
 using namespace nvdriver;
 
+// flang's informational options beyond those both compilers know.
+constexpr std::string_view kFlangInforms[] = {"-help"};
 // The flang found when the bridge was built; NVFLANG_FC names another, which must be a flang
 // of the major version whose entry points the bridge knows.
-const char* const kFlang = [] {
-  const char* fc = std::getenv("NVFLANG_FC");
-  return fc != nullptr && *fc != '\0' ? fc : NV_FLANG;
-}();
-constexpr std::string_view kKnownMajor = "19";
+const Compiler kFlang{compiler_path("NVFLANG_FC", NV_FLANG), "flang", NV_COMPILER_MAJOR,
+                      "the entry points", kFlangInforms};
 constexpr const char* kBuildLibraries = NV_BUILD_LIBRARIES;  // ';'-separated
 // The same with the run-time's intermediate form, for a program linked with -flto.
 constexpr const char* kBuildLibrariesLto = NV_BUILD_LIBRARIES_LTO;
@@ -46,50 +50,18 @@ constexpr const char* kWrapped[] = {
     "_FortranAAllocatableDeallocate", "_FortranAAllocatableDeallocatePolymorphic",
     "_FortranAPointerDeallocate",     "_FortranAPointerDeallocatePolymorphic",
     "_FortranAExecuteCommandLine"};
-// flang's informational options beyond those both compilers know.
-constexpr std::string_view kFlangInforms[] = {"-help"};
-
-bool known_compiler() {
-  std::string version;
-  if (run({kFlang, "-dumpversion"}, &version) != 0) return false;
-  while (!version.empty() && std::isspace(static_cast<unsigned char>(version.back()))) {
-    version.pop_back();
-  }
-  std::string_view major = std::string_view(version).substr(0, version.find('.'));
-  if (major == kKnownMajor) return true;
-  std::cerr << "nvflang: " << kFlang << " is flang " << version
-            << "; the bridge knows the entry points of flang " << kKnownMajor << " only\n";
-  return false;
-}
-
 }  // namespace
 
 // Compiles each source with flang, then links the objects with the C++ compiler that built the
 // libraries (so that their sanitizer and profile run-times come with them), the bridge and the
 // run-time first, flang's run-time library after them for what is not I/O.
 int main(int argc, char** argv) {
-  std::vector<std::string> user(argv + 1, argv + argc);
+  std::vector<std::string> user;
   std::string decimal;
-  if (!take_decimal_option(&user, &decimal)) return 1;
-  if (user.empty()) {
-    std::cerr << "usage: nvflang [flang options] source.f90 ... [-o program]\n";
-    return 1;
-  }
-  CommandLine line = read_command_line(user, kFlangInforms);
-  if (line.job == Job::kCompilerAlone) {
-    if (line.version) std::cout << version_line() << "\n" << std::flush;
-    std::vector<std::string> args{kFlang};
-    args.insert(args.end(), user.begin(), user.end());
-    int rc = run(args);
-    return rc < 0 ? 1 : rc;
-  }
-  if (!line.refusal.empty()) {
-    std::cerr << "nvflang: " << line.refusal << "\n";
-    return 1;
-  }
-  if (!known_compiler()) return 1;
+  CommandLine line;
+  if (int rc = start(kFlang, argc, argv, &user, &decimal, &line); rc >= 0) return rc;
 
-  std::vector<std::string> compile{kFlang};
+  std::vector<std::string> compile{kFlang.path};
   for (const char* f : kCompileFlags) compile.emplace_back(f);
   if (line.job == Job::kCompile) {
     std::vector<std::string> words = compiler_words(line);  // --output as flang spells it
@@ -145,7 +117,8 @@ int main(int argc, char** argv) {
   // The decimal conversions asked for, when the program names them.
   if (!decimal.empty() && !name_source(dir.path(), "nv_flang_decimal", decimal, &args)) return 1;
   for (const std::string& lib :
-       libraries({"libnvflang_bridge.a", lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
+       libraries({"libnvflang_bridge.a", "libnvbridge_statement.a",
+                  lto ? "libnvrt_lto.a" : "libnvrt.a", "libnvfmt_encoder.a"},
                  lto ? kBuildLibrariesLto : kBuildLibraries)) {
     args.push_back(lib);
   }
@@ -159,12 +132,6 @@ int main(int argc, char** argv) {
   int rc = run(args);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
-  const std::string output = line.output_named ? line.output : "a.out";
-  std::vector<std::string> left = flang_members_left(map);
-  std::vector<std::string> shared = foreign_libraries(map);
-  if (!left.empty() || !shared.empty()) {
-    refuse_program(output, left, shared, "flang's own run-time");
-    return 1;
-  }
-  return place_program(linked, output) ? 0 : 1;
+  return finish_link(line, linked, flang_members_left(map, &kFlangArchive), foreign_libraries(map),
+                     "flang's own run-time");
 }

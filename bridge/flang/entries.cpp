@@ -17,6 +17,7 @@
 #include "names.h"
 #include "nvrt.h"
 #include "process.h"
+#include "refusals.h"
 #include "statement.h"
 
 // The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
@@ -33,13 +34,7 @@ struct Statement {
   std::int32_t iostat = 0;  // IOSTAT=: the compiled code stores the result itself
   std::int64_t size = 0;    // SIZE=
   Transfer t;               // transfers: the description; every kind: position, handlers
-  // An internal file that is an array section with gaps: its records gathered into one run,
-  // written back after an output statement.
-  char* gathered = nullptr;
-  char* section = nullptr;
-  std::int32_t section_rank = 0;
-  std::int64_t section_extent[kMaxRank];
-  std::int64_t section_stride[kMaxRank];
+  Shape internal_shape;     // an internal file that is a character array, until the begin
   OpenSpec open;
   Text close_status;
   FilePositioning positioning = FilePositioning::kRewind;
@@ -65,7 +60,7 @@ Position where(const char* file, int line) {
 
 Statement* make(Kind kind, const char* file, int line) {
   Position p = where(file, line);
-  if (depth == kMaxDepth) refuse(p, "input and output nested this deeply");
+  if (depth == kMaxDepth) refuse(p, Refusal::kNestedTooDeep);
   auto* s = new (pool_storage[depth++]) Statement;
   s->kind = kind;
   s->t.where = p;
@@ -77,7 +72,7 @@ Statement* make_transfer(Direction direction, std::int32_t unit, const char* for
                          std::size_t format_length, const void* format_descriptor, const char* file,
                          int line) {
   Statement* s = make(Kind::kTransfer, file, line);
-  if (format_descriptor != nullptr) refuse(s->t.where, "a format held in a character array");
+  if (format_descriptor != nullptr) refuse(s->t.where, Refusal::kFormatArray);
   s->t.direction = direction;
   s->t.unit = unit;
   if (format != nullptr) {
@@ -98,36 +93,25 @@ Statement* make_internal(Direction direction, const char* data, std::size_t leng
   return s;
 }
 
+// A character array's shape as the layer walks it, from flang's descriptor.
+Shape shape_of(const Descriptor& d) {
+  Shape shape;
+  shape.rank = d.rank > kMaxRank ? kMaxRank : d.rank;
+  for (int i = 0; i < shape.rank; ++i) {
+    shape.extent[i] = d.dim[i].extent;
+    shape.byte_stride[i] = d.dim[i].byte_stride;
+  }
+  return shape;
+}
+
 Statement* make_internal_array(Direction direction, const Descriptor& d, const char* format,
                                std::size_t format_length, const void* format_descriptor,
                                const char* file, int line) {
-  Position p = where(file, line);
-  if (d.type != kTypeChar) refuse(p, "an internal file of wide characters");
-  std::int64_t extent[kMaxRank];
-  std::int64_t stride[kMaxRank];
-  int rank = d.rank > kMaxRank ? kMaxRank : d.rank;
-  for (int i = 0; i < rank; ++i) {
-    extent[i] = d.dim[i].extent;
-    stride[i] = d.dim[i].byte_stride;
-  }
-  std::int64_t count = 0;
-  auto length = static_cast<std::int64_t>(d.elem_len);
-  auto* base = static_cast<char*>(d.base_addr);
-  if (contiguous_records(rank, extent, stride, length, &count)) {
-    return make_internal(direction, base, d.elem_len, count, format, format_length,
-                         format_descriptor, file, line);
-  }
-  char* run = gather_records(base, rank, extent, stride, length, count);
-  if (run == nullptr) allocation_error(p);
-  Statement* s = make_internal(direction, run, d.elem_len, count, format, format_length,
-                               format_descriptor, file, line);
-  s->gathered = run;
-  s->section = base;
-  s->section_rank = rank;
-  for (int i = 0; i < rank; ++i) {
-    s->section_extent[i] = extent[i];
-    s->section_stride[i] = stride[i];
-  }
+  if (d.type != kTypeChar) refuse(where(file, line), Refusal::kWideInternalFile);
+  Statement* s = make_internal(direction, static_cast<char*>(d.base_addr), d.elem_len, 1, format,
+                               format_length, format_descriptor, file, line);
+  s->internal_shape = shape_of(d);
+  s->t.internal_shape = &s->internal_shape;
   return s;
 }
 
@@ -148,14 +132,6 @@ void finish(Statement* s) {
     case Kind::kTransfer:
       begun(s);
       (void)end(s->t);
-      if (s->gathered != nullptr) {
-        if (s->t.direction == Direction::kWrite) {
-          scatter_records(s->section, s->section_rank, s->section_extent, s->section_stride,
-                          s->t.internal_record_length, s->gathered);
-        }
-        std::free(s->gathered);
-        s->gathered = nullptr;
-      }
       break;
     case Kind::kOpen:
       (void)open(s->t.where, s->open, s->t.handlers);
@@ -229,33 +205,33 @@ constexpr TextKeyword kTextKeywords[] = {
 // Specifiers the run-time does not answer, with the report naming each.
 struct RefusedKeyword {
   const char* keyword;
-  const char* what;
+  Refusal refusal;
 };
 constexpr RefusedKeyword kRefusedKeywords[] = {
-    {"POS", "the POS= specifier of INQUIRE"},
-    {"SIZE", "the SIZE= specifier of INQUIRE"},
-    {"ID", "the ID= specifier of INQUIRE"},
-    {"PENDING", "the PENDING= specifier of INQUIRE"},
-    {"ASYNCHRONOUS", "the ASYNCHRONOUS= specifier of INQUIRE"},
-    {"DECIMAL", "the DECIMAL= specifier of INQUIRE"},
-    {"ENCODING", "the ENCODING= specifier of INQUIRE"},
-    {"ROUND", "the ROUND= specifier of INQUIRE"},
-    {"SIGN", "the SIGN= specifier of INQUIRE"},
-    {"STREAM", "the STREAM= specifier of INQUIRE"},
-    {"CONVERT", "the CONVERT= specifier of INQUIRE"},
-    {"CARRIAGECONTROL", "the CARRIAGECONTROL= specifier of INQUIRE"},
+    {"POS", Refusal::kInquirePos},
+    {"SIZE", Refusal::kInquireSize},
+    {"ID", Refusal::kInquireId},
+    {"PENDING", Refusal::kInquirePending},
+    {"ASYNCHRONOUS", Refusal::kInquireAsynchronous},
+    {"DECIMAL", Refusal::kInquireDecimal},
+    {"ENCODING", Refusal::kInquireEncoding},
+    {"ROUND", Refusal::kInquireRound},
+    {"SIGN", Refusal::kInquireSign},
+    {"STREAM", Refusal::kInquireStream},
+    {"CONVERT", Refusal::kInquireConvert},
+    {"CARRIAGECONTROL", Refusal::kInquireCarriage},
 };
 
 [[noreturn]] void refuse_keyword(const Statement* s, std::uint64_t hash) {
   for (const RefusedKeyword& k : kRefusedKeywords) {
-    if (keyword_hash(k.keyword) == hash) refuse(s->t.where, k.what);
+    if (keyword_hash(k.keyword) == hash) refuse(s->t.where, k.refusal);
   }
-  refuse(s->t.where, "an INQUIRE specifier");
+  refuse(s->t.where, Refusal::kInquireOther);
 }
 
 Statement* inquiry_of(void* cookie) {
   Statement* s = at(cookie);
-  if (s->kind != Kind::kInquire) refuse(s->t.where, "an INQUIRE specifier outside INQUIRE");
+  if (s->kind != Kind::kInquire) refuse(s->t.where, Refusal::kInquireOutside);
   return s;
 }
 
@@ -286,14 +262,14 @@ Text kept_text(Statement* s, const char* p, std::size_t n) {
 
 // A specifier of OPEN, or refused where the statement is another.
 bool open_specifier(void* cookie, Text OpenSpec::*field, const char* p, std::size_t n,
-                    const char* what) {
+                    Refusal what) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kOpen) refuse(s->t.where, what);
   s->open.*field = kept_text(s, p, n);
   return true;
 }
 
-[[noreturn]] void refuse_at(void* cookie, const char* what) {
+[[noreturn]] void refuse_at(void* cookie, Refusal what) {
   refuse(at(cookie)->t.where, what);
 }
 
@@ -324,9 +300,9 @@ bool item_type(const Descriptor& d, ItemType* type, std::int32_t* kind, const Po
       return true;
     case kTypeChar16:
     case kTypeChar32:
-      refuse(p, "wide characters");
+      refuse(p, Refusal::kWideCharacters);
     case kTypeStruct:
-      refuse(p, "derived-type input and output (DT editing)");
+      refuse(p, Refusal::kDerivedType);
     case kTypeInt128:
     case kTypeIntLeast128:
     case kTypeIntFast128:
@@ -353,15 +329,8 @@ bool descriptor_items(void* cookie, const Descriptor& d) {
   ItemType type;
   std::int32_t kind;
   item_type(d, &type, &kind, t.where);
-  std::int64_t extent[kMaxRank];
-  std::int64_t stride[kMaxRank];
-  int rank = d.rank > kMaxRank ? kMaxRank : d.rank;
-  for (int i = 0; i < rank; ++i) {
-    extent[i] = d.dim[i].extent;
-    stride[i] = d.dim[i].byte_stride;
-  }
   std::int64_t length = type == ItemType::kCharacter ? static_cast<std::int64_t>(d.elem_len) : 0;
-  array_items(t, type, kind, static_cast<char*>(d.base_addr), length, rank, extent, stride);
+  array_items(t, type, kind, static_cast<char*>(d.base_addr), length, shape_of(d));
   return !t.items_stopped;
 }
 
@@ -379,11 +348,9 @@ bool descriptor_items(void* cookie, const Descriptor& d) {
   return !t.items_stopped;
 }
 
-constexpr const char* kReadSpecifier = "a READ specifier (DECIMAL=, BLANK=, POS=, ...)";
-constexpr const char* kWriteSpecifier = "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)";
-
-const char* transfer_specifier(void* cookie) {
-  return at(cookie)->t.direction == Direction::kRead ? kReadSpecifier : kWriteSpecifier;
+Refusal transfer_specifier(void* cookie) {
+  return at(cookie)->t.direction == Direction::kRead ? Refusal::kReadSpecifier
+                                                     : Refusal::kWriteSpecifier;
 }
 
 }  // namespace
@@ -575,7 +542,7 @@ bool _FortranAioInquireInteger64(Cookie cookie, std::uint64_t hash, std::int64_t
   return inquire_value(cookie, hash, &v, kind);
 }
 bool _FortranAioInquirePendingId(Cookie cookie, int, bool&) {
-  refuse_at(cookie, "the PENDING= specifier of INQUIRE");
+  refuse_at(cookie, Refusal::kInquirePending);
 }
 
 // ---- Specifiers ------------------------------------------------------------------------------
@@ -591,19 +558,19 @@ void _FortranAioEnableHandlers(Cookie cookie, bool has_iostat, bool has_err, boo
 
 bool _FortranAioSetAdvance(Cookie cookie, const char* p, std::size_t n) {
   Statement* s = at(cookie);
-  if (s->kind != Kind::kTransfer) refuse(s->t.where, "ADVANCE= outside READ and WRITE");
+  if (s->kind != Kind::kTransfer) refuse(s->t.where, Refusal::kAdvanceOutside);
   s->t.advance = kept_text(s, p, n);
   return true;
 }
 bool _FortranAioSetRec(Cookie cookie, std::int64_t rec) {
   Statement* s = at(cookie);
-  if (s->kind != Kind::kTransfer) refuse(s->t.where, "REC= outside READ and WRITE");
+  if (s->kind != Kind::kTransfer) refuse(s->t.where, Refusal::kRecOutside);
   s->t.has_rec = true;
   s->t.rec = rec;
   return true;
 }
 bool _FortranAioSetFile(Cookie cookie, const char* p, std::size_t n) {
-  return open_specifier(cookie, &OpenSpec::file, p, n, "FILE= outside OPEN");
+  return open_specifier(cookie, &OpenSpec::file, p, n, Refusal::kFileOutside);
 }
 bool _FortranAioSetStatus(Cookie cookie, const char* p, std::size_t n) {
   Statement* s = at(cookie);
@@ -611,22 +578,22 @@ bool _FortranAioSetStatus(Cookie cookie, const char* p, std::size_t n) {
     s->close_status = kept_text(s, p, n);
     return true;
   }
-  return open_specifier(cookie, &OpenSpec::status, p, n, "STATUS= outside OPEN and CLOSE");
+  return open_specifier(cookie, &OpenSpec::status, p, n, Refusal::kStatusOutside);
 }
 bool _FortranAioSetAccess(Cookie cookie, const char* p, std::size_t n) {
-  return open_specifier(cookie, &OpenSpec::access, p, n, "ACCESS= outside OPEN");
+  return open_specifier(cookie, &OpenSpec::access, p, n, Refusal::kAccessOutside);
 }
 bool _FortranAioSetForm(Cookie cookie, const char* p, std::size_t n) {
-  return open_specifier(cookie, &OpenSpec::form, p, n, "FORM= outside OPEN");
+  return open_specifier(cookie, &OpenSpec::form, p, n, Refusal::kFormOutside);
 }
 bool _FortranAioSetAction(Cookie cookie, const char* p, std::size_t n) {
-  return open_specifier(cookie, &OpenSpec::action, p, n, "ACTION= outside OPEN");
+  return open_specifier(cookie, &OpenSpec::action, p, n, Refusal::kActionOutside);
 }
 bool _FortranAioSetPosition(Cookie cookie, const char* p, std::size_t n) {
-  return open_specifier(cookie, &OpenSpec::position, p, n, "POSITION= outside OPEN");
+  return open_specifier(cookie, &OpenSpec::position, p, n, Refusal::kPositionOutside);
 }
 bool _FortranAioSetCarriagecontrol(Cookie cookie, const char* p, std::size_t n) {
-  return open_specifier(cookie, &OpenSpec::carriage, p, n, "CARRIAGECONTROL= outside OPEN");
+  return open_specifier(cookie, &OpenSpec::carriage, p, n, Refusal::kCarriageOutside);
 }
 bool _FortranAioSetBlank(Cookie cookie, const char* p, std::size_t n) {
   return open_specifier(cookie, &OpenSpec::blank, p, n, transfer_specifier(cookie));
@@ -639,7 +606,7 @@ bool _FortranAioSetDelim(Cookie cookie, const char* p, std::size_t n) {
 }
 bool _FortranAioSetRecl(Cookie cookie, std::size_t recl) {
   Statement* s = at(cookie);
-  if (s->kind != Kind::kOpen) refuse(s->t.where, "RECL= outside OPEN");
+  if (s->kind != Kind::kOpen) refuse(s->t.where, Refusal::kReclOutside);
   s->open.has_recl = true;
   // A length beyond the signed range is no length: the run-time refuses it as it does 0.
   s->open.recl = recl > static_cast<std::size_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(recl);
@@ -648,30 +615,29 @@ bool _FortranAioSetRecl(Cookie cookie, std::size_t recl) {
 
 bool _FortranAioSetDecimal(Cookie cookie, const char*, std::size_t) {
   Statement* s = at(cookie);
-  refuse_at(cookie,
-            s->kind == Kind::kOpen ? "the DECIMAL= specifier of OPEN" : transfer_specifier(cookie));
+  refuse_at(cookie, s->kind == Kind::kOpen ? Refusal::kOpenDecimal : transfer_specifier(cookie));
 }
 bool _FortranAioSetRound(Cookie cookie, const char*, std::size_t) {
   Statement* s = at(cookie);
-  refuse_at(cookie,
-            s->kind == Kind::kOpen ? "the ROUND= specifier of OPEN" : transfer_specifier(cookie));
+  refuse_at(cookie, s->kind == Kind::kOpen ? Refusal::kOpenRound : transfer_specifier(cookie));
 }
 bool _FortranAioSetSign(Cookie cookie, const char*, std::size_t) {
   Statement* s = at(cookie);
-  refuse_at(cookie,
-            s->kind == Kind::kOpen ? "the SIGN= specifier of OPEN" : transfer_specifier(cookie));
+  refuse_at(cookie, s->kind == Kind::kOpen ? Refusal::kOpenSign : transfer_specifier(cookie));
 }
 bool _FortranAioSetPos(Cookie cookie, std::int64_t) {
   refuse_at(cookie, transfer_specifier(cookie));
 }
 bool _FortranAioSetConvert(Cookie cookie, const char*, std::size_t) {
-  refuse_at(cookie, "the CONVERT= specifier of OPEN");
+  refuse_at(cookie, Refusal::kOpenConvert);
 }
 bool _FortranAioSetEncoding(Cookie cookie, const char*, std::size_t) {
-  refuse_at(cookie, "the ENCODING= specifier of OPEN");
+  refuse_at(cookie, Refusal::kOpenEncoding);
 }
 bool _FortranAioSetAsynchronous(Cookie cookie, const char*, std::size_t) {
-  refuse_at(cookie, "the ASYNCHRONOUS= specifier");
+  Statement* s = at(cookie);
+  refuse_at(cookie,
+            s->kind == Kind::kOpen ? Refusal::kOpenAsynchronous : transfer_specifier(cookie));
 }
 
 // ---- Items -----------------------------------------------------------------------------------
@@ -712,7 +678,7 @@ bool _FortranAioOutputAscii(Cookie cookie, const char* p, std::size_t n) {
   return out(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
 }
 bool _FortranAioOutputCharacter(Cookie cookie, const char* p, std::size_t n, int kind) {
-  if (kind != 1) refuse_at(cookie, "wide characters");
+  if (kind != 1) refuse_at(cookie, Refusal::kWideCharacters);
   return out(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
 }
 bool _FortranAioOutputDescriptor(Cookie cookie, const Descriptor& d) {
@@ -744,7 +710,7 @@ bool _FortranAioInputAscii(Cookie cookie, char* p, std::size_t n) {
   return in(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
 }
 bool _FortranAioInputCharacter(Cookie cookie, char* p, std::size_t n, int kind) {
-  if (kind != 1) refuse_at(cookie, "wide characters");
+  if (kind != 1) refuse_at(cookie, Refusal::kWideCharacters);
   return in(cookie, ItemType::kCharacter, 1, p, static_cast<std::int64_t>(n));
 }
 bool _FortranAioInputDescriptor(Cookie cookie, const Descriptor& d) {
@@ -790,50 +756,50 @@ int _FortranAioEndIoStatement(Cookie cookie) {
 int _FortranAioCheckUnitNumberInRange64(std::int64_t unit, bool, char*, std::size_t,
                                         const char* file, int line) {
   if (unit >= INT32_MIN && unit <= INT32_MAX) return 0;
-  refuse(where(file, line), "a unit number beyond the default integer's range");
+  refuse(where(file, line), Refusal::kUnitRange);
 }
 int _FortranAioCheckUnitNumberInRange128(__int128 unit, bool, char*, std::size_t, const char* file,
                                          int line) {
   if (unit >= INT32_MIN && unit <= INT32_MAX) return 0;
-  refuse(where(file, line), "a unit number beyond the default integer's range");
+  refuse(where(file, line), Refusal::kUnitRange);
 }
 
 // ---- Refused: statements and items the run-time has no counterpart for ---------------------
 Cookie _FortranAioBeginOpenNewUnit(const char* file, int line) {
-  refuse(where(file, line), "the NEWUNIT= specifier of OPEN");
+  refuse(where(file, line), Refusal::kOpenNewunit);
 }
 bool _FortranAioGetNewUnit(Cookie cookie, int&, int) {
-  refuse_at(cookie, "the NEWUNIT= specifier of OPEN");
+  refuse_at(cookie, Refusal::kOpenNewunit);
 }
 Cookie _FortranAioBeginInquireIoLength(const char* file, int line) {
-  refuse(where(file, line), "INQUIRE(IOLENGTH=)");
+  refuse(where(file, line), Refusal::kIolength);
 }
 Cookie _FortranAioBeginWait(int, int, const char* file, int line) {
-  refuse(where(file, line), "the WAIT statement");
+  refuse(where(file, line), Refusal::kWait);
 }
 Cookie _FortranAioBeginWaitAll(int, const char* file, int line) {
-  refuse(where(file, line), "the WAIT statement");
+  refuse(where(file, line), Refusal::kWait);
 }
 bool _FortranAioOutputNamelist(Cookie cookie, const void*) {
-  refuse_at(cookie, "namelist input and output");
+  refuse_at(cookie, Refusal::kNamelist);
 }
 bool _FortranAioInputNamelist(Cookie cookie, const void*) {
-  refuse_at(cookie, "namelist input and output");
+  refuse_at(cookie, Refusal::kNamelist);
 }
 bool _FortranAioOutputDerivedType(Cookie cookie, const void*, const void*) {
-  refuse_at(cookie, "derived-type input and output (DT editing)");
+  refuse_at(cookie, Refusal::kDerivedType);
 }
 bool _FortranAioInputDerivedType(Cookie cookie, const void*, const void*) {
-  refuse_at(cookie, "derived-type input and output (DT editing)");
+  refuse_at(cookie, Refusal::kDerivedType);
 }
 std::size_t _FortranAioGetIoLength(Cookie cookie) {
-  refuse_at(cookie, "INQUIRE(IOLENGTH=)");
+  refuse_at(cookie, Refusal::kIolength);
 }
 int _FortranAioGetAsynchronousId(Cookie cookie) {
-  refuse_at(cookie, "the ASYNCHRONOUS= specifier");
+  refuse_at(cookie, transfer_specifier(cookie));
 }
 void _FortranAFailImageStatement() {
-  refuse(Position{}, "the FAIL IMAGE statement");
+  refuse(Position{}, Refusal::kFailImage);
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 
 #include "descriptor.h"
 #include "process.h"
+#include "refusals.h"
 #include "statement.h"
 
 // flang's library keeps the arguments and the environment here.
@@ -34,7 +35,7 @@ void configure_library(int argc, const char* argv[], const char* envp[],
   if (convert == nullptr) return;
   const char* foreign = std::endian::native == std::endian::little ? "BIG_ENDIAN" : "LITTLE_ENDIAN";
   if (strcasecmp(convert, foreign) == 0 || strcasecmp(convert, "SWAP") == 0) {
-    refuse(Position{}, "the -fconvert= option (or FORT_CONVERT) for the other byte order");
+    refuse(Position{}, Refusal::kConvertFlang);
   }
 }
 
@@ -61,7 +62,7 @@ void _FortranAAbort() {
 }
 // -fconvert=swap of older flangs: the other byte order.
 void _FortranAByteswapOption() {
-  refuse(Position{}, "the -fconvert= option (or FORT_CONVERT) for the other byte order");
+  refuse(Position{}, Refusal::kConvertFlang);
 }
 
 // ---- EXECUTE_COMMAND_LINE: the units written out first ------------------------------------------

@@ -13,6 +13,7 @@
 #include "nv_status.h"
 #include "nvrt.h"
 #include "process.h"
+#include "refusals.h"
 #include "statement.h"
 
 // The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
@@ -48,61 +49,46 @@ Text text_if(std::uint32_t flags, std::uint32_t bit, const char* p, CharLen n) {
   return (flags & bit) != 0 ? text(p, n) : Text{};
 }
 
-struct Refusal {
+struct OpenRefusal {
   std::uint32_t bit;
-  const char* what;
+  Refusal refusal;
 };
 
-constexpr Refusal kOpenRefusals[] = {
-    {kOpenConvert, "the CONVERT= specifier of OPEN"},
-    {kOpenDecimal, "the DECIMAL= specifier of OPEN"},
-    {kOpenEncoding, "the ENCODING= specifier of OPEN"},
-    {kOpenRound, "the ROUND= specifier of OPEN"},
-    {kOpenSign, "the SIGN= specifier of OPEN"},
-    {kOpenAsynchronous, "the ASYNCHRONOUS= specifier of OPEN"},
-    {kOpenNewunit, "the NEWUNIT= specifier of OPEN"},
-    {kOpenShare, "the SHARE= specifier of OPEN"},
+constexpr OpenRefusal kOpenRefusals[] = {
+    {kOpenConvert, Refusal::kOpenConvert},   {kOpenDecimal, Refusal::kOpenDecimal},
+    {kOpenEncoding, Refusal::kOpenEncoding}, {kOpenRound, Refusal::kOpenRound},
+    {kOpenSign, Refusal::kOpenSign},         {kOpenAsynchronous, Refusal::kOpenAsynchronous},
+    {kOpenNewunit, Refusal::kOpenNewunit},   {kOpenShare, Refusal::kOpenShare},
 };
 
-// The statement's state in the block's private room: the layer's record, and for an internal
-// file that is an array section with gaps, the records gathered into one run.
-struct Statement {
-  Transfer t;
-  const Array* section = nullptr;
-  char* gathered = nullptr;
-};
-static_assert(sizeof(Statement) <= kDtPrivateSize && alignof(Statement) <= 8);
-
-Statement& statement_of(Dt* dt) {
-  return *std::launder(reinterpret_cast<Statement*>(dt->private_area));
-}
+// The statement's state in the block's private room: the layer's record.
+static_assert(sizeof(Transfer) <= kDtPrivateSize && alignof(Transfer) <= 8);
 
 Transfer& transfer_of(Dt* dt) {
-  return statement_of(dt).t;
+  return *std::launder(reinterpret_cast<Transfer*>(dt->private_area));
 }
 
-// A descriptor's extents and byte strides, as the statement layer takes them.
-int dims_of(const Array& a, std::int64_t* extent, std::int64_t* stride) {
+// A descriptor's shape as the statement layer walks it.
+Shape shape_of(const Array& a) {
+  Shape shape;
   std::int64_t span = a.span > 0 ? a.span : static_cast<std::int64_t>(a.dtype.elem_len);
-  int rank = a.dtype.rank < 0 ? 0 : a.dtype.rank > 15 ? 15 : a.dtype.rank;
-  for (int d = 0; d < rank; ++d) {
-    extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
-    stride[d] = a.dim[d].stride * span;
+  shape.rank = a.dtype.rank < 0 ? 0 : a.dtype.rank > kMaxRank ? kMaxRank : a.dtype.rank;
+  for (int d = 0; d < shape.rank; ++d) {
+    shape.extent[d] = a.dim[d].ubound - a.dim[d].lbound + 1;
+    shape.byte_stride[d] = a.dim[d].stride * span;
   }
-  return rank;
+  return shape;
 }
 
 void start_transfer(Dt* dt, Direction direction) {
   Common& c = dt->common;
   Position at = where(c);
-  if (c.flags & (kDtNamelistName | kDtNamelistRead)) refuse(at, "namelist input and output");
-  if (c.flags & kDtIolength) refuse(at, "INQUIRE(IOLENGTH=)");
+  if (c.flags & (kDtNamelistName | kDtNamelistRead)) refuse(at, Refusal::kNamelist);
+  if (c.flags & kDtIolength) refuse(at, Refusal::kIolength);
   if ((c.flags & ~kDtDecExtensions) >= kDtFirstOther) {
-    refuse(at, direction == Direction::kRead ? "a READ specifier (DECIMAL=, BLANK=, POS=, ...)"
-                                             : "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)");
+    refuse(at, direction == Direction::kRead ? Refusal::kReadSpecifier : Refusal::kWriteSpecifier);
   }
-  Statement* st = new (dt->private_area) Statement;
-  Transfer* t = &st->t;
+  Transfer* t = new (dt->private_area) Transfer;
   t->direction = direction;
   t->where = at;
   t->handlers = handlers(c);
@@ -116,46 +102,24 @@ void start_transfer(Dt* dt, Direction direction) {
   }
   if (c.flags & kDtAdvance) t->advance = text(dt->advance, dt->advance_len);
   if (c.flags & kDtSize) t->size = dt->size;
+  Shape shape;
   if (c.flags & kDtInternal) {
     t->internal = true;
     t->internal_data = dt->internal_unit;
     t->internal_record_length = static_cast<std::int64_t>(dt->internal_unit_len);
-    t->internal_records = 1;
     if (dt->internal_unit_desc != nullptr) {
-      const Array& a = *dt->internal_unit_desc;
-      std::int64_t length = t->internal_record_length;
-      std::int64_t count = 0;
-      std::int64_t extent[15];
-      std::int64_t stride[15];
-      int rank = dims_of(a, extent, stride);
-      if (!contiguous_records(rank, extent, stride, length, &count)) {
-        // The records gathered into one run for the statement, and written back after it.
-        char* run = gather_records(a.data, rank, extent, stride, length, count);
-        if (run == nullptr) allocation_error(at);
-        st->section = &a;
-        st->gathered = run;
-        t->internal_data = run;
-      }
-      t->internal_records = count;
+      shape = shape_of(*dt->internal_unit_desc);
+      t->internal_data = dt->internal_unit_desc->data;
+      t->internal_shape = &shape;
     }
   }
   begin(*t);
 }
 
 void finish_transfer(Dt* dt) {
-  Statement& st = statement_of(dt);
-  Outcome o = end(st.t);
-  if (st.gathered != nullptr) {
-    if (st.t.direction == Direction::kWrite) {
-      std::int64_t extent[15];
-      std::int64_t stride[15];
-      int rank = dims_of(*st.section, extent, stride);
-      scatter_records(st.section->data, rank, extent, stride, st.t.internal_record_length,
-                      st.gathered);
-    }
-    std::free(st.gathered);
-  }
-  st.~Statement();
+  Transfer& t = transfer_of(dt);
+  Outcome o = end(t);
+  t.~Transfer();
   set_outcome(dt->common, o);
 }
 
@@ -180,18 +144,15 @@ ItemType item_type(std::int8_t code, const Position& at) {
     case kTypeCharacter:
       return ItemType::kCharacter;
   }
-  refuse(at, "an array item of this type");
+  refuse(at, Refusal::kArrayItemType);
 }
 
 // Each element in array element order.
 void array(Dt* dt, Array* a, int kind, CharLen charlen) {
   Transfer& t = transfer_of(dt);
   ItemType type = item_type(a->dtype.type, t.where);
-  if (type == ItemType::kCharacter && kind != 1) refuse(t.where, "wide characters");
-  std::int64_t extent[15];
-  std::int64_t stride[15];  // bytes
-  int rank = dims_of(*a, extent, stride);
-  array_items(t, type, kind, a->data, static_cast<std::int64_t>(charlen), rank, extent, stride);
+  if (type == ItemType::kCharacter && kind != 1) refuse(t.where, Refusal::kWideCharacters);
+  array_items(t, type, kind, a->data, static_cast<std::int64_t>(charlen), shape_of(*a));
 }
 
 // The texts of gfortran's checks (-fcheck=bounds, do, recursion, and ALLOCATE's own) that
@@ -270,10 +231,10 @@ void _gfortran_set_options(int, const int*) {}
 void _gfortran_st_open(Open* p) {
   Common& c = p->common;
   Position at = where(c);
-  for (const Refusal& r : kOpenRefusals) {
-    if (c.flags & r.bit) refuse(at, r.what);
+  for (const OpenRefusal& r : kOpenRefusals) {
+    if (c.flags & r.bit) refuse(at, r.refusal);
   }
-  if ((c.flags & kOpenReadonly) && p->readonly != 0) refuse(at, "the READONLY specifier of OPEN");
+  if ((c.flags & kOpenReadonly) && p->readonly != 0) refuse(at, Refusal::kOpenReadonly);
   std::uint32_t f = c.flags;
   OpenSpec s;
   s.unit = c.unit;
@@ -351,43 +312,43 @@ void _gfortran_transfer_array_write(Dt* dt, Array* a, int kind, CharLen charlen)
 
 // ---- Refused: entries of statements and items the run-time has no counterpart for ----------
 void _gfortran_transfer_character_wide(Dt* dt, void*, CharLen, int) {
-  refuse(where(dt->common), "wide characters");
+  refuse(where(dt->common), Refusal::kWideCharacters);
 }
 void _gfortran_transfer_character_wide_write(Dt* dt, const void*, CharLen, int) {
-  refuse(where(dt->common), "wide characters");
+  refuse(where(dt->common), Refusal::kWideCharacters);
 }
 void _gfortran_transfer_real128(Dt* dt, void*, int) {
-  refuse(where(dt->common), "REAL(16)");
+  refuse_item(where(dt->common), ItemType::kReal, 16);
 }
 void _gfortran_transfer_real128_write(Dt* dt, const void*, int) {
-  refuse(where(dt->common), "REAL(16)");
+  refuse_item(where(dt->common), ItemType::kReal, 16);
 }
 void _gfortran_transfer_complex128(Dt* dt, void*, int) {
-  refuse(where(dt->common), "COMPLEX(16)");
+  refuse_item(where(dt->common), ItemType::kComplex, 16);
 }
 void _gfortran_transfer_complex128_write(Dt* dt, const void*, int) {
-  refuse(where(dt->common), "COMPLEX(16)");
+  refuse_item(where(dt->common), ItemType::kComplex, 16);
 }
 void _gfortran_transfer_derived(Dt* dt, void*, void*) {
-  refuse(where(dt->common), "derived-type input and output (DT editing)");
+  refuse(where(dt->common), Refusal::kDerivedType);
 }
 void _gfortran_st_set_nml_var(Dt* dt, void*, char*, int, CharLen, DType) {
-  refuse(where(dt->common), "namelist input and output");
+  refuse(where(dt->common), Refusal::kNamelist);
 }
 void _gfortran_st_set_nml_dtio_var(Dt* dt, void*, char*, int, CharLen, DType, void*, void*) {
-  refuse(where(dt->common), "namelist input and output");
+  refuse(where(dt->common), Refusal::kNamelist);
 }
 void _gfortran_st_iolength(Dt* dt) {
-  refuse(where(dt->common), "INQUIRE(IOLENGTH=)");
+  refuse(where(dt->common), Refusal::kIolength);
 }
 void _gfortran_st_iolength_done(Dt* dt) {
-  refuse(where(dt->common), "INQUIRE(IOLENGTH=)");
+  refuse(where(dt->common), Refusal::kIolength);
 }
 void _gfortran_st_wait(Filepos* p) {
-  refuse(where(p->common), "the WAIT statement");
+  refuse(where(p->common), Refusal::kWait);
 }
 void _gfortran_st_wait_async(Filepos* p) {
-  refuse(where(p->common), "the WAIT statement");
+  refuse(where(p->common), Refusal::kWait);
 }
 
 // ---- STOP, ERROR STOP ------------------------------------------------------------------------

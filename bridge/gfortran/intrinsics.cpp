@@ -14,6 +14,7 @@
 #include "layout.h"
 #include "nvrt.h"
 #include "process.h"
+#include "refusals.h"
 #include "statement.h"
 
 namespace nvbridge::gf {
@@ -33,7 +34,7 @@ F library_entry(const char* name) {
   if (entry == nullptr) {
     if (void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) entry = dlsym(library, name);
   }
-  if (entry == nullptr) refuse(Position{}, "a static link of gfortran's library");
+  if (entry == nullptr) refuse(Position{}, Refusal::kStaticGfortranLibrary);
   return reinterpret_cast<F>(entry);
 }
 
@@ -48,7 +49,7 @@ void give_library_arguments(int argc, char** argv) {
   const char* units = std::getenv("GFORTRAN_CONVERT_UNIT");
   if (units != nullptr &&
       (strcasestr(units, "big_endian") != nullptr || strcasestr(units, "swap") != nullptr)) {
-    refuse(Position{}, "the -fconvert= option for the other byte order (GFORTRAN_CONVERT_UNIT)");
+    refuse(Position{}, Refusal::kConvertGfortranVariable);
   }
   // Without the library in the program, no intrinsic reads its copy.
   if (void* set_args = loaded_entry("_gfortran_set_args")) {
@@ -69,14 +70,14 @@ extern "C" {
 void _gfortran_set_convert(int conversion) {
   bool native = conversion == kConvertNative ||
                 (conversion == kConvertLittle && std::endian::native == std::endian::little);
-  if (!native) refuse(Position{}, "the -fconvert= option for the other byte order");
+  if (!native) refuse(Position{}, Refusal::kConvertOption);
 }
 // The run-time's unformatted sequential files have no record markers to size.
 void _gfortran_set_record_marker(int) {
-  refuse(Position{}, "the -frecord-marker= option");
+  refuse(Position{}, Refusal::kRecordMarker);
 }
 void _gfortran_set_max_subrecord_length(int) {
-  refuse(Position{}, "the -fmax-subrecord-length= option");
+  refuse(Position{}, Refusal::kMaxSubrecord);
 }
 
 // ---- PAUSE, ABORT ----------------------------------------------------------------------------

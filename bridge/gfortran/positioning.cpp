@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "layout.h"
+#include "refusals.h"
 #include "statement.h"
 
 // The helpers stay inside the bridge's namespace: the trace-back leaves its routines out.
@@ -34,28 +35,28 @@ void run(Filepos* p, FilePositioning statement) {
   set_outcome_of(c, position_file(where_of(c), statement, c.unit, handlers_of(c)));
 }
 
-struct Refusal {
+struct InquireRefusal {
   std::uint32_t bit;
-  const char* what;
+  Refusal refusal;
 };
 
-constexpr Refusal kInquireRefusals[] = {
-    {kInquirePos, "the POS= specifier of INQUIRE"},
-    {kInquireConvert, "the CONVERT= specifier of INQUIRE"},
+constexpr InquireRefusal kInquireRefusals[] = {
+    {kInquirePos, Refusal::kInquirePos},
+    {kInquireConvert, Refusal::kInquireConvert},
 };
 
-constexpr Refusal kInquire2Refusals[] = {
-    {kInquire2Asynchronous, "the ASYNCHRONOUS= specifier of INQUIRE"},
-    {kInquire2Decimal, "the DECIMAL= specifier of INQUIRE"},
-    {kInquire2Encoding, "the ENCODING= specifier of INQUIRE"},
-    {kInquire2Round, "the ROUND= specifier of INQUIRE"},
-    {kInquire2Sign, "the SIGN= specifier of INQUIRE"},
-    {kInquire2Pending, "the PENDING= specifier of INQUIRE"},
-    {kInquire2Size, "the SIZE= specifier of INQUIRE"},
-    {kInquire2Id, "the ID= specifier of INQUIRE"},
-    {kInquire2Stream, "the STREAM= specifier of INQUIRE"},
-    {kInquire2Share, "the SHARE= specifier of INQUIRE"},
-    {kInquire2Cc, "the CARRIAGECONTROL= specifier of INQUIRE"},
+constexpr InquireRefusal kInquire2Refusals[] = {
+    {kInquire2Asynchronous, Refusal::kInquireAsynchronous},
+    {kInquire2Decimal, Refusal::kInquireDecimal},
+    {kInquire2Encoding, Refusal::kInquireEncoding},
+    {kInquire2Round, Refusal::kInquireRound},
+    {kInquire2Sign, Refusal::kInquireSign},
+    {kInquire2Pending, Refusal::kInquirePending},
+    {kInquire2Size, Refusal::kInquireSize},
+    {kInquire2Id, Refusal::kInquireId},
+    {kInquire2Stream, Refusal::kInquireStream},
+    {kInquire2Share, Refusal::kInquireShare},
+    {kInquire2Cc, Refusal::kInquireCarriage},
 };
 
 Variable integer_if(std::uint32_t flags, std::uint32_t bit, void* p, std::int32_t kind) {
@@ -70,14 +71,14 @@ void inquire_statement(Inquire* p) {
   Common& c = p->common;
   Position at = where_of(c);
   std::uint32_t f = c.flags;
-  for (const Refusal& r : kInquireRefusals) {
-    if (f & r.bit) refuse(at, r.what);
+  for (const InquireRefusal& r : kInquireRefusals) {
+    if (f & r.bit) refuse(at, r.refusal);
   }
   if ((f & kInquireHasFlags2) && p->flags2 != 0) {
-    for (const Refusal& r : kInquire2Refusals) {
-      if (p->flags2 & r.bit) refuse(at, r.what);
+    for (const InquireRefusal& r : kInquire2Refusals) {
+      if (p->flags2 & r.bit) refuse(at, r.refusal);
     }
-    refuse(at, "an INQUIRE specifier");
+    refuse(at, Refusal::kInquireOther);
   }
   constexpr std::int32_t kKind4 = sizeof(std::int32_t);
   constexpr std::int32_t kKind8 = sizeof(std::int64_t);

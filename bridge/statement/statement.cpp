@@ -11,6 +11,7 @@
 #include "items.h"
 #include "nv_status.h"
 #include "nvrt.h"
+#include "refusals.h"
 #include "unit_number.h"
 
 namespace nvbridge {
@@ -188,7 +189,7 @@ void store_integer(const Variable& v, std::int64_t value) {
 Outcome inquire(const Position& where, const InquireSpec& s, const Handlers& handlers) {
   register_position(where);
   for (const Variable* v : {&s.exist, &s.opened, &s.number, &s.named, &s.recl, &s.nextrec}) {
-    if (!known_kind(*v)) refuse(where, "an INQUIRE result of this kind");
+    if (!known_kind(*v)) refuse(where, Refusal::kInquireKind);
   }
   std::int32_t exist = 0, opened = 0, number = 0, named = 0, recl = 0, nextrec = 0;
   char access[kAccessRoom];
@@ -247,7 +248,7 @@ Outcome inquire(const Position& where, const InquireSpec& s, const Handlers& han
 namespace {
 
 void begin_unformatted(Transfer& t) {
-  if (t.internal) refuse(t.where, "an unformatted transfer on an internal file");
+  if (t.internal) refuse(t.where, Refusal::kUnformattedInternal);
   if (t.has_rec) {
     t.rec32 = t.rec > INT32_MAX || t.rec < INT32_MIN ? 0 : static_cast<std::int32_t>(t.rec);
   }
@@ -259,10 +260,111 @@ void begin_unformatted(Transfer& t) {
   }
 }
 
+// The one walk over an array's elements in array element order: visit(p, n) gets each run of
+// n elements that lie one after another (element bytes apart), or else each element alone,
+// and returns false to end the walk.
+template <typename Visit>
+void walk(char* base, const Shape& shape, std::int64_t element, Visit visit) {
+  std::int32_t rank = shape.rank < 0 ? 0 : shape.rank > kMaxRank ? kMaxRank : shape.rank;
+  if (rank == 0) {
+    (void)visit(base, 1);
+    return;
+  }
+  for (std::int32_t d = 0; d < rank; ++d) {
+    if (shape.extent[d] <= 0) return;
+  }
+  bool run = shape.byte_stride[0] == element;
+  std::int64_t index[kMaxRank] = {};
+  for (;;) {
+    char* p = base;
+    for (std::int32_t d = 1; d < rank; ++d) p += index[d] * shape.byte_stride[d];
+    if (run) {
+      if (!visit(p, shape.extent[0])) return;
+    } else {
+      for (std::int64_t i = 0; i < shape.extent[0]; ++i) {
+        if (!visit(p + i * shape.byte_stride[0], 1)) return;
+      }
+    }
+    std::int32_t d = 1;
+    while (d < rank && ++index[d] == shape.extent[d]) index[d++] = 0;
+    if (d >= rank) return;
+  }
+}
+
+Shape shape_of(std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride) {
+  Shape shape;
+  shape.rank = rank < 0 ? 0 : rank > kMaxRank ? kMaxRank : rank;
+  for (std::int32_t d = 0; d < shape.rank; ++d) {
+    shape.extent[d] = extent[d];
+    shape.byte_stride[d] = byte_stride[d];
+  }
+  return shape;
+}
+
+}  // namespace
+
+// An internal file's records gathered from their places: where they go back after the
+// statement, and the run itself after this header.
+struct GatheredRecords {
+  char* base;
+  Shape shape;
+  std::int64_t record_length;
+  char* records() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+
+// A character array as an internal file: its records one after another where they are, or
+// gathered into one run for the statement.
+void find_records(Transfer& t) {
+  const Shape& shape = *t.internal_shape;
+  t.internal_shape = nullptr;
+  std::int64_t length = t.internal_record_length;
+  std::int64_t count = 0;
+  if (!contiguous_records(shape.rank, shape.extent, shape.byte_stride, length, &count) &&
+      count > 0 && length > 0) {
+    if (count > (INT64_MAX - static_cast<std::int64_t>(sizeof(GatheredRecords))) / length) {
+      allocation_error(t.where);
+    }
+    auto* g = static_cast<GatheredRecords*>(
+        std::malloc(sizeof(GatheredRecords) + static_cast<std::size_t>(count * length)));
+    if (g == nullptr) allocation_error(t.where);
+    g->base = t.internal_data;
+    g->shape = shape;
+    g->record_length = length;
+    char* q = g->records();
+    walk(t.internal_data, shape, length, [&](const char* p, std::int64_t n) {
+      std::memcpy(q, p, static_cast<std::size_t>(n * length));
+      q += n * length;
+      return true;
+    });
+    t.gathered = g;
+    t.internal_data = g->records();
+  }
+  t.internal_records = count;
+}
+
+// After the statement: an output statement's records back to their places, the run freed.
+void return_records(Transfer& t) {
+  GatheredRecords* g = t.gathered;
+  t.gathered = nullptr;
+  if (t.direction == Direction::kWrite) {
+    const char* q = g->records();
+    walk(g->base, g->shape, g->record_length, [&](char* p, std::int64_t n) {
+      std::memcpy(p, q, static_cast<std::size_t>(n * g->record_length));
+      q += n * g->record_length;
+      return true;
+    });
+  }
+  t.internal_data = g->base;
+  std::free(g);
+}
+
 }  // namespace
 
 void begin(Transfer& t) {
   register_position(t.where);
+  t.gathered = nullptr;
   t.unit = runtime_unit(t.unit);
   t.status = 0;
   t.items_stopped = false;
@@ -292,6 +394,7 @@ void begin(Transfer& t) {
   }
   const std::int32_t* rec = t.has_rec ? &t.rec32 : nullptr;
   if (t.internal) {
+    if (t.internal_shape != nullptr) find_records(t);
     t.records32 = length32(t.internal_records);
     std::int32_t length = length32(t.internal_record_length);
     if (t.direction == Direction::kRead) {
@@ -334,7 +437,7 @@ void refuse_item(const Position& where, ItemType type, std::int32_t kind) {
   while (n > 0 && at + 1 < sizeof what) what[at++] = digits[--n];
   put(") item");
   what[at] = '\0';
-  refuse(where, what);
+  refuse_text(where, what);
 }
 
 namespace {
@@ -370,34 +473,12 @@ void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_
 }
 
 void array_items(Transfer& t, ItemType type, std::int32_t kind, char* data, std::int64_t length,
-                 std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride) {
-  constexpr std::int32_t kMaxRank = 15;
-  if (rank <= 0) {
-    item(t, type, kind, data, length, 1);
-    return;
-  }
-  if (rank > kMaxRank) refuse(t.where, "an array of more than 15 dimensions");
-  for (std::int32_t d = 0; d < rank; ++d) {
-    if (extent[d] <= 0) return;
-  }
-  std::int64_t element = element_size(type, kind, length);
-  bool run = byte_stride[0] == element;
-  std::int64_t index[kMaxRank] = {};
-  for (;;) {
-    char* p = data;
-    for (std::int32_t d = 1; d < rank; ++d) p += index[d] * byte_stride[d];
-    if (run) {
-      item(t, type, kind, p, length, extent[0]);
-    } else {
-      for (std::int64_t i = 0; i < extent[0] && !t.items_stopped; ++i) {
-        item(t, type, kind, p + i * byte_stride[0], length, 1);
-      }
-    }
-    if (t.items_stopped) return;
-    std::int32_t d = 1;
-    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
-    if (d >= rank) return;
-  }
+                 const Shape& shape) {
+  if (shape.rank > kMaxRank) refuse(t.where, Refusal::kRankOver15);
+  walk(data, shape, element_size(type, kind, length), [&](char* p, std::int64_t n) {
+    item(t, type, kind, p, length, n);
+    return !t.items_stopped;
+  });
 }
 
 bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
@@ -419,30 +500,6 @@ bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
   return together;
 }
 
-namespace {
-
-// Each element's address in array element order.
-template <typename Visit>
-void for_each_element(char* base, std::int32_t rank, const std::int64_t* extent,
-                      const std::int64_t* byte_stride, Visit visit) {
-  constexpr std::int32_t kMaxRank = 15;
-  if (rank > kMaxRank) rank = kMaxRank;
-  std::int64_t index[kMaxRank] = {};
-  for (std::int32_t d = 0; d < rank; ++d) {
-    if (extent[d] <= 0) return;
-  }
-  for (;;) {
-    char* p = base;
-    for (std::int32_t d = 0; d < rank; ++d) p += index[d] * byte_stride[d];
-    visit(p);
-    std::int32_t d = 0;
-    while (d < rank && ++index[d] == extent[d]) index[d++] = 0;
-    if (d >= rank) return;
-  }
-}
-
-}  // namespace
-
 char* gather_records(const char* base, std::int32_t rank, const std::int64_t* extent,
                      const std::int64_t* byte_stride, std::int64_t record_length,
                      std::int64_t count) {
@@ -450,18 +507,21 @@ char* gather_records(const char* base, std::int32_t rank, const std::int64_t* ex
   auto* run = static_cast<char*>(std::malloc(static_cast<std::size_t>(count * record_length)));
   if (run == nullptr) return nullptr;
   char* q = run;
-  for_each_element(const_cast<char*>(base), rank, extent, byte_stride, [&](const char* p) {
-    std::memcpy(q, p, static_cast<std::size_t>(record_length));
-    q += record_length;
-  });
+  walk(const_cast<char*>(base), shape_of(rank, extent, byte_stride), record_length,
+       [&](const char* p, std::int64_t n) {
+         std::memcpy(q, p, static_cast<std::size_t>(n * record_length));
+         q += n * record_length;
+         return true;
+       });
   return run;
 }
 
 void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
                      const std::int64_t* byte_stride, std::int64_t record_length, const char* run) {
-  for_each_element(base, rank, extent, byte_stride, [&](char* p) {
-    std::memcpy(p, run, static_cast<std::size_t>(record_length));
-    run += record_length;
+  walk(base, shape_of(rank, extent, byte_stride), record_length, [&](char* p, std::int64_t n) {
+    std::memcpy(p, run, static_cast<std::size_t>(n * record_length));
+    run += n * record_length;
+    return true;
   });
 }
 
@@ -480,6 +540,7 @@ Outcome end(Transfer& t) {
   } else {
     status = nv_otdnf();
   }
+  if (t.gathered != nullptr) return_records(t);
   char detail[kDetailRoom];
   const char* shown = nullptr;
   if (t.format_held != nullptr && !t.format_held->encoded.ok) {
@@ -528,12 +589,14 @@ void stop_numeric(std::int32_t code, bool error) {
   stop(digits, k, error);
 }
 
-__attribute__((noinline)) void refuse(const Position& where, const char* what) {
+__attribute__((noinline)) void refuse_text(const Position& where, const char* what) {
   register_position(where);
   (void)nv_stop1(kEmpty, 0);  // buffered output reaches its files before the report
   nv_emit_message_string_c("Not supported by this run-time: ");
   nv_emit_message_string_c(what);
+  // Without a line the trace-back's closing full stop ends the text.
   if (where.line != 0) {
+    nv_emit_message_string_c(".");
     char digits[12];
     std::int32_t n = 0;
     char reversed[12];
@@ -544,7 +607,7 @@ __attribute__((noinline)) void refuse(const Position& where, const char* what) {
     } while (v != 0);
     for (std::int32_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
     digits[n] = '\0';
-    nv_emit_message_string_c(".\r\nError occurred at line ");
+    nv_emit_message_string_c("\r\nError occurred at line ");
     nv_emit_message_string_c(digits);
     nv_emit_message_string_c(" of ");
     nv_emit_message_string_c(where.file != nullptr ? where.file : kEmpty);

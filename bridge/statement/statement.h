@@ -89,16 +89,31 @@ enum class Direction : std::uint8_t { kRead, kWrite };
 
 enum class ItemType : std::uint8_t { kInteger, kReal, kComplex, kLogical, kCharacter };
 
+// An array or section as the layer walks it: per dimension, first to last, the extent and the
+// byte stride (either may be negative or zero); rank 0 is one element.
+constexpr std::int32_t kMaxRank = 15;
+struct Shape {
+  std::int32_t rank = 0;
+  std::int64_t extent[kMaxRank] = {};
+  std::int64_t byte_stride[kMaxRank] = {};
+};
+
 struct CachedFormat;
+struct GatheredRecords;
 
 struct Transfer {
   // The description, filled by the adapter before begin().
   Direction direction = Direction::kWrite;
   std::int32_t unit = 0;
+  // An internal file: the first character of its first record and the records' length. A
+  // scalar is one record; a character array gives its shape, read by begin() alone, which
+  // finds its records (one after another, or gathered from their places into one run for the
+  // statement and, after an output statement, written back to them).
   bool internal = false;
-  char* internal_data = nullptr;  // internal file: first character of its first record
+  char* internal_data = nullptr;
   std::int64_t internal_record_length = 0;
-  std::int64_t internal_records = 0;
+  std::int64_t internal_records = 1;
+  const Shape* internal_shape = nullptr;
   bool list_directed = true;
   Text format;  // format text as written, when not list-directed
   // No format at all: items move as their storage bytes (external units only).
@@ -116,6 +131,7 @@ struct Transfer {
   std::int32_t rec32 = 0;
   std::int32_t records32 = 0;
   CachedFormat* format_held = nullptr;  // from begin() to end()
+  GatheredRecords* gathered = nullptr;  // from begin() to end()
 };
 
 void begin(Transfer& t);
@@ -129,9 +145,9 @@ void item(Transfer& t, ItemType type, std::int32_t kind, void* data, std::int64_
 Outcome end(Transfer& t);
 
 // A whole array or section: each element in array element order, runs of adjacent elements
-// in one item call. extent and byte_stride hold rank entries; rank 0 is one element.
+// in one item call.
 void array_items(Transfer& t, ItemType type, std::int32_t kind, char* data, std::int64_t length,
-                 std::int32_t rank, const std::int64_t* extent, const std::int64_t* byte_stride);
+                 const Shape& shape);
 // An internal file that is a character array must hold its records one after another, as
 // the run-time's internal files do: false when it has gaps; count gets its records either way.
 bool contiguous_records(std::int32_t rank, const std::int64_t* extent,
@@ -147,6 +163,7 @@ void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
                      const std::int64_t* byte_stride, std::int64_t record_length, const char* run);
 
 // ---- Ends, refusals, failures of compiled code --------------------------------------------
+// (Refusals by name: refusals.h.)
 // The main program's end: every unit closed, the pause, exit code 0.
 [[noreturn]] void end_of_program();
 // The EXIT intrinsic: as the main program's end, with the program's exit code.
@@ -155,8 +172,10 @@ void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
 [[noreturn]] void stop(const char* code, std::int64_t length, bool error);
 // STOP or ERROR STOP with a number: its decimal digits are the code's text.
 [[noreturn]] void stop_numeric(std::int32_t code, bool error);
-// A statement or item outside what the bridge maps: a report naming it and its line, exit 4.
-[[noreturn]] void refuse(const Position& where, const char* what);
+// A statement or item outside what the bridge maps: a report naming it (what follows "Not
+// supported by this run-time: ") and, when there is one, its line; exit code 4. The texts are
+// refusals.h's table; only the layer composes others.
+[[noreturn]] void refuse_text(const Position& where, const char* what);
 // An item of a type and kind the run-time has no item call for.
 [[noreturn]] void refuse_item(const Position& where, ItemType type, std::int32_t kind);
 // Failures found by the compiled code's own checks.

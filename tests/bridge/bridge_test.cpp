@@ -167,17 +167,21 @@ TEST_P(Refusals, ReportNamesTheStatementAndItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
-    ::testing::Values(Refused{"inquire_pos", "1", "the POS= specifier of INQUIRE", 15},
-                      Refused{"inquire_size", "2", "the SIZE= specifier of INQUIRE", 16},
-                      Refused{"inquire_convert", "3", "the CONVERT= specifier of INQUIRE", 17},
-                      Refused{"inquire_decimal", "4", "the DECIMAL= specifier of INQUIRE", 18},
-                      Refused{"inquire_pending", "5", "the PENDING= specifier of INQUIRE", 19},
-                      Refused{"namelist", "6", "namelist input and output", 20},
-                      Refused{"real_10", "7", "a REAL(10) item", 21},
-                      Refused{"unformatted_real_10", "8", "a REAL(10) item", 22},
-                      Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
-                      Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)",
-                              24}),
+    ::testing::Values(
+        Refused{"inquire_pos", "1", "the POS= specifier of INQUIRE", 15},
+        Refused{"inquire_size", "2", "the SIZE= specifier of INQUIRE", 16},
+        Refused{"inquire_convert", "3", "the CONVERT= specifier of INQUIRE", 17},
+        Refused{"inquire_decimal", "4", "the DECIMAL= specifier of INQUIRE", 18},
+        Refused{"inquire_pending", "5", "the PENDING= specifier of INQUIRE", 19},
+        Refused{"namelist", "6", "namelist input and output", 20},
+        Refused{"real_10", "7", "a REAL(10) item", 21},
+        Refused{"unformatted_real_10", "8", "a REAL(10) item", 22},
+        Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
+        Refused{"decimal", "10", "a WRITE specifier (DECIMAL=, SIGN=, POS=, ...)", 24},
+        // As flang's build names them.
+        Refused{"real_16", "13", "a REAL(16) item", 27},
+        Refused{"complex_16", "14", "a COMPLEX(16) item", 28},
+        Refused{"open_asynchronous", "15", "the ASYNCHRONOUS= specifier of OPEN", 29}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refusals, StatementsInsideTheSubsetRunOn) {

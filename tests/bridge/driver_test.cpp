@@ -271,6 +271,35 @@ TEST_P(Alone, WithoutFilesTheCompilerAnswers) {
   }
 }
 
+// A compiler of another major version is refused before it compiles anything, by the message
+// naming what the bridge knows; a command line without arguments gets the usage.
+TEST_P(Alone, AnotherVersionIsRefusedAndNoArgumentsGetTheUsage) {
+  const Compiler& compiler = GetParam();
+  const bool gfortran = std::string(compiler.driver) == "nvgfortran";
+  Workspace w;
+  const std::string fake = w.dir.file("fake-compiler");
+  nvtest::write_file(fake, "#!/bin/sh\necho 99.1.0\n");
+  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+  auto before = listing(w.dir.path());
+  nvtest::RunOptions options;
+  options.cwd = w.dir.path();
+  options.env[gfortran ? "NVGFORTRAN_FC" : "NVFLANG_FC"] = fake;
+  auto r = nvtest::run({nvtest::bin_path(compiler.driver), "hello.f90", "-o", "prog"}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, gfortran ? "nvgfortran: " + fake +
+                                  " is gfortran 99.1.0; the bridge knows the parameter blocks of "
+                                  "gfortran 12 only\n"
+                            : "nvflang: " + fake +
+                                  " is flang 99.1.0; the bridge knows the entry points of flang "
+                                  "19 only\n");
+  EXPECT_EQ(listing(w.dir.path()), before);
+  auto usage = nvtest::run({nvtest::bin_path(compiler.driver)}, options);
+  EXPECT_EQ(usage.exit_code, 1);
+  EXPECT_EQ(usage.err, std::string("usage: ") + compiler.driver + " [" +
+                           (gfortran ? "gfortran" : "flang") +
+                           " options] source.f90 ... [-o program]\n");
+}
+
 // -shared is refused with its reason, and nothing is written.
 TEST_P(Alone, SharedLibrariesAreRefusedWithTheirReason) {
   const Compiler& compiler = GetParam();

@@ -198,15 +198,18 @@ TEST(ExportRefusals, UnformattedFormOptionsAreReportedAtStart) {
     const char* env_what;
   };
   const Option options[] = {
-      {"nvgfortran", "-fconvert=big-endian", "the -fconvert= option for the other", "", ""},
-      {"nvgfortran", "-frecord-marker=8", "the -frecord-marker= option", "", ""},
+      {"nvgfortran", "-fconvert=big-endian", "the -fconvert= option for the other byte order.", "",
+       ""},
+      {"nvgfortran", "-frecord-marker=8", "the -frecord-marker= option.", "", ""},
       // The machine's own order is what the run-time writes anyway.
       {"nvgfortran", "-fconvert=little-endian", nullptr, "GFORTRAN_CONVERT_UNIT",
-       "(GFORTRAN_CONVERT_UNIT)"},
-      {"nvflang", "-fconvert=big-endian", "the -fconvert= option (or FORT_CONVERT)", "", ""},
+       "(GFORTRAN_CONVERT_UNIT)."},
+      {"nvflang", "-fconvert=big-endian",
+       "the -fconvert= option (or FORT_CONVERT) for the other byte order.", "", ""},
       {"nvflang", "-fconvert=native", nullptr, "FORT_CONVERT",
-       "the -fconvert= option (or FORT_CONVERT)"},
+       "the -fconvert= option (or FORT_CONVERT) for the other byte order."},
   };
+  // Before the main program begins: no line, no routine, the text ends its sentence.
   auto expect_refused = [](const nvtest::RunResult& r, const std::string& what) {
     EXPECT_EQ(r.exit_code, 4) << what;
     EXPECT_NE(r.out.find("Not supported by this run-time: "), std::string::npos) << r.out;

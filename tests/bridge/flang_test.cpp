@@ -49,24 +49,25 @@ TEST_P(BothCompilers, SameBytesAndExitCode) {
 // IOSTAT= on OPEN, an unhandled end of file, STOP, ERROR STOP, EXIT) and each refusal.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BothCompilers,
-    ::testing::Values(Choice{"statements", "1", "1\r\n2\r\n3"}, Choice{"statements", "2", "x1\r\n"},
-                      Choice{"statements", "3", "ab\r\n"}, Choice{"statements", "4", ""},
-                      Choice{"statements", "5", "1\r\n"}, Choice{"statements", "6", ""},
-                      Choice{"statements", "7", ""}, Choice{"statements", "8", ""},
-                      Choice{"statements", "11", ""}, Choice{"statements", "12", ""},
-                      // INQUIRE specifiers the run-time does not answer, then other refusals.
-                      Choice{"refusals", "1", ""}, Choice{"refusals", "2", ""},
-                      Choice{"refusals", "3", ""}, Choice{"refusals", "4", ""},
-                      Choice{"refusals", "5", ""}, Choice{"refusals", "11", ""},
-                      Choice{"refusals", "12", ""}, Choice{"refusals", "0", ""},
-                      Choice{"refusals", "6", ""}, Choice{"refusals", "7", ""},
-                      Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
-                      Choice{"refusals", "10", ""},
-                      // A refusal three calls down: the trace-back's names of both compilers'
-                      // routines (module, external and internal procedures, the main program).
-                      Choice{"callers", "1", ""},
-                      // Arrays of every kind, out and in.
-                      Choice{"kinds", "F T 7 8", ""}));
+    ::testing::Values(
+        Choice{"statements", "1", "1\r\n2\r\n3"}, Choice{"statements", "2", "x1\r\n"},
+        Choice{"statements", "3", "ab\r\n"}, Choice{"statements", "4", ""},
+        Choice{"statements", "5", "1\r\n"}, Choice{"statements", "6", ""},
+        Choice{"statements", "7", ""}, Choice{"statements", "8", ""},
+        Choice{"statements", "11", ""}, Choice{"statements", "12", ""},
+        // INQUIRE specifiers the run-time does not answer, then other refusals.
+        Choice{"refusals", "1", ""}, Choice{"refusals", "2", ""}, Choice{"refusals", "3", ""},
+        Choice{"refusals", "4", ""}, Choice{"refusals", "5", ""}, Choice{"refusals", "11", ""},
+        Choice{"refusals", "12", ""}, Choice{"refusals", "0", ""}, Choice{"refusals", "6", ""},
+        Choice{"refusals", "7", ""}, Choice{"refusals", "8", ""}, Choice{"refusals", "9", ""},
+        Choice{"refusals", "10", ""},
+        // REAL(16) and COMPLEX(16): each compiler's own entry, one text.
+        Choice{"refusals", "13", ""}, Choice{"refusals", "14", ""}, Choice{"refusals", "15", ""},
+        // A refusal three calls down: the trace-back's names of both compilers'
+        // routines (module, external and internal procedures, the main program).
+        Choice{"callers", "1", ""},
+        // Arrays of every kind, out and in.
+        Choice{"kinds", "F T 7 8", ""}));
 
 // ---- Reports of flang's build alone -----------------------------------------------------
 struct Alone {

@@ -3,13 +3,13 @@
 program refusals
   implicit none
   integer :: k, n
-  real(10) :: x
+  real(10) :: x; real(16) :: q
   logical :: there
   integer(8) :: where
   character(len=8) :: text
   namelist /values/ n
   n = 1
-  x = 1
+  x = 1; q = 1
   read(*,*) k
   open(3, file='scratch.dat', status='REPLACE')
   if (k == 1) inquire(file='scratch.dat', exist=there, pos=where)
@@ -24,5 +24,8 @@ program refusals
   if (k == 10) write(3, '(F5.1)', decimal='COMMA') 1.5
   if (k == 11) inquire(3, id=n, pending=there)
   if (k == 12) inquire(3, exist=there, stream=text)
+  if (k == 13) write(3, *) q
+  if (k == 14) write(3, *) cmplx(q, q, kind=16)
+  if (k == 15) open(4, file='other.dat', asynchronous='YES')
   write(*,*) 'not refused'
 end program refusals
