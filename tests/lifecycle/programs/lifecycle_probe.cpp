@@ -1,5 +1,8 @@
 // Runs one start-up, stop or exit scenario named on the command line; the tests compare what
 // reaches standard output and the exit code.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,6 +65,20 @@ int main(int argc, char** argv) {
     nv_otdnf();
     nv_stop1("", 0);
     nv_exitdos(0);
+  }
+  if (scenario == "held-records") {
+    // argv[1] console records "rec00001", ...; then "ready" on standard error, written
+    // directly, and a wait for the signal that ends the run.
+    int count = argc > 1 ? std::atoi(argv[1]) : 0;
+    for (int i = 1; i <= count; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "rec%05d", i);
+      nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+      nv_otchr(text, static_cast<std::int32_t>(std::strlen(text)), 1);
+      if (nv_otdnf() != 0) return 98;
+    }
+    if (::write(2, "ready\n", 6) != 6) return 97;
+    for (;;) ::pause();
   }
   return 99;
 }

@@ -1,0 +1,200 @@
+// Console output that is not a terminal leaves in whole windows: a reader on a pipe gets each
+// window while the program runs, and a signal that ends the program first writes out what it
+// holds. At a terminal, and with NV_UNBUFFERED_CONSOLE=1, every record leaves as it ends.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "nvrt.h"
+#include "os/os.h"
+#include "runtime.h"
+#include "support.h"
+
+namespace {
+
+constexpr int kRecords = 2000;  // 10 bytes each: two whole windows of 8192 and a part
+constexpr int kWindow = 8192;
+
+std::string records(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "rec%05d", i);
+    out += "\r\n";
+    out += text;
+  }
+  return out;
+}
+
+std::string read_all(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads up to and including the first line end.
+std::string read_line(int fd) {
+  std::string out;
+  char c;
+  while (read(fd, &c, 1) == 1) {
+    out += c;
+    if (c == '\n') break;
+  }
+  return out;
+}
+
+struct Probe {
+  pid_t pid = -1;
+  int out = -1;  // the reading end of its standard output
+  int err = -1;  // the reading end of its standard error
+};
+
+// The probe writes its records to a pipe; ignored is a signal it starts with ignored (0:
+// none); every other ending signal starts at its default action, as a shell starts it.
+Probe start_probe(int count, bool unbuffered, int ignored = 0) {
+  int out[2], err[2];
+  EXPECT_EQ(0, pipe(out));
+  EXPECT_EQ(0, pipe(err));
+  std::string program = nvtest::bin_path("tests/lifecycle_probe");
+  std::string count_text = std::to_string(count);
+  Probe p;
+  p.pid = fork();
+  if (p.pid == 0) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) signal(sig, SIG_DFL);
+    if (ignored != 0) signal(ignored, SIG_IGN);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    setenv("NV_PROBE", "held-records", 1);
+    if (unbuffered) {
+      setenv("NV_UNBUFFERED_CONSOLE", "1", 1);
+    } else {
+      unsetenv("NV_UNBUFFERED_CONSOLE");
+    }
+    execl(program.c_str(), program.c_str(), count_text.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  p.out = out[0];
+  p.err = err[0];
+  return p;
+}
+
+// What the pipe holds now, unread.
+int pending(int fd) {
+  int n = -1;
+  EXPECT_EQ(0, ioctl(fd, FIONREAD, &n));
+  return n;
+}
+
+int end_signal(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : -1000 - WEXITSTATUS(status);
+}
+
+class EndSignal : public ::testing::TestWithParam<int> {};
+
+// Once the probe says it has written its records (and waits for the signal), the pipe holds
+// exactly its whole windows; the signal then brings the rest, and ends the probe as it would
+// have without the run-time.
+TEST_P(EndSignal, WholeWindowsWhileRunningTheRestAtTheSignal) {
+  const int sig = GetParam();
+  Probe p = start_probe(kRecords, false);
+  ASSERT_EQ("ready\n", read_line(p.err));
+  const std::string expected = records(kRecords);
+  EXPECT_EQ(pending(p.out), static_cast<int>(expected.size()) / kWindow * kWindow);
+  kill(p.pid, sig);
+  EXPECT_BYTES_EQ(expected, read_all(p.out));
+  EXPECT_EQ(sig, end_signal(p.pid));
+  close(p.out);
+  close(p.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(HeldConsole, UnbufferedConsoleWritesEveryRecordAsItEnds) {
+  Probe p = start_probe(kRecords, true);
+  ASSERT_EQ("ready\n", read_line(p.err));
+  const std::string expected = records(kRecords);
+  EXPECT_EQ(pending(p.out), static_cast<int>(expected.size()));
+  kill(p.pid, SIGTERM);
+  EXPECT_BYTES_EQ(expected, read_all(p.out));
+  EXPECT_EQ(SIGTERM, end_signal(p.pid));
+  close(p.out);
+  close(p.err);
+}
+
+// A signal the program was started with ignored stays ignored (nohup's SIGHUP): it does
+// nothing, and the next ending signal still writes out the records. SIGHUP is sent first and
+// has the lower number, so a SIGHUP that was not ignored would end the probe first.
+TEST(HeldConsole, AnIgnoredSignalStaysIgnored) {
+  Probe p = start_probe(3, false, SIGHUP);
+  ASSERT_EQ("ready\n", read_line(p.err));
+  EXPECT_EQ(pending(p.out), 0);
+  kill(p.pid, SIGHUP);
+  kill(p.pid, SIGTERM);
+  EXPECT_BYTES_EQ(records(3), read_all(p.out));
+  EXPECT_EQ(SIGTERM, end_signal(p.pid));
+  close(p.out);
+  close(p.err);
+}
+
+// At a terminal nothing is held: one write per record. The child's standard output is a
+// pseudo-terminal in raw mode, so the bytes arrive as written.
+TEST(HeldConsole, AtATerminalEachRecordLeavesAsItEnds) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+  termios raw{};
+  ASSERT_EQ(0, tcgetattr(slave, &raw));
+  cfmakeraw(&raw);
+  ASSERT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    dup2(slave, 1);
+    close(slave);
+    unsetenv("NV_UNBUFFERED_CONSOLE");
+    nvtest::start_runtime();
+    std::uint32_t before = nv::os_call_count(nv::Fault::kWrite);
+    for (const char* text : {"a", "bb", "ccc"}) {
+      nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+      nv_otchr(text, static_cast<std::int32_t>(std::char_traits<char>::length(text)), 1);
+      if (nv_otdnf() != 0) _exit(100);
+    }
+    _exit(static_cast<int>(nv::os_call_count(nv::Fault::kWrite) - before));
+  }
+  close(slave);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(3, WEXITSTATUS(status));
+  std::string got;
+  char buf[256];
+  while (pending(master) > 0) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_BYTES_EQ("\r\na\r\nbb\r\nccc", got);
+  close(master);
+}
+
+}  // namespace
