@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nvrt.h"
 #include "os/os.h"
 #include "runtime.h"
 #include "support.h"
+#include "units/units.h"
 
 namespace {
 
@@ -195,6 +197,33 @@ TEST(HeldConsole, AtATerminalEachRecordLeavesAsItEnds) {
   }
   EXPECT_BYTES_EQ("\r\na\r\nbb\r\nccc", got);
   close(master);
+}
+
+// Standard output and error on one file (2>&1): their records keep the order they were
+// written in, one window for both.
+TEST(HeldConsole, OutputAndErrorOnOneFileKeepTheirOrder) {
+  nvtest::TempDir dir;
+  const std::string path = dir.file("both");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(100);
+    close(fd);
+    unsetenv("NV_UNBUFFERED_CONSOLE");
+    nvtest::start_runtime();
+    nv::nv_stderr_preconnected = 1;  // unit 0, as the bridges' programs have it
+    for (auto [unit, text] : {std::pair{-32762, "a"}, {0, "b"}, {-32762, "c"}, {0, "d"}}) {
+      nv_ontzf(unit, nullptr, 0, nullptr, 0, 0);
+      nv_otchr(text, 1, 1);
+      if (nv_otdnf() != 0) _exit(101);
+    }
+    nv::os_exit_process(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_BYTES_EQ("\r\nab\r\n\r\ncd\r\n", nvtest::read_file(path).value_or(""));
 }
 
 }  // namespace
