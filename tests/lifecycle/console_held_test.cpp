@@ -199,6 +199,40 @@ TEST(HeldConsole, AtATerminalEachRecordLeavesAsItEnds) {
   close(master);
 }
 
+// A question on the console leaves before the program reads its answer: the reader of the
+// pipe sees it while the program waits, and only then gives the answer (nothing else would
+// unblock the program).
+TEST(HeldConsole, AQuestionLeavesBeforeTheConsoleIsRead) {
+  int in[2], out[2];
+  ASSERT_EQ(0, pipe(in));
+  ASSERT_EQ(0, pipe(out));
+  std::string program = nvtest::bin_path("tests/lifecycle_probe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    setenv("NV_PROBE", "held-prompt", 1);
+    unsetenv("NV_UNBUFFERED_CONSOLE");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  // A program that kept its question would leave this read waiting: the alarm ends the test
+  // then instead of the suite's time-out.
+  alarm(60);
+  std::string question(5, '\0');
+  ASSERT_EQ(5, read(out[0], question.data(), question.size()));
+  alarm(0);
+  EXPECT_BYTES_EQ("\r\nask", question);
+  ASSERT_EQ(4, write(in[1], "42\r\n", 4));
+  close(in[1]);
+  EXPECT_BYTES_EQ("\r\n          42\r\n", read_all(out[0]));
+  close(out[0]);
+  EXPECT_EQ(-1000, end_signal(pid));
+}
+
 // Standard output and error on one file (2>&1): their records keep the order they were
 // written in, one window for both.
 TEST(HeldConsole, OutputAndErrorOnOneFileKeepTheirOrder) {

@@ -80,5 +80,21 @@ int main(int argc, char** argv) {
     if (::write(2, "ready\n", 6) != 6) return 97;
     for (;;) ::pause();
   }
+  if (scenario == "held-prompt") {
+    // A question on the console, its answer read from standard input, the answer shown.
+    nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+    nv_otchr("ask", 3, 1);
+    if (nv_otdnf() != 0) return 98;
+    std::int32_t answer = 0;
+    nv_intzf(-32763, nullptr, 0, nullptr, 0, 0);
+    nv_inint4(&answer, 1);
+    if (nv_indnf() != 0) return 97;
+    nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+    nv_otint4(&answer, 1);
+    if (nv_otdnf() != 0) return 96;
+    nv_stop1("", 0);
+    nv::nv_pause_at_end = 0;
+    nv_exitdos(0);
+  }
   return 99;
 }
