@@ -16,8 +16,9 @@ namespace nv {
 namespace {
 
 struct HeldWindow {
-  int fd;                // where its bytes go; -1: free
-  int users;             // handles that share it (standard output and error on one file)
+  int fd;                // where its bytes go
+  int users;             // handles that share it (standard output and error on one file);
+                         // 0: free
   std::uint32_t size;    // bytes that go out in one write
   bool failed;           // a write-out failed since the last one reported
   std::uint64_t device;  // the file it reaches, so that a second handle to it shares it
@@ -30,8 +31,8 @@ struct HeldWindow {
 };
 
 struct HeldHandle {
-  int fd;  // -1: free
-  HeldWindow* window;
+  int fd;
+  HeldWindow* window;  // null: free
 };
 
 HeldWindow g_windows[kHeldWindowCount];
