@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end comparison of build/bin/pairtab with the same program built by gfortran (and
-# flang where Debian's flang-19 is installed), with a C program near the practical floor, and
-# with the bare system calls of the job (one write per console record, 8 KiB file windows).
-# Runs alternate within one run; reports median, min and max wall times, their ratios, peak
-# resident memory and user-space instructions per value (callgrind), each beside its target.
+# flang where Debian's flang-19 is installed), through each bridge (nvgfortran, nvflang), with
+# a C program near the practical floor, and with the bare system calls of the job (console
+# and file in 8 KiB windows, as pairtab writes them when standard output is not a terminal).
+# Runs alternate within one run; prints one table per sink: median, min and max wall times
+# and each row's speed as a ratio to gfortran's (gfortran's time / the row's: above 1 is
+# faster), then peak resident memory and user-space instructions per value (callgrind) with
+# the same ratio, each target beside its figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -14,11 +17,11 @@ SIZES=${SIZES:-"100000 1000000"}
 mkdir -p "$WORK"
 
 # Targets.
-T_FILE_VS_GFORTRAN=2.0   # gfortran's time / pairtab's, stdout to a regular file: at least
+T_FILE_VS_GFORTRAN=4.0   # gfortran's time / pairtab's, stdout to a regular file: at least
 T_NULL_VS_GFORTRAN=3.5   # the same, stdout to /dev/null: at least
 T_VS_FLOOR=1.3           # pairtab's time / the floor program's: at most
 T_RSS_PER_VALUE=16       # bytes per value beyond 4 MiB: at most
-T_INSTR_PER_VALUE=5000   # user-space instructions per value, N = 10^5: at most
+T_INSTR_PER_VALUE=3904   # user-space instructions per value, N = 10^5: at most
 T_BRIDGE_VS_PAIRTAB=1.15 # pairtab.f90 through nvgfortran / build/bin/pairtab: at most
 T_NVFLANG_VS_PAIRTAB=1.15 # pairtab.f90 through nvflang / build/bin/pairtab: at most
 
@@ -50,7 +53,7 @@ fi
 # optimises the run-time with the program, as pairtab's own build does.
 if [ -x "$BIN/nvgfortran" ]; then
   "$BIN/nvgfortran" -O2 -flto -fcheck=bounds -o "$WORK/pairtab_bridge" app/pairtab.f90 &&
-    PROGRAMS+=("bridge:$WORK/pairtab_bridge")
+    PROGRAMS+=("nvgfortran:$WORK/pairtab_bridge")
 fi
 # The same source through the flang bridge.
 if [ -x "$BIN/nvflang" ]; then
@@ -86,15 +89,22 @@ stats() {  # numbers on stdin -> "median min max" in milliseconds
     printf "%.1f %.1f %.1f\n", m/1e6, a[1]/1e6, a[NR]/1e6}'
 }
 
+# ratio_to_gfortran GFORTRAN ROW -> "N.NNx" (gfortran's figure / the row's), "-" without one
+ratio_to_gfortran() {
+  if [ -z "$1" ] || [ -z "$2" ]; then echo "-"; return; fi
+  awk -v a="$1" -v b="$2" 'BEGIN{if (b > 0) printf "%.2fx", a/b; else print "-"}'
+}
+
 # verdict VALUE TARGET at-least|at-most -> "ok" or "MISSED"
 verdict() {
   awk -v v="$1" -v t="$2" -v how="$3" 'BEGIN{
     ok = (how == "at-least") ? (v >= t) : (v <= t); print ok ? "ok" : "MISSED"}'
 }
 
-echo "programs: pairtab; gfortran, the same source by gfortran -O2; bridge, the same source by"
-echo "nvgfortran -O2 -flto -fcheck=bounds on this run-time; nvflang, the same by nvflang -O2 -flto; floor, fast_float and"
-echo "double-conversion with the same write pattern; writes, the bare system calls alone."
+echo "programs: pairtab; gfortran, the same source by gfortran -O2; nvgfortran, the same source by"
+echo "nvgfortran -O2 -flto -fcheck=bounds on this run-time; nvflang, the same by nvflang -O2 -flto; flang, by"
+echo "flang-new-19 -O2; floor, fast_float and double-conversion with the same write pattern; writes, the"
+echo "bare system calls alone. 'x gfortran': gfortran's figure / the row's (above 1: faster, leaner)."
 for n in $SIZES; do
   dir=$WORK/n$n
   mkdir -p "$dir"
@@ -126,12 +136,20 @@ for n in $SIZES; do
       shm) where="a file on tmpfs (/dev/shm), for information" ;;
       *) where=/dev/null ;;
     esac
-    echo "== N=$n, stdout to $where ($ROUNDS alternating rounds; wall ms: median min max)"
+    echo "== N=$n, stdout to $where ($ROUNDS alternating rounds, wall ms)"
+    printf "  %-11s %9s %9s %9s  %10s\n" program median min max "x gfortran"
+    declare -A rows=()
     for entry in "${PROGRAMS[@]}"; do
       name=${entry%%:*}
-      read -r med min max < <(tr ' ' '\n' <<<"${samples[$name]}" | grep . | stats)
-      medians[$name]=$med
-      printf "  %-9s %9s %9s %9s\n" "$name" "$med" "$min" "$max"
+      rows[$name]=$(tr ' ' '\n' <<<"${samples[$name]}" | grep . | stats)
+      medians[$name]=${rows[$name]%% *}
+    done
+    # The ratio needs gfortran's median: the rows are printed once all are known.
+    for entry in "${PROGRAMS[@]}"; do
+      name=${entry%%:*}
+      read -r med min max <<<"${rows[$name]}"
+      ratio=$(ratio_to_gfortran "${medians[gfortran]:-}" "$med")
+      printf "  %-11s %9s %9s %9s  %10s\n" "$name" "$med" "$min" "$max" "$ratio"
     done
     base=${medians[pairtab]}
     if [ $sink = null ]; then want=$T_NULL_VS_GFORTRAN; else want=$T_FILE_VS_GFORTRAN; fi
@@ -143,9 +161,9 @@ for n in $SIZES; do
         printf "  gfortran / pairtab  %6sx   target >= %sx   %s\n" "$r" "$want" "$(verdict "$r" "$want" at-least)"
       fi
     fi
-    if [ -n "${medians[bridge]:-}" ]; then
-      r=$(awk -v a="${medians[bridge]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
-      printf "  bridge / pairtab    %6sx   target <= %sx   %s\n" "$r" "$T_BRIDGE_VS_PAIRTAB" "$(verdict "$r" "$T_BRIDGE_VS_PAIRTAB" at-most)"
+    if [ -n "${medians[nvgfortran]:-}" ]; then
+      r=$(awk -v a="${medians[nvgfortran]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
+      printf "  nvgfortran / pairtab %5sx   target <= %sx   %s\n" "$r" "$T_BRIDGE_VS_PAIRTAB" "$(verdict "$r" "$T_BRIDGE_VS_PAIRTAB" at-most)"
     fi
     if [ -n "${medians[nvflang]:-}" ]; then
       r=$(awk -v a="${medians[nvflang]}" -v b="$base" 'BEGIN{printf "%.2f", a/b}')
@@ -160,7 +178,7 @@ for n in $SIZES; do
       r=$(awk -v a="${medians[gfortran]}" -v b="${medians[writes]}" 'BEGIN{printf "%.2f", a/b}')
       printf "  gfortran / writes   %6sx   (the ratio with no conversion work at all)\n" "$r"
     fi
-    unset samples medians
+    unset samples medians rows
   done
   echo "== N=$n, peak resident memory (target <= $T_RSS_PER_VALUE bytes per value beyond 4 MiB)"
   for entry in "${PROGRAMS[@]}"; do
@@ -169,7 +187,7 @@ for n in $SIZES; do
     per=$(awk -v kb="$kb" -v n="$n" 'BEGIN{printf "%.1f", (kb*1024-4194304)/n}')
     mark=""
     [ "$name" = pairtab ] && mark=$(verdict "$per" "$T_RSS_PER_VALUE" at-most)
-    printf "  %-9s %8d KiB  %6s bytes per value beyond 4 MiB  %s\n" "$name" "$kb" "$per" "$mark"
+    printf "  %-11s %8d KiB  %6s bytes per value beyond 4 MiB  %s\n" "$name" "$kb" "$per" "$mark"
   done
 done
 
@@ -180,17 +198,27 @@ if command -v valgrind >/dev/null 2>&1; then
   [ -f "$dir/trial_in.dat" ] || "$BIN/gen_trial_input" "$n" "$dir/trial_in.dat"
   cp "$BIN/norva.eer" "$dir/" 2>/dev/null || true
   echo "== N=$n, user-space instructions per value (callgrind, whole job; target <= $T_INSTR_PER_VALUE)"
+  printf "  %-11s %16s %10s  %10s\n" program instructions "per value" "x gfortran"
+  declare -A counts=()
   for entry in "${PROGRAMS[@]}"; do
     name=${entry%%:*}; prog=${entry#*:}
     [ "$name" = flang ] && continue
     ir=$( (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" </dev/null >/dev/null 2>"$dir/cg.$name") ;
           grep -o 'Collected : [0-9]*' "$dir/cg.$name" | grep -o '[0-9]*$')
+    counts[$name]=$ir
+  done
+  for entry in "${PROGRAMS[@]}"; do
+    name=${entry%%:*}
+    [ -n "${counts[$name]:-}" ] || continue
+    ir=${counts[$name]}
     per=$(awk -v ir="$ir" -v n="$n" 'BEGIN{printf "%.0f", ir/n}')
     mark=""
     [ "$name" = pairtab ] && mark=$(verdict "$per" "$T_INSTR_PER_VALUE" at-most)
+    ratio=$(ratio_to_gfortran "${counts[gfortran]:-}" "$ir")
     # Counts pass 2^31: printed as floating point, which awk's %d would cut at 2147483647.
-    printf "  %-9s %14s instructions, %7s per value  %s\n" "$name" "$(awk -v ir="$ir" 'BEGIN{printf "%.0f", ir}')" "$per" "$mark"
+    printf "  %-11s %16s %10s  %10s  %s\n" "$name" "$(awk -v ir="$ir" 'BEGIN{printf "%.0f", ir}')" "$per" "$ratio" "$mark"
   done
+  unset counts
 else
   echo "valgrind missing: no instruction counts" >&2
 fi

@@ -1,6 +1,6 @@
-// The system calls alone of pairtab's job for N values: one write of a console record per
-// value to standard output, and the output file's bytes in 8192-byte windows. No conversion:
-// the time it takes is what the one-write-per-record rule costs on this machine.
+// The system calls alone of pairtab's job for N values when standard output is not a
+// terminal: the console records and the output file's bytes, each in 8192-byte windows. No
+// conversion: the time it takes is what the writes alone cost on this machine.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,15 +27,14 @@ long count_of_values() {
 
 int main() {
   const long n = count_of_values();
-  char record[kConsoleRecord];
-  std::memset(record, ' ', sizeof record);
-  for (long i = 0; i < n; ++i) {
-    if (write(1, record, sizeof record) != static_cast<ssize_t>(sizeof record)) return 1;
+  static char window[kWindow];
+  std::memset(window, ' ', sizeof window);
+  for (long left = n * kConsoleRecord; left > 0; left -= kWindow) {
+    const long chunk = left < kWindow ? left : kWindow;
+    if (write(1, window, static_cast<std::size_t>(chunk)) != chunk) return 1;
   }
   const int fd = open("bare_out.dat", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return 1;
-  static char window[kWindow];
-  std::memset(window, ' ', sizeof window);
   for (long left = n * kFileRecord; left > 0; left -= kWindow) {
     const long chunk = left < kWindow ? left : kWindow;
     if (write(fd, window, static_cast<std::size_t>(chunk)) != chunk) return 1;

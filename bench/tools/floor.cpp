@@ -1,5 +1,6 @@
 // The practical floor for pairtab's job: parse with fast_float, print with double-conversion,
-// one write per console line, the output file written in 8 KiB blocks.
+// the console lines and the output file written in 8 KiB blocks, as pairtab writes them when
+// standard output is not a terminal (one write per line at a terminal).
 #include <double-conversion/double-conversion.h>
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
@@ -44,7 +45,8 @@ int main() {
   long n = std::strtol(p, nullptr, 10);
   p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))) + 1;
   std::vector<double> values(static_cast<size_t>(n));
-  std::string line;
+  std::string line, console;
+  const bool terminal = isatty(1) == 1;
   for (long i = 0; i < n; ++i) {
     auto r = fast_float::from_chars(p, end, values[static_cast<size_t>(i)],
                                     fast_float::chars_format::general);
@@ -54,8 +56,17 @@ int main() {
     line.append(12 - num.size(), ' ');
     line += num;
     put_double(line, values[static_cast<size_t>(i)]);
-    if (write(1, line.data(), line.size()) < 0) return 1;
+    if (terminal) {
+      if (write(1, line.data(), line.size()) < 0) return 1;
+      continue;
+    }
+    console += line;
+    if (console.size() >= 8192) {
+      if (write(1, console.data(), 8192) < 0) return 1;
+      console.erase(0, 8192);
+    }
   }
+  if (!console.empty() && write(1, console.data(), console.size()) < 0) return 1;
   int fd = open("trial_out.dat", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string out, block;
   out.reserve(1 << 13);

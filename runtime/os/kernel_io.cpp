@@ -40,6 +40,8 @@ bool os_write(Handle h, const void* data, std::uint32_t count, std::uint32_t* do
   std::uint32_t want = os_fault_hit(Fault::kShortWrite) && count > 0 ? count - 1 : count;
   int fd = os_fd_of(h);
   if (fd < 0) return false;
+  // Whatever was held for the descriptor was written before these bytes.
+  os_write_out_before(fd);
   const char* p = static_cast<const char*>(data);
   // The whole count goes out, as one call on the 32-bit platform does; pipes may take it in parts.
   while (*done < want) {

@@ -195,6 +195,7 @@ const char* os_command_line() {
 }
 
 void os_exit_process(std::int32_t code) {
+  (void)os_write_out_held();
   ::_exit(code);
 }
 

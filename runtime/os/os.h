@@ -144,7 +144,32 @@ struct OsSegment {
 };
 bool os_find_segment(std::uintptr_t address, OsSegment* out);
 const char* os_command_line();
+// Writes out what is held (below), then ends the process with the code.
 [[noreturn]] void os_exit_process(std::int32_t code);
+
+// ---- Held console output -----------------------------------------------------------------
+// Writes to a handle that is not a terminal may be held in a window of their own and go out
+// in whole windows: when it fills, when asked, before any other write to its descriptor, at
+// exit, and when a signal that ends the process by default comes (os_catch_end_signals).
+// Standard output and error on one file share a window, so their bytes keep their order. A
+// failed write-out drops its bytes and is reported by the next call that returns a result.
+constexpr std::uint32_t kHeldWindowCapacity = 65536;
+constexpr int kHeldWindowCount = 2;
+bool os_is_terminal(Handle h);
+// From now on writes to h through os_write_held are held, window bytes at a time (at most
+// kHeldWindowCapacity); false when h cannot be held (its writes then go out at once).
+bool os_hold_writes(Handle h, std::uint32_t window);
+// Appends the bytes, writing the window out each time it fills; a handle that is not held is
+// written at once. False when a write-out failed.
+bool os_write_held(Handle h, const void* data, std::uint32_t count);
+// Writes out h's window now; false when a write-out of it failed.
+bool os_write_out_handle(Handle h);
+// Writes out h's window and holds its writes no longer.
+bool os_release_held(Handle h);
+// Every held window, now.
+bool os_write_out_held();
+// Catches the signals that end the process by default and that nobody has taken.
+void os_catch_end_signals();
 
 // ---- Inside the layer --------------------------------------------------------------------
 // Share modes between openers of one regular file (open file description locks).
@@ -155,6 +180,10 @@ bool os_share_enter(int fd, std::uint32_t access, std::uint32_t share);
 bool os_share_held(int fd);
 // The kernel's failure reason for errno after trying to open name.
 std::uint32_t os_error_from_errno(int error, const char* name);
+// A write to fd is about to be made: its held window goes first.
+void os_write_out_before(int fd);
+// From a signal handler: the held bytes out with write(2) alone.
+void os_write_out_held_in_signal();
 
 // ---- Fault injection and call counts, for tests ------------------------------------------
 enum class Fault : int {

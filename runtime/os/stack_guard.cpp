@@ -40,6 +40,8 @@ void on_fault(int, siginfo_t* info, void* context) {
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   std::uintptr_t sp = stack_pointer(context);
   bool stack = sp != 0 && address <= g_stack_top && address + kReachBelowStackPointer >= sp;
+  // What the program wrote before the fault goes out first, in either case.
+  os_write_out_held_in_signal();
   if (stack) {
     ssize_t written = ::write(STDERR_FILENO, g_line, g_line_length);
     (void)written;

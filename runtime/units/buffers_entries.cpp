@@ -17,7 +17,11 @@ Fcb* begin_unit_service(std::int32_t unit) {
 
 std::int32_t set_unbuffered(std::int32_t unit) {
   Fcb* f = begin_unit_service(unit);
-  if (f != nullptr) f->unbuffered_flag = 1;
+  if (f != nullptr) {
+    f->unbuffered_flag = 1;
+    // A console unit's records then leave one by one, as at a terminal.
+    if (nv_is_console_unit(f) && !os_release_held(f->handle)) nv_set_iostat(kStatusWriteFailed);
+  }
   nv_release_fcb();
   return nv_iostat;
 }
@@ -35,6 +39,9 @@ std::int32_t nv_flush_unit(std::int32_t unit) {
   if (f != nullptr && nv_iostat == 0) {
     f->buffer_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
                                                static_cast<std::uint32_t>(nv_write_buffer()));
+    if (nv_is_console_unit(f) && !os_write_out_handle(f->handle)) {
+      nv_set_iostat(kStatusWriteFailed);
+    }
   }
   nv_release_fcb();
   return nv_iostat;
@@ -51,6 +58,9 @@ std::int32_t nv_flush_units(void) {
     f->buffer_base = add32(f->buffer_base, nv_write_buffer());
   }
   nv_curfcb = nullptr;
+  // Another process may write to the console's file next: the held windows go first. A
+  // failure there is the console's, reported by its next WRITE or its close.
+  (void)os_write_out_held();
   return nv_iostat;
 }
 

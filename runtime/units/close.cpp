@@ -71,6 +71,8 @@ void nv_7_close() {
     }
   }
   nv_write_buffer();  // whatever the status
+  // The console's held window goes out with its unit.
+  if (nv_is_console_unit(f) && !os_release_held(f->handle)) nv_set_iostat(kStatusWriteFailed);
   if (owns_handle(f)) {
     if (nv___close() != 0) nv_set_iostat(kStatusCloseFailed);
     f->handle = kNoHandle;

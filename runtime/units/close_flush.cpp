@@ -18,6 +18,8 @@ std::int32_t nv_conflsh() {
     }
     written = nv_write_buffer();
   }
+  // What the console units hold goes out before the caller's own console text.
+  (void)os_write_out_held();
   nv_curfcb = current;
   return written;
 }

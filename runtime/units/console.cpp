@@ -1,5 +1,8 @@
 // The console units, created on the first statement that names them: standard input and
 // output, and for programs of other compilers standard error.
+#include <cstring>
+
+#include "lifecycle/settings.h"
 #include "units/units.h"
 
 namespace nv {
@@ -11,6 +14,19 @@ namespace {
 constexpr char kStdinName[] = "STDIN";
 constexpr char kStdoutName[] = "STDOUT";
 constexpr char kStderrName[] = "STDERR";
+
+constexpr char kUnbufferedVariable[] = "NV_UNBUFFERED_CONSOLE";
+constexpr char kUnbufferedOn[] = "1";
+
+// At a terminal each record goes out when it ends. Elsewhere (a file, a pipe, /dev/null)
+// records collect in the console's window and go out in whole windows of the unit's size,
+// unless NV_UNBUFFERED_CONSOLE=1 asks for the record-by-record writes.
+void hold_console_writes(Handle handle, std::int32_t window) {
+  if (os_is_terminal(handle)) return;
+  const char* unbuffered = nv_getenv(kUnbufferedVariable);
+  if (unbuffered != nullptr && std::strcmp(unbuffered, kUnbufferedOn) == 0) return;
+  (void)os_hold_writes(handle, static_cast<std::uint32_t>(window));
+}
 
 // An fcb that could not be completed is taken out again, so that no later statement finds a
 // unit without handle or buffer.
@@ -39,7 +55,11 @@ void create_error_unit() {
   f->line_width = kDefaultLineWidth;
   f->buffer_size = static_cast<std::uint16_t>(nv_buffer_size_default);
   nv_alloc_buffer();
-  if (f->buffer == nullptr) discard_current();
+  if (f->buffer == nullptr) {
+    discard_current();
+    return;
+  }
+  hold_console_writes(handle, f->buffer_size);
 }
 
 void create_console_unit(std::int32_t code) {
@@ -64,7 +84,11 @@ void create_console_unit(std::int32_t code) {
   f->line_width = kDefaultLineWidth;
   f->buffer_size = static_cast<std::uint16_t>(nv_buffer_size_default);
   nv_alloc_buffer();
-  if (f->buffer == nullptr) discard_current();
+  if (f->buffer == nullptr) {
+    discard_current();
+    return;
+  }
+  if (!input) hold_console_writes(handle, f->buffer_size);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ std::int32_t nv_7_read(std::uint16_t at) {
   Fcb* f = nv_curfcb;
   std::uint32_t count = 0;
   if (at > f->buffer_size) return -1;
+  // A read that may wait for someone (the console, a pipe, a device) first shows what the
+  // program wrote before it.
+  if (nv_cannot_seek(f)) (void)os_write_out_held();
   std::uint8_t* into = f->buffer + at;
   std::uint32_t room = static_cast<std::uint32_t>(f->buffer_size - at);
   // The standard-input unit reads console lines, whatever standard input is.
@@ -59,6 +62,9 @@ std::int32_t nv_7_write(std::int32_t count) {
   Fcb* f = nv_curfcb;
   if (count < 0) return -1;
   std::uint32_t want = static_cast<std::uint32_t>(count);
+  if (nv_is_console_unit(f)) return os_write_held(f->handle, f->buffer, want) ? 0 : -1;
+  // Another device or pipe may reach what the console does: the console's bytes go first.
+  if (f->device_flags != 0) (void)os_write_out_held();
   std::uint32_t written = 0;
   if (!os_write(f->handle, f->buffer, want, &written) || written != want) return -1;
   return 0;

@@ -41,6 +41,9 @@ FaultRun run_faulted(const Scenario& s) {
   options.cwd = dir.path();
   options.env["PATH"] = "/nonexistent";
   options.env["NV_FAULT_LOG"] = "1";
+  // The expected ends follow the calls one by one, and the console's records are calls of
+  // their own only when each leaves as it ends.
+  options.env["NV_UNBUFFERED_CONSOLE"] = "1";
   options.env["NV_FAULT"] = s.fault.empty() ? std::nullopt : std::optional<std::string>(s.fault);
   FaultRun r;
   r.result = nvtest::run({nvtest::bin_path("pairtab_faults")}, options);

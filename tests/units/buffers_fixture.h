@@ -126,7 +126,8 @@ inline ChildResult run_child(const std::function<int()>& fn, const std::string& 
     close(in);
     close(out);
     nvtest::start_runtime();
-    _exit(fn());
+    // Ended as the run-time ends a process: what the console holds goes out.
+    nv::os_exit_process(fn());
   }
   ChildResult r;
   int status = 0;

@@ -2,6 +2,7 @@
 // console input in between, and direct-access positioning.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -148,18 +149,28 @@ TEST_F(Records, ContinuationOnAFileWithoutCarriageControl) {
   EXPECT_BYTES_EQ("one two\r\n", contents("plain"));
 }
 
-TEST_F(Records, ConsoleRecordsAreWrittenOnePerRecord) {
-  auto r = unitfix::run_child([] {
-    std::uint32_t before = os_call_count(Fault::kWrite);
-    for (const char* t : {"a", "bb", "ccc"}) {
-      if (unitfix::write_texts(kUnitStdout, {t}) != 0) return 1;
-    }
-    // An empty list-directed WRITE still gives its line advance.
-    if (unitfix::write_texts(kUnitStdout, {}) != 0) return 2;
-    return static_cast<int>(os_call_count(Fault::kWrite) - before);
-  });
-  EXPECT_EQ(r.exit_code, 4);
-  EXPECT_BYTES_EQ("\r\na\r\nbb\r\nccc\r\n", r.out);
+// Standard output is a file here: the records collect in the console's window and leave at
+// the exit, unless NV_UNBUFFERED_CONSOLE=1 asks for one write per record.
+TEST_F(Records, ConsoleRecordsAreWrittenInWindowsOrOnePerRecord) {
+  struct Case {
+    const char* unbuffered;  // NV_UNBUFFERED_CONSOLE, null: not set
+    int writes;              // during the statements
+  };
+  for (const Case& c : {Case{nullptr, 0}, Case{"0", 0}, Case{"1", 4}}) {
+    SCOPED_TRACE(c.unbuffered ? c.unbuffered : "(not set)");
+    auto r = unitfix::run_child([&c] {
+      if (c.unbuffered != nullptr) setenv("NV_UNBUFFERED_CONSOLE", c.unbuffered, 1);
+      std::uint32_t before = os_call_count(Fault::kWrite);
+      for (const char* t : {"a", "bb", "ccc"}) {
+        if (unitfix::write_texts(kUnitStdout, {t}) != 0) return 100;
+      }
+      // An empty list-directed WRITE still gives its line advance.
+      if (unitfix::write_texts(kUnitStdout, {}) != 0) return 101;
+      return static_cast<int>(os_call_count(Fault::kWrite) - before);
+    });
+    EXPECT_EQ(r.exit_code, c.writes);
+    EXPECT_BYTES_EQ("\r\na\r\nbb\r\nccc\r\n", r.out);
+  }
 }
 
 class Direct : public Records {

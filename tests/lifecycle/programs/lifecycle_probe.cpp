@@ -1,5 +1,8 @@
 // Runs one start-up, stop or exit scenario named on the command line; the tests compare what
 // reaches standard output and the exit code.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +64,36 @@ int main(int argc, char** argv) {
     nv_otchr("hi", 2, 1);
     nv_otdnf();
     nv_stop1("", 0);
+    nv_exitdos(0);
+  }
+  if (scenario == "held-records") {
+    // argv[1] console records "rec00001", ...; then "ready" on standard error, written
+    // directly, and a wait for the signal that ends the run.
+    int count = argc > 1 ? std::atoi(argv[1]) : 0;
+    for (int i = 1; i <= count; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "rec%05d", i);
+      nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+      nv_otchr(text, static_cast<std::int32_t>(std::strlen(text)), 1);
+      if (nv_otdnf() != 0) return 98;
+    }
+    if (::write(2, "ready\n", 6) != 6) return 97;
+    for (;;) ::pause();
+  }
+  if (scenario == "held-prompt") {
+    // A question on the console, its answer read from standard input, the answer shown.
+    nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+    nv_otchr("ask", 3, 1);
+    if (nv_otdnf() != 0) return 98;
+    std::int32_t answer = 0;
+    nv_intzf(-32763, nullptr, 0, nullptr, 0, 0);
+    nv_inint4(&answer, 1);
+    if (nv_indnf() != 0) return 97;
+    nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0);
+    nv_otint4(&answer, 1);
+    if (nv_otdnf() != 0) return 96;
+    nv_stop1("", 0);
+    nv::nv_pause_at_end = 0;
     nv_exitdos(0);
   }
   return 99;
