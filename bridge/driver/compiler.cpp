@@ -1,8 +1,12 @@
 #include "compiler.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "link_check.h"
 #include "tools.h"
@@ -51,6 +55,31 @@ int start(const Compiler& compiler, int argc, char** argv, std::vector<std::stri
   }
   if (!known_compiler(compiler)) return 1;
   return -1;
+}
+
+int run_link(std::vector<std::string> args, const std::string& map) {
+#ifndef NV_LINK_WITH_GOLD
+  (void)map;
+  return run(args);
+#else
+  // Before the user's options, so that a -fuse-ld= of theirs wins.
+  args.insert(args.begin() + 1, "-fuse-ld=gold");
+  args.emplace_back("-Wl,--trace");
+  std::string printed;
+  int rc = run(args, &printed);
+  std::ofstream loads(map, std::ios::app);
+  std::istringstream lines(printed);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && access(line.c_str(), F_OK) == 0) {
+      loads << "LOAD " << line << "\n";
+    } else {
+      std::cout << line << "\n";
+    }
+  }
+  std::cout << std::flush;
+  return rc;
+#endif
 }
 
 int finish_link(const CommandLine& line, const std::string& linked,

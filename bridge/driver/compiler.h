@@ -36,6 +36,13 @@ bool known_compiler(const Compiler& compiler);
 int start(const Compiler& compiler, int argc, char** argv, std::vector<std::string>* user,
           std::string* decimal, CommandLine* line);
 
+// Runs the link made of args, whose map goes to map (-Wl,-Map=map is among args). Where gold
+// is at hand it links: GNU ld takes twice as long over the bridge's libraries. Gold's map
+// lists no shared libraries, so its trace of the input files is added to the map as the LOAD
+// lines GNU ld writes there; the rest of what the link prints is passed on. The exit status,
+// or -1.
+int run_link(std::vector<std::string> args, const std::string& map);
+
 // A link's end: the program linked in the temporary directory put in its place when the
 // checks found nothing (entries left: from the compiler's own library; shared: libraries that
 // carry its I/O), else refused. The exit code.

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   args.push_back(std::string("-L") + NV_FLANG_LIBDIR);
   args.insert(args.end(),
               {"-lFortranRuntime", "-lFortranDecimal", "-lstdc++", "-lm", "-o", linked});
-  int rc = run(args);
+  int rc = run_link(args, map);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
   return finish_link(line, linked, flang_members_left(map, &kFlangArchive), foreign_libraries(map),

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   args.emplace_back("-lstdc++");
   args.emplace_back("-lm");
   args.push_back("-Wl,-Map=" + map);
-  int rc = run(args);
+  int rc = run_link(args, map);
   if (rc != 0) return rc < 0 ? 1 : rc;
 
   return finish_link(line, linked, gfortran_entries_left(linked), foreign_libraries(map),
