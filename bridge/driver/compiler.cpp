@@ -70,14 +70,11 @@ int run_link(std::vector<std::string> args, const std::string& map) {
   std::ofstream loads(map, std::ios::app);
   std::istringstream lines(printed);
   std::string line;
+  // Gold prints nothing else to standard output: each line names an input file (an archive
+  // member as "archive(member)", a compiler's temporary object already removed).
   while (std::getline(lines, line)) {
-    if (!line.empty() && access(line.c_str(), F_OK) == 0) {
-      loads << "LOAD " << line << "\n";
-    } else {
-      std::cout << line << "\n";
-    }
+    if (!line.empty() && access(line.c_str(), F_OK) == 0) loads << "LOAD " << line << "\n";
   }
-  std::cout << std::flush;
   return rc;
 #endif
 }

@@ -39,8 +39,7 @@ int start(const Compiler& compiler, int argc, char** argv, std::vector<std::stri
 // Runs the link made of args, whose map goes to map (-Wl,-Map=map is among args). Where gold
 // is at hand it links: GNU ld takes twice as long over the bridge's libraries. Gold's map
 // lists no shared libraries, so its trace of the input files is added to the map as the LOAD
-// lines GNU ld writes there; the rest of what the link prints is passed on. The exit status,
-// or -1.
+// lines GNU ld writes there. The exit status, or -1.
 int run_link(std::vector<std::string> args, const std::string& map);
 
 // A link's end: the program linked in the temporary directory put in its place when the

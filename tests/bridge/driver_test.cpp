@@ -95,6 +95,8 @@ TEST_P(Builds, TheNamedProgramIsTheBridgesAndNothingElseChanges) {
   auto before = listing(w.dir.path());
   auto built = w.drive(compiler.driver, c.args);
   ASSERT_EQ(built.exit_code, 0) << built.err;
+  // The linker's trace of its inputs, which the check reads, is not the driver's output.
+  EXPECT_BYTES_EQ("", built.out);
   auto r = w.run(c.program);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_BYTES_EQ(kHello, r.out);
