@@ -14,6 +14,7 @@
 #include "intrinsics.h"
 #include "items.h"
 #include "kept_texts.h"
+#include "namelist_entries.h"
 #include "names.h"
 #include "nvrt.h"
 #include "process.h"
@@ -814,11 +815,11 @@ Cookie _FortranAioBeginWait(int, int, const char* file, int line) {
 Cookie _FortranAioBeginWaitAll(int, const char* file, int line) {
   refuse(where(file, line), "the WAIT statement");
 }
-bool _FortranAioOutputNamelist(Cookie cookie, const void*) {
-  refuse_at(cookie, "namelist input and output");
+bool _FortranAioOutputNamelist(Cookie cookie, const void* group) {
+  return namelist_items(begun(at(cookie)), group, item_type);
 }
-bool _FortranAioInputNamelist(Cookie cookie, const void*) {
-  refuse_at(cookie, "namelist input and output");
+bool _FortranAioInputNamelist(Cookie cookie, const void* group) {
+  return namelist_items(begun(at(cookie)), group, item_type);
 }
 bool _FortranAioOutputDerivedType(Cookie cookie, const void*, const void*) {
   refuse_at(cookie, "derived-type input and output (DT editing)");
