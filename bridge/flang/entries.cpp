@@ -388,6 +388,11 @@ const char* transfer_specifier(void* cookie) {
 }
 
 }  // namespace
+
+bool namelist_item_type(const Descriptor& d, ItemType* type, std::int32_t* kind,
+                        const Position& where) {
+  return item_type(d, type, kind, where);
+}
 }  // namespace nvbridge::fl
 
 using namespace nvbridge;
@@ -816,10 +821,10 @@ Cookie _FortranAioBeginWaitAll(int, const char* file, int line) {
   refuse(where(file, line), "the WAIT statement");
 }
 bool _FortranAioOutputNamelist(Cookie cookie, const void* group) {
-  return namelist_items(begun(at(cookie)), group, item_type);
+  return namelist_items(begun(at(cookie)), group);
 }
 bool _FortranAioInputNamelist(Cookie cookie, const void* group) {
-  return namelist_items(begun(at(cookie)), group, item_type);
+  return namelist_items(begun(at(cookie)), group);
 }
 bool _FortranAioOutputDerivedType(Cookie cookie, const void*, const void*) {
   refuse_at(cookie, "derived-type input and output (DT editing)");

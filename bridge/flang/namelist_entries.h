@@ -28,31 +28,13 @@ struct NamelistGroup {
 static_assert(sizeof(NamelistItem) == 16 && offsetof(NamelistGroup, item) == 16 &&
               sizeof(NamelistGroup) == 32);
 
-// The group's name, for the statement layer.
-void namelist_start(Namelist* list, const NamelistGroup& group);
-// One object of the group, of the type and kind the adapter found for its descriptor.
-void namelist_add(Namelist* list, const Position& where, const NamelistItem& item, ItemType type,
-                  std::int32_t kind);
-
-// The group transferred in the begun statement t; false when the statement failed. type_of
-// classes a descriptor's type (refusing what no item takes); it is called directly, so that a
-// refusal's trace-back passes through this frame.
-template <typename TypeOf>
-[[gnu::always_inline]] inline bool namelist_items(Transfer& t, const void* group, TypeOf type_of) {
-  if (t.items_stopped) return false;
-  t.namelist = true;
-  const auto& g = *static_cast<const NamelistGroup*>(group);
-  Namelist list;
-  namelist_start(&list, g);
-  for (std::size_t i = 0; i < g.items; ++i) {
-    ItemType type;
-    std::int32_t kind;
-    type_of(*g.item[i].descriptor, &type, &kind, t.where);
-    namelist_add(&list, t.where, g.item[i], type, kind);
-  }
-  namelist_transfer(t, list);
-  return !t.items_stopped;
-}
+// The adapter's classing of a descriptor's type (refusing what no item takes), called
+// directly: a refusal's trace-back passes only through direct calls.
+bool namelist_item_type(const Descriptor& d, ItemType* type, std::int32_t* kind,
+                        const Position& where);
+// The group at group (flang's NamelistGroup) transferred in the begun statement t; false when
+// the statement failed.
+bool namelist_items(Transfer& t, const void* group);
 
 }  // namespace nvbridge::fl
 
