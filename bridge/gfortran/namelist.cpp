@@ -17,6 +17,10 @@ struct Pending {
 };
 thread_local Pending g_pending;
 
+// gfortran's type code of a derived type: the object itself, whose components follow it as
+// objects of their own named "object%component".
+constexpr std::int8_t kTypeDerived = 5;
+
 Pending& pending_for(const Dt* dt) {
   if (g_pending.owner != dt) {
     g_pending.owner = dt;
@@ -66,6 +70,10 @@ void _gfortran_st_set_nml_var(Dt* dt, void* data, char* name, int kind, CharLen 
     case kTypeCharacter:
       type = ItemType::kCharacter;
       break;
+    case kTypeDerived:
+      // An array's components come without the array's dimensions: not taken.
+      if (dtype.rank != 0) refuse(at, "a namelist array of derived type");
+      return;
     default:
       refuse(at, "a namelist object of derived type");
   }

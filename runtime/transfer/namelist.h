@@ -68,8 +68,9 @@ void nml_each_element(const NmlShape& shape, const NmlSection& section, char* da
 inline bool nml_name_start(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// "%" joins a derived-type object's name to its component's: "pt%x".
 inline bool nml_name_char(std::uint8_t c) {
-  return nml_name_start(c) || is_digit(c) || c == '_';
+  return nml_name_start(c) || is_digit(c) || c == '_' || c == '%';
 }
 // Whether the name (length n, as written) is the object's or group's name (length m).
 bool nml_same_name(const char* written, std::int32_t n, const char* name, std::int32_t m);

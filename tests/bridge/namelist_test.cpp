@@ -45,4 +45,40 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param).substr(0, std::string(info.param).size() - 1);
     });
 
+// gfortran describes a derived-type object by its components, "object%component": a scalar's
+// are read and written as objects of their own; an array of derived type is refused.
+TEST(NamelistComponents, ScalarComponentsThroughGfortran) {
+  nvtest::TempDir dir;
+  nvtest::write_file(dir.file("pt.f90"),
+                     "program pt\n"
+                     "  type point\n    real :: x = 1.5\n    integer :: k(2) = [1, 2]\n"
+                     "  end type\n"
+                     "  type(point) :: p\n  type(point) :: many(2)\n  integer :: choice\n"
+                     "  namelist /g/ p\n  namelist /h/ many\n"
+                     "  read(*,*) choice\n"
+                     "  if (choice == 1) write(*, nml=h)\n"
+                     "  open(3, file='in.nml', status='old')\n"
+                     "  read(3, nml=g)\n  write(*, nml=g)\n"
+                     "end program pt\n");
+  nvtest::write_file(dir.file("in.nml"), "&g p%x=2.5 p%k(2)=7 /\n");
+  nvtest::RunOptions options;
+  options.cwd = dir.path();
+  const auto built = nvtest::run({nvtest::bin_path("nvgfortran"), "pt.f90", "-o", "pt"}, options);
+  ASSERT_EQ(0, built.exit_code) << built.err;
+  options.env["PATH"] = "/nonexistent";
+  options.stdin_bytes = "0\r\n";
+  auto r = nvtest::run({dir.file("pt")}, options);
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_BYTES_EQ(
+      "\r\n&G\r\nP%X=    2.50000    \r\nP%K=           1           7\r\n/\r\n"
+      "\nProgram completed\nPress Enter to Continue.",
+      r.out);
+  options.stdin_bytes = "1\r\n";
+  r = nvtest::run({dir.file("pt")}, options);
+  EXPECT_EQ(4, r.exit_code);
+  EXPECT_NE(std::string::npos,
+            r.out.find("Not supported by this run-time: a namelist array of derived type"))
+      << nvtest::escape(r.out);
+}
+
 }  // namespace

@@ -266,6 +266,7 @@ TEST_F(Reader, RoundTrip) {
 struct InputCase {
   const char* input;
   void (*expect)(const Vars&);
+  std::int32_t status = 0;
 };
 
 TEST_F(Reader, HandWrittenInputs) {
@@ -358,7 +359,8 @@ TEST_F(Reader, HandWrittenInputs) {
          EXPECT_EQ(2.5, v.a[4]);
          EXPECT_EQ(-3, v.i1);
          EXPECT_EQ(0, v.n);
-       }},
+       },
+       nv::kStatusNmlTooMany},  // the repeat reaches past the scalar I2, after its value
       {"&g s=\"say \"\"hi\"\"\" /",
        [](const Vars& v) { EXPECT_EQ(0, std::memcmp(v.s, "say \"h", 6)); }},
       {"&g n=1 / n=2", [](const Vars& v) { EXPECT_EQ(1, v.n); }},
@@ -366,13 +368,7 @@ TEST_F(Reader, HandWrittenInputs) {
   for (const InputCase& c : cases) {
     SCOPED_TRACE(nvtest::escape(c.input));
     Vars v;
-    const std::int32_t status = read(c.input, &v);
-    // A repeat count reaching past the scalar I2 is refused after its value is stored.
-    if (std::strstr(c.input, "i2=2*7") != nullptr) {
-      EXPECT_EQ(nv::kStatusNmlTooMany, status);
-    } else {
-      EXPECT_EQ(0, status);
-    }
+    EXPECT_EQ(c.status, read(c.input, &v));
     c.expect(v);
   }
 }
@@ -420,6 +416,33 @@ TEST_F(Reader, Failures) {
       EXPECT_STREQ(c.detail, detail);
     }
   }
+}
+
+// A derived-type object's components are objects named "object%component".
+TEST_F(Reader, ComponentNames) {
+  struct {
+    float x = 0;
+    std::int32_t k[2] = {0, 0};
+  } pt;
+  nv_nml_object_t objects[] = {scalar("pt%x", kNvNmlReal, 4, &pt.x),
+                               run("pt%k", kNvNmlInteger, 4, pt.k, 2)};
+  nv_nml_group_t g{"q", 1, 2, objects};
+  const std::string path = dir.file("pt.nml");
+  nvtest::write_file(path, "&Q PT%X=2.5 pt%k(2)=7 /\r\n");
+  ASSERT_EQ(0, nv_open(3, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0,
+                       nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                       0, nullptr, 0, nullptr));
+  ASSERT_EQ(0, nv_intzf(3, nullptr, 0, nullptr, 0, 0));
+  nv_nml_read(&g);
+  EXPECT_EQ(0, nv_indnf());
+  EXPECT_EQ(2.5f, pt.x);
+  EXPECT_EQ(7, pt.k[1]);
+  nvtest::FileUnit unit;
+  ASSERT_EQ(0, nv_ontzf(kFileUnit, nullptr, 0, nullptr, 0, 0));
+  nv_nml_write(&g);
+  ASSERT_EQ(0, nv_otdnf());
+  EXPECT_BYTES_EQ("&Q\r\nPT%X=    2.50000    \r\nPT%K=           0           7\r\n/\r\n",
+                  unit.bytes());
 }
 
 // The report of a name not in the group names it, the unit, the record and the column.
