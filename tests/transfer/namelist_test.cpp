@@ -358,6 +358,7 @@ TEST_F(Reader, HandWrittenInputs) {
        [](const Vars& v) {
          EXPECT_EQ(2.5, v.a[4]);
          EXPECT_EQ(-3, v.i1);
+         EXPECT_EQ(7, v.i2);
          EXPECT_EQ(0, v.n);
        },
        nv::kStatusNmlTooMany},  // the repeat reaches past the scalar I2, after its value
