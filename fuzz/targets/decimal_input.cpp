@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "nvrt.h"
+#include "open.h"
 #include "targets.h"
 #include "transfer/transfer_private.h"
 
@@ -151,9 +152,7 @@ void check_power(std::uint32_t n) {
 }
 
 std::int32_t open_old(const std::string& path) {
-  return nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0,
-                 nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                 nullptr, 0, nullptr);
+  return nvtest::open_with({.unit = kUnit, .file = path, .status = "OLD"});
 }
 
 template <typename T, typename Call>

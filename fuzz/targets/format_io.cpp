@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "items.h"
 #include "nvrt.h"
+#include "open.h"
 #include "targets.h"
 
 namespace nvfuzz {
@@ -123,9 +124,7 @@ void read_file_statement(const nvfmt::Encoded& format, std::vector<Item>& items,
   constexpr std::int32_t kUnit = 8;
   const std::string path = scratch_file("records.dat");
   write_bytes(path, text);
-  std::int32_t opened = nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD",
-                                3, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+  std::int32_t opened = nvtest::open_with({.unit = kUnit, .file = path, .status = "OLD"});
   require(opened == 0, "OPEN of the records file", opened);
   std::int32_t begin = nv_intzf(kUnit, nvfmt::data(format), nvfmt::size(format), nullptr, 0, 0);
   require_status(begin, "file READ begin");

@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 #include "items.h"
 #include "nvrt.h"
+#include "open.h"
 #include "targets.h"
 
 namespace nvfuzz {
@@ -17,9 +18,7 @@ constexpr std::size_t kMaxItems = 8;
 constexpr std::size_t kMaxStatements = 4;
 
 std::int32_t open_old(std::int32_t unit, const std::string& path) {
-  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0,
-                 nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                 nullptr, 0, nullptr);
+  return nvtest::open_with({.unit = unit, .file = path, .status = "OLD"});
 }
 
 }  // namespace

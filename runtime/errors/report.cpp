@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "errors/errors_private.h"
-#include "lifecycle/lifecycle.h"
+#include "lifecycle/settings.h"
 #include "os/os.h"
 #include "units/units.h"
 

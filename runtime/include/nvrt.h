@@ -412,6 +412,15 @@ enum : std::int32_t {
 typedef std::int32_t (*nv_routine_namer_t)(const char* symbol, char* shown, std::int32_t size);
 void nv_set_routine_namer(nv_routine_namer_t namer);
 
+// ---- Tools that make the run-time's calls from a main of their own -------------------------
+// Start-up as the process entry makes it, with the settings of options (16 words, as
+// _FLG2RT_ARRAY), without a program module or nv_main. Once per process: later calls do
+// nothing.
+void nv_start_tool(const std::int32_t* options);
+// The records the last statement on an internal file began (one past the last when it ran out
+// of records); 0 before any.
+std::int32_t nv_internal_records(void);
+
 }  // extern "C"
 
 #endif

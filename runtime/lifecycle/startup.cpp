@@ -149,13 +149,6 @@ std::int32_t nv_console_main(std::int32_t, char**, char**) {
   return 0;
 }
 
-std::int32_t nv_ensure_console_open() {
-  if (nv_win32s_flag != 0) os_message_box(kNoConsoleText, kNoConsoleCaption, kNoConsoleStyle);
-  if (nv_console_open_flag != 0) return 1;
-  nv_console_open_flag = os_alloc_console() ? 1 : 0;
-  return nv_console_open_flag;
-}
-
 const char* nv_init_command_line() {
   _acmdln = os_command_line();
   const char* p = _acmdln;
@@ -195,6 +188,10 @@ void nv_prepare_runtime(const std::int32_t* options) {
 }
 
 }  // namespace nv
+
+extern "C" void nv_start_tool(const std::int32_t* options) {
+  nv::nv_prepare_runtime(options);
+}
 
 extern "C" void nv_check_stack(std::uint32_t size) {
   using namespace nv;

@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "lifecycle/lifecycle.h"
+#include "lifecycle/settings.h"
 #include "nv_status.h"
 #include "storage/storage.h"
 

@@ -1,5 +1,5 @@
 // Pointer association: descriptors sharing storage, and the rings that tie them together.
-#include "lifecycle/lifecycle.h"
+#include "lifecycle/settings.h"
 #include "storage/storage.h"
 
 namespace nv {

@@ -1,6 +1,5 @@
 // The console units, created on the first statement that names them: standard input and
 // output, and for programs of other compilers standard error.
-#include "lifecycle/lifecycle.h"
 #include "units/units.h"
 
 namespace nv {

@@ -1,6 +1,6 @@
 // The OPEN statement: connects a unit to a file, a scratch file or caller-supplied routines,
 // changes a connected unit's properties, or sets up the two console units.
-#include "lifecycle/lifecycle.h"
+#include "lifecycle/settings.h"
 #include "units/units.h"
 
 namespace nv {

@@ -2,7 +2,7 @@
 // current fcb. Every routine does nothing once the status word is set.
 #include <string_view>
 
-#include "lifecycle/lifecycle.h"
+#include "lifecycle/settings.h"
 #include "units/units.h"
 
 namespace nv {

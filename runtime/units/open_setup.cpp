@@ -1,6 +1,6 @@
 // After OPEN has opened the file: the buffer, the record layout and the starting position
 // for each kind of connection (transparent, direct, unformatted and formatted sequential).
-#include "lifecycle/lifecycle.h"
+#include "lifecycle/settings.h"
 #include "units/units.h"
 
 namespace nv {

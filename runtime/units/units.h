@@ -265,6 +265,12 @@ inline bool nv_is_keyword(std::string_view keyword, const char* text, std::int32
 // Creates the console unit that unit stands for when the lookup found none (5, 6 and codes;
 // 0 when nv_stderr_preconnected is set).
 void nv_ensure_tty(std::int32_t unit);
+// The console's presence, made when there is none (1 when there is one); the restricted
+// platform is warned that it has none.
+std::int32_t nv_ensure_console_open();
+constexpr char kNoConsoleText[] = "Console I/O is not supported under Win32s";
+constexpr char kNoConsoleCaption[] = "ERROR";
+constexpr std::uint32_t kNoConsoleStyle = 0x10010;  // stop icon, foreground, OK
 // Name room of an fcb: characters its block holds before the NUL.
 std::uint32_t fcb_name_room(const Fcb* f);
 // The fcb of a unit (16-bit compare), without touching the current fcb or the status.

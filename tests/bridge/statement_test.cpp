@@ -248,9 +248,11 @@ class UnformattedLayer : public ::testing::Test {
     cd_.emplace(dir_.path());
   }
   std::int32_t open_unit(const char* access, const std::int32_t* recl) {
-    return nv_open(3, "u.dat", 5, nullptr, 0, access, static_cast<std::int32_t>(strlen(access)),
-                   "UNFORMATTED", 11, recl, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                   0, nullptr, 0, nullptr);
+    return nvtest::open_with({.unit = 3,
+                              .file = "u.dat",
+                              .access = access,
+                              .form = "UNFORMATTED",
+                              .recl = recl ? std::optional<std::int32_t>(*recl) : std::nullopt});
   }
   Transfer statement(Direction d) {
     Transfer t;

@@ -9,6 +9,7 @@
 #include "errors/errors_private.h"
 #include "errors_fixture.h"
 #include "lifecycle/lifecycle.h"
+#include "open.h"
 #include "support.h"
 #include "units/units.h"
 
@@ -296,10 +297,7 @@ TEST(ReportReentry, FailureWhileClosingTheUnitsShowsTheFirstReport) {
     g_trap_only_in_report = c.trap_only_in_report;
     auto result = errtest::run_child(dir.path(), std::nullopt, [] {
       nv::nv_trace = 0;
-      const char status[] = "3RDPARTY";
-      if (nv_open(4, "cb", 2, status, 8, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
-                  nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) != 0)
-        _exit(10);
+      if (nvtest::open_with({.unit = 4, .file = "cb", .status = "3RDPARTY"}) != 0) _exit(10);
       nv_set_io_callback(4, nullptr, trapping_write);
       nv_ontzf(4, nullptr, 0, nullptr, 0, 0);
       nv_otchr("abc", 3, 1);

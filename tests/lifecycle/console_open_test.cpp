@@ -7,6 +7,7 @@
 
 #include "lifecycle/lifecycle.h"
 #include "support.h"
+#include "units/units.h"
 
 namespace {
 

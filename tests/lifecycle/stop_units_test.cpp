@@ -3,6 +3,7 @@
 #include <string>
 
 #include "nvrt.h"
+#include "open.h"
 #include "os/os.h"
 #include "runtime.h"
 #include "support.h"
@@ -11,9 +12,7 @@
 namespace {
 
 std::int32_t open_file(std::int32_t unit, const std::string& path) {
-  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), "REPLACE", 7, nullptr,
-                 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                 nullptr, 0, nullptr);
+  return nvtest::open_with({.unit = unit, .file = path, .status = "REPLACE"});
 }
 
 std::int32_t write_text(std::int32_t unit, const char* text) {

@@ -10,6 +10,7 @@
 
 #include "encoder.h"
 #include "nvrt.h"
+#include "open.h"
 #include "runtime.h"
 #include "support.h"
 
@@ -120,10 +121,8 @@ inline std::string pad(const std::string& s, std::size_t n) {
 // OPEN of a formatted sequential file; pad_no selects PAD='NO'.
 inline std::int32_t open_file(std::int32_t unit, const std::string& path, const char* status,
                               bool pad_no = false) {
-  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), status,
-                 static_cast<std::int32_t>(std::char_traits<char>::length(status)), nullptr, 0,
-                 nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, pad_no ? "NO" : nullptr,
-                 pad_no ? 2 : 0, nullptr, 0, nullptr, 0, nullptr);
+  return nvtest::open_with(
+      {.unit = unit, .file = path, .status = status, .pad = pad_no ? "NO" : ""});
 }
 
 inline std::int32_t close_unit(std::int32_t unit) {

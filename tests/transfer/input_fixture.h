@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nvrt.h"
+#include "open.h"
 #include "runtime.h"
 #include "support.h"
 
@@ -32,18 +33,7 @@ inline std::int32_t read_list(std::int32_t unit, std::initializer_list<ItemCall>
 // Opens unit on path; action may be empty.
 inline std::int32_t open_unit(std::int32_t unit, const std::string& path,
                               const std::string& action = "") {
-  const char* act = action.empty() ? nullptr : action.data();
-  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr,
-                 0,           // ACCESS=
-                 nullptr, 0,  // FORM=
-                 nullptr,     // RECL=
-                 nullptr, 0,  // BLANK=
-                 nullptr, 0,  // CARRIAGECONTROL=
-                 nullptr, 0,  // POSITION=
-                 nullptr, 0,  // PAD=
-                 nullptr, 0,  // DELIM=
-                 act, static_cast<std::int32_t>(action.size()),
-                 nullptr);  // buffer size
+  return open_with({.unit = unit, .file = path, .status = "OLD", .action = action});
 }
 
 class ListInput : public ::testing::Test {

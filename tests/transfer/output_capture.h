@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nvrt.h"
+#include "open.h"
 #include "runtime.h"
 #include "support.h"
 #include "transfer/transfer_private.h"
@@ -24,10 +25,7 @@ constexpr std::int32_t kFileUnit = 7;
 
 inline std::int32_t open_unit(std::int32_t unit, const std::string& path,
                               const char* delim = nullptr) {
-  const std::int32_t delim_len = delim ? static_cast<std::int32_t>(std::strlen(delim)) : 0;
-  return nv_open(unit, path.data(), static_cast<std::int32_t>(path.size()), "REPLACE", 7, nullptr,
-                 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, delim,
-                 delim_len, nullptr, 0, nullptr);
+  return open_with({.unit = unit, .file = path, .status = "REPLACE", .delim = delim ? delim : ""});
 }
 
 // A failed statement may still end its record: what matters is that no field was written.

@@ -1,5 +1,5 @@
-// Test helpers for OPEN and CLOSE: an OPEN call with named specifiers, a fixture that runs
-// each test in a fresh directory, and access to a unit's fcb and data between statements.
+// Test helpers for OPEN and CLOSE: a fixture that runs each test in a fresh directory, and
+// access to a unit's fcb and data between statements (the OPEN call itself is in open.h).
 #ifndef NV_TESTS_UNITS_OPEN_CALL_H
 #define NV_TESTS_UNITS_OPEN_CALL_H
 
@@ -13,43 +13,12 @@
 
 #include "lifecycle/lifecycle.h"
 #include "nvrt.h"
+#include "open.h"
 #include "runtime.h"
 #include "support.h"
 #include "units/units.h"
 
 namespace nvtest {
-
-struct OpenRequest {
-  std::int32_t unit = 3;
-  std::string file;
-  std::string status;
-  std::string access;
-  std::string form;
-  std::optional<std::int32_t> recl;
-  std::string blank;
-  std::string carriage;
-  std::string position;
-  std::string pad;
-  std::string delim;
-  std::string action;
-  std::optional<std::int32_t> buffer;
-};
-
-// An absent character specifier has length 0, an absent number no address.
-inline std::int32_t open_with(const OpenRequest& s) {
-  auto a = [](const std::string& v) { return v.empty() ? nullptr : v.data(); };
-  auto n = [](const std::string& v) { return static_cast<std::int32_t>(v.size()); };
-  auto i = [](const std::optional<std::int32_t>& v) { return v ? &*v : nullptr; };
-  return nv_open(s.unit, a(s.file), n(s.file), a(s.status), n(s.status), a(s.access), n(s.access),
-                 a(s.form), n(s.form), i(s.recl), a(s.blank), n(s.blank), a(s.carriage),
-                 n(s.carriage), a(s.position), n(s.position), a(s.pad), n(s.pad), a(s.delim),
-                 n(s.delim), a(s.action), n(s.action), i(s.buffer));
-}
-
-inline std::int32_t close_with(std::int32_t unit, const std::string& status = "") {
-  return nv_close(unit, status.empty() ? nullptr : status.data(),
-                  static_cast<std::int32_t>(status.size()));
-}
 
 // Runs body on the unit's fcb inside a statement bracket; returns the statement's status.
 template <class Body>

@@ -1,6 +1,7 @@
 // REWIND, BACKSPACE, ENDFILE and FLUSH through their entry points, on real files: the
 // records READ sees afterwards, the file's bytes, and the statuses where a unit cannot do
 // what the statement asks.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,7 @@ constexpr std::int32_t kBadUnit = 114;
 class Positioning : public UnitsFixture {
  protected:
   std::int32_t open_file(const std::string& name, const std::string& action = "") {
-    OpenRequest r;
-    r.unit = kUnit;
-    r.file = name;
-    r.action = action;
-    return open_with(r);
+    return open_with({.unit = kUnit, .file = name, .action = action});
   }
   std::string next_record(std::int32_t* status = nullptr) {
     std::string text;
@@ -31,42 +28,187 @@ class Positioning : public UnitsFixture {
     if (status != nullptr) *status = st;
     return st == 0 ? text : "<status " + std::to_string(st) + ">";
   }
-  void write_three() {
-    ASSERT_EQ(0, open_file("f"));
-    for (const char* t : {"one", "two", "three"}) ASSERT_EQ(0, write_record(kUnit, t));
-  }
 };
 
-TEST_F(Positioning, RewindAfterWritingReadsTheRecordsBack) {
-  write_three();
-  EXPECT_EQ(0, nv_rewind(kUnit));
-  EXPECT_EQ("one", next_record());
-  EXPECT_EQ("two", next_record());
-  EXPECT_EQ("three", next_record());
-  std::int32_t status = 0;
-  next_record(&status);
-  EXPECT_EQ(-1, status);
-  // After the end of file, a REWIND reads from the start again.
-  EXPECT_EQ(0, nv_rewind(kUnit));
-  EXPECT_EQ("one", next_record());
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
+// A script of statements on one unit: each step and what it must give.
+enum class Op { kWrite, kRead, kEof, kRewind, kBackspace, kEndfile, kFlush, kFileHolds };
+
+struct Step {
+  Op op;
+  std::string text;         // the record written or read, or the file's bytes
+  std::int32_t status = 0;  // of the WRITE or the positioning statement
+};
+
+Step write(const std::string& text, std::int32_t status = 0) {
+  return {Op::kWrite, text, status};
+}
+Step read(const std::string& text) {
+  return {Op::kRead, text};
+}
+Step eof() {
+  return {Op::kEof, ""};
+}
+Step rewind() {
+  return {Op::kRewind, ""};
+}
+Step backspace(std::int32_t status = 0) {
+  return {Op::kBackspace, "", status};
+}
+Step endfile() {
+  return {Op::kEndfile, ""};
+}
+Step flush() {
+  return {Op::kFlush, ""};
+}
+Step file_holds(const std::string& bytes) {
+  return {Op::kFileHolds, bytes};
+}
+const std::vector<Step> kWriteThree = {write("one"), write("two"), write("three")};
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
-TEST_F(Positioning, WriteAfterRewindReplacesTheWholeFile) {
-  write_three();
-  ASSERT_EQ(0, nv_rewind(kUnit));
-  ASSERT_EQ(0, write_record(kUnit, "new"));
+struct ScriptCase {
+  const char* name;
+  std::optional<std::string> bytes;  // the file before the OPEN; none: no file
+  std::vector<Step> steps;
+  std::string after;  // the file's bytes after the CLOSE
+  OpenRequest open{.unit = kUnit, .file = "f"};
+};
+
+class Script : public Positioning, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(Script, EachStepGivesWhatItShould) {
+  const ScriptCase& c = GetParam();
+  if (c.bytes) write_file(path(c.open.file), *c.bytes);
+  ASSERT_EQ(0, open_with(c.open));
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& step = c.steps[i];
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    std::int32_t status = 0;
+    switch (step.op) {
+      case Op::kWrite:
+        ASSERT_EQ(step.status, write_record(kUnit, step.text));
+        break;
+      case Op::kRead:
+        ASSERT_EQ(step.text, next_record());
+        break;
+      case Op::kEof:
+        next_record(&status);
+        ASSERT_EQ(nv::kStatusEof, status);
+        break;
+      case Op::kRewind:
+        ASSERT_EQ(step.status, nv_rewind(kUnit));
+        break;
+      case Op::kBackspace:
+        ASSERT_EQ(step.status, nv_backspace(kUnit));
+        break;
+      case Op::kEndfile:
+        ASSERT_EQ(step.status, nv_endfile(kUnit));
+        break;
+      case Op::kFlush:
+        ASSERT_EQ(step.status, nv_flush(kUnit));
+        break;
+      case Op::kFileHolds:
+        ASSERT_EQ(escape(step.text), escape(contents(c.open.file)));
+        break;
+    }
+  }
   EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("new\r\n", contents("f"));
+  EXPECT_EQ(escape(c.after), escape(contents(c.open.file)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, Script,
+    ::testing::Values(
+        // After the end of file, a REWIND reads from the start again.
+        ScriptCase{"RewindAfterWritingReadsTheRecordsBack", std::nullopt,
+                   kWriteThree + std::vector<Step>{rewind(), read("one"), read("two"),
+                                                   read("three"), eof(), rewind(), read("one")},
+                   "one\r\ntwo\r\nthree\r\n"},
+        ScriptCase{"WriteAfterRewindReplacesTheWholeFile", std::nullopt,
+                   kWriteThree + std::vector<Step>{rewind(), write("new")}, "new\r\n"},
+        // READ sees the lines: the empty one the first line end makes, then the records.
+        ScriptCase{"CarriageControlFileGetsItsLastLineEndBeforeRewind",
+                   std::nullopt,
+                   {write(" one"), write(" two"), rewind(), file_holds("\r\none\r\ntwo\r\n"),
+                    read(""), read("one"), read("two")},
+                   "\r\none\r\ntwo\r\n",
+                   {.unit = kUnit, .file = "cc", .carriage = "FORTRAN"}},
+        ScriptCase{"BackspaceAtTheStartDoesNothing",
+                   "one\r\ntwo\r\n",
+                   {backspace(), read("one"), backspace(), backspace(), read("one")},
+                   "one\r\ntwo\r\n"},
+        // Read to the end of file, step back, write: the new record goes after the last one.
+        ScriptCase{"BackspaceAfterEndOfFileGoesBeforeTheEndOnly",
+                   "one\r\ntwo\r\n",
+                   {read("one"), read("two"), eof(), backspace(), write("three")},
+                   "one\r\ntwo\r\nthree\r\n"},
+        // Lines ended by LF alone: the step back goes one line back, and the WRITE after it
+        // replaces only the last line.
+        ScriptCase{"BackspaceOverLineFeedLinesThenWrite",
+                   "one\ntwo\nthree\n",
+                   {read("one"), read("two"), read("three"), backspace(), write("new")},
+                   "one\ntwo\nnew\r\n"},
+        ScriptCase{"TwoBackspacesAfterEndOfFileReachTheLastRecord",
+                   "one\r\ntwo\r\n",
+                   {read("one"), read("two"), eof(), backspace(), backspace(), read("two")},
+                   "one\r\ntwo\r\n"},
+        ScriptCase{"UnterminatedLastRecordIsReachedAgainAfterTheEndOfFile",
+                   "one\r\ntwo",
+                   {read("one"), read("two"), eof(), backspace(), backspace(), read("two"), eof()},
+                   "one\r\ntwo"},
+        ScriptCase{
+            "BackspaceAfterWritingRereadsOrReplacesTheLastRecord", std::nullopt,
+            kWriteThree + std::vector<Step>{backspace(), read("three"), backspace(), write("new")},
+            "one\r\ntwo\r\nnew\r\n"},
+        // Writing after the end asks for a step back first; the step back allows it.
+        ScriptCase{"EndfileCutsTheFileAndReadingGivesEndOfFile", std::nullopt,
+                   kWriteThree +
+                       std::vector<Step>{rewind(), read("one"), endfile(), file_holds("one\r\n"),
+                                         eof(), write("x", kWriteAtEof), backspace(), write("two")},
+                   "one\r\ntwo\r\n"},
+        ScriptCase{"EndfileAfterWritingKeepsWhatWasWritten", std::nullopt,
+                   kWriteThree + std::vector<Step>{endfile(), file_holds("one\r\ntwo\r\nthree\r\n"),
+                                                   eof(), rewind(), endfile(), file_holds("")},
+                   ""},
+        // The lone CR that ends the last record meets the end of file while looking for its
+        // LF; the unit stands before that end, so a WRITE goes after the record.
+        ScriptCase{"WriteAfterALastRecordEndedByALoneCr",
+                   "one\r",
+                   {read("one"), write("two")},
+                   "one\rtwo\r\n"},
+        // A unit that may not be written says so first, at its end of file as anywhere.
+        ScriptCase{"WriteAtEndOfFileOfAReadOnlyUnit",
+                   "a\r\n",
+                   {read("a"), eof(), write("x", kCannotWrite)},
+                   "a\r\n",
+                   {.unit = kUnit, .file = "f", .action = "READ"}},
+        // A record written with a Ctrl-Z in it, in windows of 8 bytes: the step back finds the
+        // record ends before and after that byte where they are in the file.
+        ScriptCase{"BackspaceStepsOverAWrittenCtrlZ",
+                   std::nullopt,
+                   {write("one"), write("\x1atwo"), write("three"), backspace(), read("three"),
+                    backspace(), backspace(), write("new")},
+                   "one\r\nnew\r\n",
+                   {.unit = kUnit, .file = "f", .buffer = 8}},
+        ScriptCase{"BackspaceOnAWriteOnlyUnitIsRefusedAndMovesNothing",
+                   std::nullopt,
+                   {write("one"), write("two"), backspace(kCannotRead), write("three")},
+                   "one\r\ntwo\r\nthree\r\n",
+                   {.unit = kUnit, .file = "f", .action = "WRITE"}},
+        // FLUSH makes the bytes visible to another reader.
+        ScriptCase{"FlushMakesTheBytesVisibleToAnotherReader",
+                   std::nullopt,
+                   {write("one"), file_holds(""), flush(), file_holds("one\r\n"), write("two"),
+                    flush(), file_holds("one\r\ntwo\r\n")},
+                   "one\r\ntwo\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Positioning, RewindOfAnUnformattedFileKeepsItsMarker) {
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "u";
-  r.form = "UNFORMATTED";
-  ASSERT_EQ(0, open_with(r));
+  ASSERT_EQ(0, open_with({.unit = kUnit, .file = "u", .form = "UNFORMATTED"}));
   ASSERT_EQ(0, put_bytes(kUnit, "abc"));
   EXPECT_EQ(0, nv_rewind(kUnit));
   EXPECT_EQ("abc", get_bytes(kUnit, 3));
@@ -74,22 +216,6 @@ TEST_F(Positioning, RewindOfAnUnformattedFileKeepsItsMarker) {
   ASSERT_EQ(0, put_bytes(kUnit, "x"));
   EXPECT_EQ(0, close_with(kUnit));
   EXPECT_EQ("\xfdx", contents("u"));
-}
-
-TEST_F(Positioning, CarriageControlFileGetsItsLastLineEndBeforeRewind) {
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "cc";
-  r.carriage = "FORTRAN";
-  ASSERT_EQ(0, open_with(r));
-  ASSERT_EQ(0, write_record(kUnit, " one"));
-  ASSERT_EQ(0, write_record(kUnit, " two"));
-  EXPECT_EQ(0, nv_rewind(kUnit));
-  EXPECT_EQ("\r\none\r\ntwo\r\n", contents("cc"));
-  // READ sees the lines: the empty one the first line end makes, then the records.
-  EXPECT_EQ("", next_record());
-  EXPECT_EQ("one", next_record());
-  EXPECT_EQ("two", next_record());
 }
 
 // A file as it is on disk, records skipped before the BACKSPACE, and the bytes that follow
@@ -160,16 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                  long_record(kWindow) + "yz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Positioning, BackspaceAtTheStartDoesNothing) {
-  write_file(path("f"), "one\r\ntwo\r\n");
-  ASSERT_EQ(0, open_file("f"));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ("one", next_record());
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ("one", next_record());
-}
-
 TEST_F(Positioning, BackspaceInsideARecordGoesToItsStart) {
   write_file(path("f"), "one\r\ntwo\r\n");
   ASSERT_EQ(0, open_file("f"));
@@ -179,44 +295,6 @@ TEST_F(Positioning, BackspaceInsideARecordGoesToItsStart) {
   EXPECT_EQ(0, nv_inchr(two, 2, 1));
   ASSERT_EQ(0, nv_indnf());
   EXPECT_EQ("tw", std::string(two, 2));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ("two", next_record());
-}
-
-// Read to the end of file, step back, write: the new record goes after the last one.
-TEST_F(Positioning, BackspaceAfterEndOfFileGoesBeforeTheEndOnly) {
-  write_file(path("f"), "one\r\ntwo\r\n");
-  ASSERT_EQ(0, open_file("f"));
-  ASSERT_EQ("one", next_record());
-  ASSERT_EQ("two", next_record());
-  std::int32_t status = 0;
-  next_record(&status);
-  ASSERT_EQ(-1, status);
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, write_record(kUnit, "three"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
-}
-
-// Lines ended by LF alone: the step back goes one line back, and the WRITE after it replaces
-// only the last line.
-TEST_F(Positioning, BackspaceOverLineFeedLinesThenWrite) {
-  write_file(path("f"), "one\ntwo\nthree\n");
-  ASSERT_EQ(0, open_file("f"));
-  ASSERT_EQ("one", next_record());
-  ASSERT_EQ("two", next_record());
-  ASSERT_EQ("three", next_record());
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, write_record(kUnit, "new"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\ntwo\nnew\r\n", contents("f"));
-}
-
-TEST_F(Positioning, TwoBackspacesAfterEndOfFileReachTheLastRecord) {
-  write_file(path("f"), "one\r\ntwo\r\n");
-  ASSERT_EQ(0, open_file("f"));
-  for (int i = 0; i < 3; ++i) next_record();
-  EXPECT_EQ(0, nv_backspace(kUnit));
   EXPECT_EQ(0, nv_backspace(kUnit));
   EXPECT_EQ("two", next_record());
 }
@@ -240,62 +318,6 @@ TEST_F(Positioning, BackspaceAfterAPartialReadRereadsTheRecord) {
   EXPECT_EQ(12, value);
   ASSERT_EQ(0, read_one());
   EXPECT_EQ(56, value);
-}
-
-TEST_F(Positioning, UnterminatedLastRecordIsReachedAgainAfterTheEndOfFile) {
-  write_file(path("f"), "one\r\ntwo");
-  ASSERT_EQ(0, open_file("f"));
-  ASSERT_EQ("one", next_record());
-  ASSERT_EQ("two", next_record());
-  std::int32_t status = 0;
-  next_record(&status);
-  ASSERT_EQ(-1, status);
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ("two", next_record());
-  next_record(&status);
-  EXPECT_EQ(-1, status);
-}
-
-TEST_F(Positioning, BackspaceAfterWritingRereadsOrReplacesTheLastRecord) {
-  write_three();
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ("three", next_record());
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, write_record(kUnit, "new"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\nnew\r\n", contents("f"));
-}
-
-TEST_F(Positioning, EndfileCutsTheFileAndReadingGivesEndOfFile) {
-  write_three();
-  ASSERT_EQ(0, nv_rewind(kUnit));
-  ASSERT_EQ("one", next_record());
-  EXPECT_EQ(0, nv_endfile(kUnit));
-  EXPECT_EQ("one\r\n", contents("f"));
-  std::int32_t status = 0;
-  next_record(&status);
-  EXPECT_EQ(-1, status);
-  // Writing after the end asks for a step back first; the step back allows it.
-  EXPECT_EQ(kWriteAtEof, write_record(kUnit, "x"));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, write_record(kUnit, "two"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\n", contents("f"));
-}
-
-TEST_F(Positioning, EndfileAfterWritingKeepsWhatWasWritten) {
-  write_three();
-  EXPECT_EQ(0, nv_endfile(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
-  std::int32_t status = 0;
-  next_record(&status);
-  EXPECT_EQ(-1, status);
-  EXPECT_EQ(0, nv_rewind(kUnit));
-  EXPECT_EQ(0, nv_endfile(kUnit));
-  EXPECT_EQ("", contents("f"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("", contents("f"));
 }
 
 // A record that a non-advancing WRITE left open is ended before the unit moves.
@@ -387,38 +409,11 @@ TEST_F(Positioning, RefusedWriteAtEndOfFileChangesNoByte) {
   }
 }
 
-// The lone CR that ends the last record meets the end of file while looking for its LF; the
-// unit stands before that end, so a WRITE goes after the record.
-TEST_F(Positioning, WriteAfterALastRecordEndedByALoneCr) {
-  write_file(path("f"), "one\r");
-  ASSERT_EQ(0, open_file("f"));
-  ASSERT_EQ("one", next_record());
-  EXPECT_EQ(0, write_record(kUnit, "two"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\rtwo\r\n", contents("f"));
-}
-
-// A unit that may not be written says so first, at its end of file as anywhere.
-TEST_F(Positioning, WriteAtEndOfFileOfAReadOnlyUnit) {
-  write_file(path("f"), "a\r\n");
-  ASSERT_EQ(0, open_file("f", "READ"));
-  std::string text;
-  ASSERT_EQ(0, read_record(kUnit, &text));
-  ASSERT_EQ(nv::kStatusEof, read_record(kUnit, &text));
-  EXPECT_EQ(kCannotWrite, write_record(kUnit, "x"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("a\r\n", contents("f"));
-}
-
 // The step back needs an earlier window, and reading it fails: the unit stays where it was,
 // so the next WRITE goes after the records instead of cutting them.
 TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
   write_file(path("f"), "one\r\ntwo\r\n");
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "f";
-  r.buffer = 8;
-  ASSERT_EQ(0, open_with(r));
+  ASSERT_EQ(0, open_with({.unit = kUnit, .file = "f", .buffer = 8}));
   ASSERT_EQ("one", next_record());
   ASSERT_EQ("two", next_record());
   nv::os_fail_nth(nv::Fault::kRead, 1);
@@ -427,46 +422,6 @@ TEST_F(Positioning, FailedBackspaceLeavesThePosition) {
   EXPECT_EQ(0, write_record(kUnit, "new"));
   EXPECT_EQ(0, close_with(kUnit));
   EXPECT_EQ("one\r\ntwo\r\nnew\r\n", contents("f"));
-}
-
-// A record written with a Ctrl-Z in it, in windows of 8 bytes: the step back finds the
-// record ends before and after that byte where they are in the file.
-TEST_F(Positioning, BackspaceStepsOverAWrittenCtrlZ) {
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "f";
-  r.buffer = 8;
-  ASSERT_EQ(0, open_with(r));
-  for (const char* t : {"one", "\x1atwo", "three"}) ASSERT_EQ(0, write_record(kUnit, t));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ("three", next_record());
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, nv_backspace(kUnit));
-  EXPECT_EQ(0, write_record(kUnit, "new"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\nnew\r\n", contents("f"));
-}
-
-TEST_F(Positioning, BackspaceOnAWriteOnlyUnitIsRefusedAndMovesNothing) {
-  ASSERT_EQ(0, open_file("f", "WRITE"));
-  for (const char* t : {"one", "two"}) ASSERT_EQ(0, write_record(kUnit, t));
-  EXPECT_EQ(kCannotRead, nv_backspace(kUnit));
-  EXPECT_EQ(0, write_record(kUnit, "three"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\nthree\r\n", contents("f"));
-}
-
-TEST_F(Positioning, FlushMakesTheBytesVisibleToAnotherReader) {
-  ASSERT_EQ(0, open_file("f"));
-  ASSERT_EQ(0, write_record(kUnit, "one"));
-  EXPECT_EQ("", contents("f"));
-  EXPECT_EQ(0, nv_flush(kUnit));
-  EXPECT_EQ("one\r\n", contents("f"));
-  ASSERT_EQ(0, write_record(kUnit, "two"));
-  EXPECT_EQ(0, nv_flush(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\n", contents("f"));
-  EXPECT_EQ(0, close_with(kUnit));
-  EXPECT_EQ("one\r\ntwo\r\n", contents("f"));
 }
 
 // What each statement gives on units where it has nothing to do or may not act.
@@ -479,31 +434,10 @@ struct UnitCase {
   std::int32_t status;
 };
 
-OpenRequest direct_open() {
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "d";
-  r.access = "DIRECT";
-  r.form = "FORMATTED";
-  r.recl = 4;
-  return r;
-}
-
-OpenRequest unformatted_open() {
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "u";
-  r.form = "UNFORMATTED";
-  return r;
-}
-
-OpenRequest read_only_open() {
-  OpenRequest r;
-  r.unit = kUnit;
-  r.file = "ro";
-  r.action = "READ";
-  return r;
-}
+const OpenRequest kDirect{
+    .unit = kUnit, .file = "d", .access = "DIRECT", .form = "FORMATTED", .recl = 4};
+const OpenRequest kUnformatted{.unit = kUnit, .file = "u", .form = "UNFORMATTED"};
+const OpenRequest kReadOnly{.unit = kUnit, .file = "ro", .action = "READ"};
 
 class UnitStatus : public Positioning, public ::testing::WithParamInterface<UnitCase> {};
 
@@ -529,12 +463,12 @@ TEST_P(UnitStatus, GivesTheStatusAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Units, UnitStatus,
     ::testing::Values(
-        UnitCase{"backspace_direct", "BACKSPACE", nv_backspace, direct_open(), kUnit, kNotAllowed},
-        UnitCase{"endfile_direct", "ENDFILE", nv_endfile, direct_open(), kUnit, kNotAllowed},
-        UnitCase{"rewind_direct", "REWIND", nv_rewind, direct_open(), kUnit, kNotAllowed},
-        UnitCase{"backspace_unformatted", "BACKSPACE", nv_backspace, unformatted_open(), kUnit,
+        UnitCase{"backspace_direct", "BACKSPACE", nv_backspace, kDirect, kUnit, kNotAllowed},
+        UnitCase{"endfile_direct", "ENDFILE", nv_endfile, kDirect, kUnit, kNotAllowed},
+        UnitCase{"rewind_direct", "REWIND", nv_rewind, kDirect, kUnit, kNotAllowed},
+        UnitCase{"backspace_unformatted", "BACKSPACE", nv_backspace, kUnformatted, kUnit,
                  kNotAllowed},
-        UnitCase{"endfile_read_only", "ENDFILE", nv_endfile, read_only_open(), kUnit, kCannotWrite},
+        UnitCase{"endfile_read_only", "ENDFILE", nv_endfile, kReadOnly, kUnit, kCannotWrite},
         UnitCase{"backspace_console_out", "BACKSPACE", nv_backspace, {}, 6, kNotAllowed},
         UnitCase{"backspace_console_in", "BACKSPACE", nv_backspace, {}, 5, kNotAllowed},
         UnitCase{"rewind_console", "REWIND", nv_rewind, {}, 6, 0},

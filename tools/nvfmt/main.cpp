@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "encoder.h"
-#include "lifecycle/lifecycle.h"
+#include "nv_status.h"
 #include "nvrt.h"
-#include "units/units.h"
 
 namespace {
 
@@ -41,6 +40,7 @@ constexpr std::int32_t kOptions[16] = {0, 8192, 1, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,
 // The unit of the WRITE that measures records for --blanks: its records reach the program
 // through a routine of ours, never a file.
 constexpr std::int32_t kMeasureUnit = 9;
+constexpr std::int32_t kUnitStdin = -32763;  // READ(*, ...)
 
 const char kUsage[] =
     "usage: nvfmt [--blanks] FORMAT ITEM...  |  nvfmt --read FORMAT TYPE...  |  nvfmt --help\n"
@@ -351,9 +351,8 @@ std::vector<std::size_t> written_lengths(const Format& format, const std::vector
 // The records a WRITE into the internal file reached: those it began, as the pseudo-unit
 // counts them (one past the last when it ran out of records).
 std::int32_t records_reached() {
-  const nv::Fcb* f = nv::fcb_of_unit(nv::kUnitInternal);
-  if (f == nullptr) return 0;
-  return f->record_number < kRecords ? f->record_number : kRecords;
+  const std::int32_t began = nv_internal_records();
+  return began < kRecords ? began : kRecords;
 }
 
 // Whether a record the WRITE reached holds text in its last column: a move past the end
@@ -427,7 +426,7 @@ int do_write(const Format& format, std::vector<Item>& items, const std::vector<s
 
 int do_read(const Format& format, std::vector<Item>& items, const std::vector<std::string>& args) {
   std::string where = "the end of the statement";
-  if (nv_intzf(nv::kUnitStdin, format.data(), format.size(), nullptr, 0, 0) == 0) {
+  if (nv_intzf(kUnitStdin, format.data(), format.size(), nullptr, 0, 0) == 0) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (get_item(&items[i]) != 0) {
         where = item_place(args, i);
@@ -459,7 +458,7 @@ void find_error_file_beside_the_command() {
 
 void start_runtime() {
   find_error_file_beside_the_command();
-  nv::nv_prepare_runtime(kOptions);
+  nv_start_tool(kOptions);
 }
 
 }  // namespace

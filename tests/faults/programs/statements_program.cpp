@@ -11,6 +11,7 @@
 
 #include "encoder.h"
 #include "nvrt.h"
+#include "open.h"
 
 extern "C" {
 std::int32_t _FLG2RT_ARRAY[16] = {
@@ -86,9 +87,8 @@ void inquire_report(std::int32_t status, std::int32_t exist, std::int32_t opened
 extern "C" void nv_main(void) {
   fmt();  // encoded before the first statement, so its heap use is no statement's
   at(1);
-  report(nv_open(kUnit, kFile, sizeof kFile - 1, kReplace, sizeof kReplace - 1, nullptr, 0, nullptr,
-                 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                 &kSmallWindow));
+  report(nvtest::open_with(
+      {.unit = kUnit, .file = kFile, .status = kReplace, .buffer = kSmallWindow}));
   at(2);
   write_record("one");
   at(3);
