@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "nv_status.h"
 #include "nvrt.h"
+#include "open.h"
 #include "targets.h"
 
 namespace nvfuzz {
@@ -106,9 +107,7 @@ void check_guards(const Storage& s) {
 }
 
 std::int32_t open_old(const std::string& path) {
-  return nv_open(kUnit, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0,
-                 nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                 nullptr, 0, nullptr);
+  return nvtest::open_with({.unit = kUnit, .file = path, .status = "OLD"});
 }
 
 }  // namespace

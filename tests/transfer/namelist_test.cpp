@@ -10,6 +10,7 @@
 
 #include "nv_status.h"
 #include "nvrt.h"
+#include "open.h"
 #include "output_capture.h"
 #include "runtime.h"
 #include "support.h"
@@ -91,13 +92,11 @@ struct Reader : ::testing::Test {
   std::int32_t read(const std::string& bytes, Vars* v, const char* delim = nullptr) {
     const std::string path = dir.file("in.nml");
     nvtest::write_file(path, bytes);
-    EXPECT_EQ(0, nv_open(3, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr,
-                         0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                         delim, delim ? std::int32_t(std::strlen(delim)) : 0, nullptr, 0, nullptr));
+    EXPECT_EQ(0, nvtest::open_with({.file = path, .status = "OLD", .delim = delim ? delim : ""}));
     Group g(v);
     if (nv_intzf(3, nullptr, 0, nullptr, 0, 0) == 0) nv_nml_read(&g.group);
     std::int32_t status = nv_indnf();
-    nv_close(3, nullptr, 0);
+    nvtest::close_with(3);
     return status;
   }
   nvtest::TempDir dir;
@@ -430,9 +429,7 @@ TEST_F(Reader, ComponentNames) {
   nv_nml_group_t g{"q", 1, 2, objects};
   const std::string path = dir.file("pt.nml");
   nvtest::write_file(path, "&Q PT%X=2.5 pt%k(2)=7 /\r\n");
-  ASSERT_EQ(0, nv_open(3, path.data(), static_cast<std::int32_t>(path.size()), "OLD", 3, nullptr, 0,
-                       nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                       0, nullptr, 0, nullptr));
+  ASSERT_EQ(0, nvtest::open_with({.file = path, .status = "OLD"}));
   ASSERT_EQ(0, nv_intzf(3, nullptr, 0, nullptr, 0, 0));
   nv_nml_read(&g);
   EXPECT_EQ(0, nv_indnf());
@@ -465,8 +462,7 @@ TEST(NamelistReport, NamesTheNameAndTheRecord) {
     nvtest::start_runtime();
     Vars v;
     Group g(&v);
-    nv_open(3, "in.nml", 6, "OLD", 3, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
-            nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    nvtest::open_with({.file = "in.nml", .status = "OLD"});
     nv_intrin_stat(12, "settings.f90");
     if (nv_intzf(3, nullptr, 0, nullptr, 0, 0) == 0) nv_nml_read(&g.group);
     nv_ioerr_detail(nv_indnf(), nv_nml_detail());
