@@ -9,7 +9,7 @@ set -u
 build=$(cd "$1" && pwd)
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-targets="list_input format_io error_file decimal_input extended"
+targets="list_input format_io error_file decimal_input extended namelist_input"
 status=0
 # libFuzzer may end without the exit hooks that remove a target's scratch directory.
 scratch="$build/fuzz-tmp"

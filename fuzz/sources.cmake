@@ -5,10 +5,11 @@ set(NVFUZZ_BODY_SOURCES
     ${NVFUZZ_DIR}/support/fuzz_support.cpp
     ${NVFUZZ_DIR}/targets/items.cpp
     ${NVFUZZ_DIR}/targets/list_input.cpp
+    ${NVFUZZ_DIR}/targets/namelist_input.cpp
     ${NVFUZZ_DIR}/targets/format_io.cpp
     ${NVFUZZ_DIR}/targets/error_file.cpp
     ${NVFUZZ_DIR}/targets/decimal_input.cpp
     ${NVFUZZ_DIR}/targets/extended.cpp)
 set(NVFUZZ_INCLUDE_DIRS ${NVFUZZ_DIR}/support ${NVFUZZ_DIR}/targets
     ${PROJECT_SOURCE_DIR}/tests/support)
-set(NVFUZZ_TARGET_NAMES list_input format_io error_file decimal_input extended)
+set(NVFUZZ_TARGET_NAMES list_input format_io error_file decimal_input extended namelist_input)

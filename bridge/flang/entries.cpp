@@ -14,6 +14,7 @@
 #include "intrinsics.h"
 #include "items.h"
 #include "kept_texts.h"
+#include "namelist_entries.h"
 #include "names.h"
 #include "nvrt.h"
 #include "process.h"
@@ -354,6 +355,11 @@ Refusal transfer_specifier(void* cookie) {
 }
 
 }  // namespace
+
+bool namelist_item_type(const Descriptor& d, ItemType* type, std::int32_t* kind,
+                        const Position& where) {
+  return item_type(d, type, kind, where);
+}
 }  // namespace nvbridge::fl
 
 using namespace nvbridge;
@@ -780,11 +786,11 @@ Cookie _FortranAioBeginWait(int, int, const char* file, int line) {
 Cookie _FortranAioBeginWaitAll(int, const char* file, int line) {
   refuse(where(file, line), Refusal::kWait);
 }
-bool _FortranAioOutputNamelist(Cookie cookie, const void*) {
-  refuse_at(cookie, Refusal::kNamelist);
+bool _FortranAioOutputNamelist(Cookie cookie, const void* group) {
+  return namelist_items(begun(at(cookie)), group);
 }
-bool _FortranAioInputNamelist(Cookie cookie, const void*) {
-  refuse_at(cookie, Refusal::kNamelist);
+bool _FortranAioInputNamelist(Cookie cookie, const void* group) {
+  return namelist_items(begun(at(cookie)), group);
 }
 bool _FortranAioOutputDerivedType(Cookie cookie, const void*, const void*) {
   refuse_at(cookie, Refusal::kDerivedType);

@@ -9,6 +9,7 @@
 #include "intrinsics.h"
 #include "items.h"
 #include "layout.h"
+#include "namelist_entries.h"
 #include "names.h"
 #include "nv_status.h"
 #include "nvrt.h"
@@ -83,7 +84,6 @@ Shape shape_of(const Array& a) {
 void start_transfer(Dt* dt, Direction direction) {
   Common& c = dt->common;
   Position at = where(c);
-  if (c.flags & (kDtNamelistName | kDtNamelistRead)) refuse(at, Refusal::kNamelist);
   if (c.flags & kDtIolength) refuse(at, Refusal::kIolength);
   if ((c.flags & ~kDtDecExtensions) >= kDtFirstOther) {
     refuse(at, direction == Direction::kRead ? Refusal::kReadSpecifier : Refusal::kWriteSpecifier);
@@ -93,8 +93,9 @@ void start_transfer(Dt* dt, Direction direction) {
   t->where = at;
   t->handlers = handlers(c);
   t->unit = c.unit;
-  t->list_directed = (c.flags & kDtList) != 0;
-  t->unformatted = (c.flags & (kDtList | kDtFormat)) == 0;
+  t->namelist = (c.flags & kDtNamelistName) != 0;
+  t->list_directed = (c.flags & kDtList) != 0 || t->namelist;
+  t->unformatted = (c.flags & (kDtList | kDtFormat)) == 0 && !t->namelist;
   if (c.flags & kDtFormat) t->format = text(dt->format, dt->format_len);
   if (c.flags & kDtRec) {
     t->has_rec = true;
@@ -114,6 +115,7 @@ void start_transfer(Dt* dt, Direction direction) {
     }
   }
   begin(*t);
+  if (t->namelist) namelist_statement(dt, *t);
 }
 
 void finish_transfer(Dt* dt) {
@@ -332,11 +334,8 @@ void _gfortran_transfer_complex128_write(Dt* dt, const void*, int) {
 void _gfortran_transfer_derived(Dt* dt, void*, void*) {
   refuse(where(dt->common), Refusal::kDerivedType);
 }
-void _gfortran_st_set_nml_var(Dt* dt, void*, char*, int, CharLen, DType) {
-  refuse(where(dt->common), Refusal::kNamelist);
-}
 void _gfortran_st_set_nml_dtio_var(Dt* dt, void*, char*, int, CharLen, DType, void*, void*) {
-  refuse(where(dt->common), Refusal::kNamelist);
+  refuse(where(dt->common), Refusal::kNamelistDerivedIo);
 }
 void _gfortran_st_iolength(Dt* dt) {
   refuse(where(dt->common), Refusal::kIolength);

@@ -547,6 +547,8 @@ Outcome end(Transfer& t) {
     format_detail(t.format_held->encoded, detail);
     shown = detail;
   }
+  // A name not in the group: the report names it.
+  if (t.namelist && status == nv::kStatusNmlName) shown = nv_nml_detail();
   release_format(t.format_held);
   t.format_held = nullptr;
   return settle(status, t.handlers, shown);

@@ -118,6 +118,7 @@ struct Transfer {
   Text format;  // format text as written, when not list-directed
   // No format at all: items move as their storage bytes (external units only).
   bool unformatted = false;
+  bool namelist = false;  // NML=: the group goes through namelist_transfer (namelist.h)
   bool has_rec = false;
   std::int64_t rec = 0;
   Text advance;

@@ -10,6 +10,8 @@ namespace nvfuzz {
 
 // List-directed READs of arbitrary records into items of every kind.
 void list_input(const std::uint8_t* data, std::size_t size);
+// NAMELIST READs of arbitrary records into a group of every covered type, then written back.
+void namelist_input(const std::uint8_t* data, std::size_t size);
 // Arbitrary format text encoded, then a formatted WRITE and READ through internal files.
 void format_io(const std::uint8_t* data, std::size_t size);
 // An arbitrary error file loaded and used for reports.
@@ -23,11 +25,9 @@ struct Target {
   const char* name;
   void (*run)(const std::uint8_t* data, std::size_t size);
 };
-inline constexpr Target kTargets[] = {{"list_input", list_input},
-                                      {"format_io", format_io},
-                                      {"error_file", error_file},
-                                      {"decimal_input", decimal_input},
-                                      {"extended", extended}};
+inline constexpr Target kTargets[] = {
+    {"list_input", list_input},       {"format_io", format_io}, {"error_file", error_file},
+    {"decimal_input", decimal_input}, {"extended", extended},   {"namelist_input", namelist_input}};
 
 }  // namespace nvfuzz
 

@@ -90,6 +90,11 @@ constexpr std::int32_t kErrorNumberMask = 0xFF;
   X(kStatusOutOfRange, kFlagFileUnit, 173)                              \
   X(kStatusBadAdvance, kFlagFileUnit, 178)                              \
   X(kStatusSizeWithAdvance, kFlagFileUnit, 179)                         \
+  /* Namelist input */                                                  \
+  X(kStatusNmlName, kFlagFileUnit | kFlagSyntax | kFlagRecord, 214)     \
+  X(kStatusNmlBounds, kFlagFileUnit | kFlagSyntax | kFlagRecord, 215)   \
+  X(kStatusNmlSyntax, kFlagFileUnit | kFlagSyntax | kFlagRecord, 216)   \
+  X(kStatusNmlTooMany, kFlagFileUnit | kFlagSyntax | kFlagRecord, 217)  \
   /* Arrays and storage */                                              \
   X(kStatusAlreadyAllocated, 0, 165)                                    \
   X(kStatusNotAllocated, 0, 166)                                        \

@@ -267,6 +267,54 @@ std::int32_t nv_otlog1(const std::uint8_t* p, std::int32_t count);
 std::int32_t nv_otlog4(const std::int32_t* p, std::int32_t count);
 std::int32_t nv_otchr(const char* p, std::int32_t length, std::int32_t count);
 
+// ---- NAMELIST ----------------------------------------------------------------------------
+// A group: its name and its objects in the group's order. WRITE(u, NML=g) is a list-directed
+// begin call (nv_ontzf, or nv_ncode for an internal file, without a format), nv_nml_write(&g)
+// and nv_otdnf; READ(u, NML=g) is nv_intzf (or nv_dcode), nv_nml_read(&g) and nv_indnf. The
+// end call's result is the statement's status, as for any READ or WRITE.
+enum : std::int32_t {
+  kNvNmlInteger = 1,  // kinds 1, 2, 4, 8
+  kNvNmlReal = 2,     // 4, 8
+  kNvNmlComplex = 3,  // 4, 8 (the kind of one part)
+  kNvNmlLogical = 4,  // 1, 2, 4
+  kNvNmlCharacter = 5,
+  kNvNmlMaxRank = 15,
+};
+struct nv_nml_dim_t {
+  std::int64_t lower;   // lower bound
+  std::int64_t extent;  // subscript values; 0: the array has no elements
+  std::int64_t stride;  // bytes from one subscript value to the next
+};
+struct nv_nml_object_t {
+  const char* name;  // as the program spells it; matched without regard to letter case
+  std::int32_t name_len;
+  std::int32_t type;    // kNvNmlInteger, ...
+  std::int32_t kind;    // bytes of an element (of one part for COMPLEX); 1 for CHARACTER
+  std::int64_t length;  // CHARACTER: the length of an element
+  void* data;           // the element whose subscripts are all at their lower bounds
+  // 0 with count 0 or 1: a scalar; 0 with count > 1: count elements one after another, the
+  // lower bound 1; 1 to kNvNmlMaxRank: the array dims describes.
+  std::int32_t rank;
+  std::int64_t count;
+  nv_nml_dim_t dims[kNvNmlMaxRank];
+};
+struct nv_nml_group_t {
+  const char* name;
+  std::int32_t name_len;
+  std::int32_t count;  // objects
+  const nv_nml_object_t* objects;
+};
+// "&GROUP", each object as NAME= and its values in list-directed forms (array element order,
+// one record per object, split at the line width; character values between the unit's DELIM=
+// delimiters, apostrophes when it sets none), then "/". Returns the status.
+std::int32_t nv_nml_write(const nv_nml_group_t* group);
+// Skips records up to "&group" (or "$group"), then reads name=value pairs up to "/" or
+// "&END". End of file before the group is -1. Returns the status.
+std::int32_t nv_nml_read(const nv_nml_group_t* group);
+// What the last failed nv_nml_read names (": NAME" for a name not in the group), for
+// nv_ioerr_detail; null when it names nothing.
+const char* nv_nml_detail(void);
+
 // ---- Source position, errors and traps ---------------------------------------------------
 // Every statement that can fail: registers its line and source file (a NUL-terminated name
 // that lives as long as the program) for the report.

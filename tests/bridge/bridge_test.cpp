@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"inquire_convert", "3", "the CONVERT= specifier of INQUIRE", 17},
         Refused{"inquire_decimal", "4", "the DECIMAL= specifier of INQUIRE", 18},
         Refused{"inquire_pending", "5", "the PENDING= specifier of INQUIRE", 19},
-        Refused{"namelist", "6", "namelist input and output", 20},
+        Refused{"namelist_real_10", "6", "a REAL(10) item", 20},
         Refused{"real_10", "7", "a REAL(10) item", 21},
         Refused{"unformatted_real_10", "8", "a REAL(10) item", 22},
         Refused{"newunit", "9", "the NEWUNIT= specifier of OPEN", 23},
@@ -218,14 +218,12 @@ Driven drive(const nvtest::TempDir& dir, const std::string& source) {
 }
 
 TEST(Driver, RefusesAProgramThatWouldCallGfortransOwnIo) {
-  // A namelist with an array member needs an entry the bridge leaves undefined.
+  // FNUM needs an entry the bridge leaves to gfortran's library, which would reach its units.
   nvtest::TempDir dir;
-  Driven d = drive(dir,
-                   "program p\n  integer :: v(2) = 1\n  namelist /n/ v\n  write(*, nml=n)\n"
-                   "end program p\n");
+  Driven d = drive(dir, "program p\n  print *, fnum(6)\nend program p\n");
   EXPECT_NE(d.result.exit_code, 0);
   EXPECT_FALSE(d.program_kept);
-  EXPECT_NE(d.result.err.find("_gfortran_st_set_nml_var_dim"), std::string::npos) << d.result.err;
+  EXPECT_NE(d.result.err.find("_gfortran_fnum_i4"), std::string::npos) << d.result.err;
 }
 
 TEST(Driver, NamesTheProgramAndPassesSpacedArgumentsIntact) {

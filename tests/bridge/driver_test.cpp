@@ -170,12 +170,10 @@ TEST_P(Refused, TheEntriesAreNamedAndNoFileIsWrittenOrRemoved) {
   std::vector<std::string> args{"--output=prog"};
   std::string entry;
   if (std::string(compiler.driver) == "nvgfortran") {
-    // A namelist with an array member needs an entry the bridge leaves undefined.
-    nvtest::write_file(w.dir.file("nml.f90"),
-                       "program p\n  integer :: v(2) = 1\n  namelist /n/ v\n  write(*, nml=n)\n"
-                       "end program p\n");
-    args.push_back("nml.f90");
-    entry = "_gfortran_st_set_nml_var_dim";
+    // FNUM needs an entry the bridge leaves to gfortran's library.
+    nvtest::write_file(w.dir.file("fnum.f90"), "program p\n  print *, fnum(6)\nend program p\n");
+    args.push_back("fnum.f90");
+    entry = "_gfortran_fnum_i4";
   } else {
 #ifdef NV_HAVE_FLANG
     // flang's library named ahead of the bridge: its I/O entries would be the ones linked.

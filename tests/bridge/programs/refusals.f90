@@ -7,7 +7,7 @@ program refusals
   logical :: there
   integer(8) :: where
   character(len=8) :: text
-  namelist /values/ n
+  namelist /values/ n, x
   n = 1
   x = 1; q = 1
   read(*,*) k
