@@ -596,9 +596,8 @@ __attribute__((noinline)) void refuse_text(const Position& where, const char* wh
   (void)nv_stop1(kEmpty, 0);  // buffered output reaches its files before the report
   nv_emit_message_string_c("Not supported by this run-time: ");
   nv_emit_message_string_c(what);
-  // Without a line the trace-back's closing full stop ends the text.
+  nv_emit_message_string_c(".");
   if (where.line != 0) {
-    nv_emit_message_string_c(".");
     char digits[12];
     std::int32_t n = 0;
     char reversed[12];

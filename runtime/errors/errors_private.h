@@ -111,6 +111,8 @@ constexpr std::size_t kLineBufferSize = 2048;  // well above the widest line (99
 void line_append(const char* text, std::size_t length);
 void line_append_c(const char* text);
 void line_flush();
+// Whether the report's text so far ends in c.
+bool message_ends_with(char c);
 // Decimal text of an unsigned number, without leading zeros; returns its length.
 std::size_t format_unsigned(std::uint32_t value, char* out);
 

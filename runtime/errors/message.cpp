@@ -94,6 +94,11 @@ void line_append_c(const char* text) {
   line_append(text, std::strlen(text));
 }
 
+bool message_ends_with(char c) {
+  if (g_line_length != 0) return g_line[g_line_length - 1] == c;
+  return g_message_length != 0 && g_message[g_message_length - 1] == c;
+}
+
 void line_flush() {
   message_append(g_line, g_line_length);
   g_line_length = 0;

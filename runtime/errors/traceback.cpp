@@ -312,7 +312,9 @@ __attribute__((noinline)) void nv_trace_back(void) {
     f = next;
   }
   symbols_close();
-  line_append_c(kPeriodLineEnd);
+  // A text of one's own that ends in its full stop, with no routine named after it, gets no
+  // second one (the error file's texts end without one).
+  line_append_c(first_line && message_ends_with('.') ? kLineEnd : kPeriodLineEnd);
   line_flush();
 }
 

@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
               "Run-time error 211.\r\nError occurred at line 43 of where.f90\r\n"
               "In routine fatal.\r\n",
               4},
+        // A refusal without a line keeps its full stop before the trace-back's lines.
+        Alone{"refusal_without_a_line", "flang_fatal", "3",
+              "Not supported by this run-time: the FAIL IMAGE statement.\r\nIn routine fatal.\r\n",
+              4},
         // Logicals read over storage of other bits (-1; 256 in the element not read): flang's
         // code widens the byte the bridge stores to the variable's kind, so each is whole.
         Alone{"logical_read_whole_value", "flang_logical_read", "F F F F\r\nT T T T",

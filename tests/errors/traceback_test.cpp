@@ -64,6 +64,22 @@ TEST(TraceBack, NoRegisteredModulesGivesOnlyTheFullStop) {
   EXPECT_BYTES_EQ(std::string(nv::kTextCannotOpen) + "16.\r\n" + kPause, result.out);
 }
 
+// A text of one's own that ends in its full stop, with no routine named after it, keeps that
+// one full stop; the error file's texts, which end without one, get it from the trace-back.
+TEST(TraceBack, ATextEndingInItsFullStopGetsNoSecondOne) {
+  nvtest::TempDir dir;
+  auto result = errtest::run_child(dir.path(), std::nullopt, [] {
+    nv::nv_trace = 1;
+    nv_emit_message_string_c("Not supported by this run-time: the X statement.");
+    nv_trace_back();
+    nv_finish_message();
+    nv_exitdos(4);
+  });
+  EXPECT_EQ(4, result.exit_code);
+  EXPECT_BYTES_EQ(std::string("Not supported by this run-time: the X statement.\r\n") + kPause,
+                  result.out);
+}
+
 // A registered program failing in pt_inner (route 0) or in a run-time routine (route 1), with
 // the fixture's error file; before runs in the child ahead of the failure.
 errtest::ChildResult traced_failure(int route, void (*before)() = nullptr) {
