@@ -111,8 +111,10 @@ constexpr std::size_t kLineBufferSize = 2048;  // well above the widest line (99
 void line_append(const char* text, std::size_t length);
 void line_append_c(const char* text);
 void line_flush();
-// Decimal text of an unsigned number, without leading zeros; returns its length.
-std::size_t format_unsigned(std::uint32_t value, char* out);
+// Decimal text of an unsigned number, without leading zeros, NUL-terminated in an area of
+// kDecimalDigitsMax + 1 characters; returns its length.
+constexpr std::size_t kDecimalDigitsMax = 20;
+std::size_t format_unsigned(std::uint64_t value, char* out);
 
 // Fallback lines, written directly to the message buffer.
 constexpr char kTextCannotOpen[] = "Cannot open error file \"NORVA.EER\", error # ";

@@ -33,8 +33,7 @@ std::int32_t nv_flush_unit(std::int32_t unit) {
   nv_ensure_tty(unit);
   Fcb* f = nv_curfcb;
   if (f != nullptr && nv_iostat == 0) {
-    f->buffer_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
-                                               static_cast<std::uint32_t>(nv_write_buffer()));
+    f->buffer_base += nv_write_buffer();
   }
   nv_release_fcb();
   return nv_iostat;
@@ -48,7 +47,7 @@ std::int32_t nv_flush_units(void) {
   (void)nv_conflsh();
   for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
     nv_curfcb = f;
-    f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+    f->buffer_base += nv_write_buffer();
   }
   nv_curfcb = nullptr;
   return nv_iostat;
