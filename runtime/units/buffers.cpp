@@ -25,12 +25,21 @@ bool write_passes_limit(const Fcb* f) {
          f->buffer_base + f->buffer_end > kMaxFilePosition;
 }
 
+// Positions the file at the window's start. A failed seek leaves the window's base as it
+// was, where nv__lseek stores -1: the bytes of later windows still go to their own offsets,
+// never over the file's first bytes.
+bool seek_to_window(Fcb* f) {
+  std::int64_t base = f->buffer_base;
+  if (nv__lseek(base, 0) != -1) return true;
+  f->buffer_base = base;
+  return false;
+}
+
 // The bytes below the limit go out; those past it are dropped, and the write fails.
-__attribute__((noinline)) std::int32_t write_below_limit(const Fcb* f) {
+__attribute__((noinline)) std::int32_t write_below_limit(Fcb* f) {
   std::int32_t written = 0;
   std::int64_t room = kMaxFilePosition - f->buffer_base;
-  if (room > 0 && nv__lseek(f->buffer_base, 0) != -1 &&
-      nv_7_write(static_cast<std::int32_t>(room)) == 0) {
+  if (room > 0 && seek_to_window(f) && nv_7_write(static_cast<std::int32_t>(room)) == 0) {
     written = static_cast<std::int32_t>(room);
   }
   nv_set_iostat(kStatusSeekFailed);
@@ -148,7 +157,7 @@ std::int32_t nv_write_buffer() {
     }
   } else if (write_passes_limit(f)) [[unlikely]] {
     written = write_below_limit(f);
-  } else if (nv__lseek(f->buffer_base, 0) == -1) {
+  } else if (!seek_to_window(f)) {
     nv_set_iostat(kStatusSeekFailed);
   } else if (f->buffer_end != 0) {
     if (nv_7_write(f->buffer_end) != 0) {
@@ -202,7 +211,7 @@ void nv_read_buffer() {
     // Reading wherever the descriptor happens to stand would hand over the wrong bytes.
     // A stream's bytes before the position are kept ones: the new bytes go after them.
     std::uint16_t at = nv_cannot_seek(f) ? f->buffer_pos : 0;
-    std::int32_t count = nv__lseek(f->buffer_base, 0) == -1 ? kSeekFailedCount : nv_7_read(at);
+    std::int32_t count = !seek_to_window(f) ? kSeekFailedCount : nv_7_read(at);
     if (count == kSeekFailedCount) {
       nv_set_iostat(kStatusSeekFailed);
     } else if (count < 0) {

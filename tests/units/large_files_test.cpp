@@ -179,7 +179,8 @@ TEST_F(LargeFiles, TheLargestRecordNumberOfALongRecord) {
   req.recl = kRecl;
   ASSERT_EQ(0, open_with(req));
   ASSERT_EQ(0, close_with(3));
-  const std::int64_t bytes = static_cast<std::int64_t>(kRecl) * (static_cast<std::int64_t>(kLast) + 1);
+  const std::int64_t bytes =
+      static_cast<std::int64_t>(kRecl) * (static_cast<std::int64_t>(kLast) + 1);
   if (::truncate(path("u.dat").c_str(), static_cast<off_t>(bytes)) != 0) {
     GTEST_SKIP() << "the file system keeps no file of " << bytes << " bytes";
   }
@@ -254,7 +255,7 @@ TEST_F(LargeFiles, TransparentBytesGoOnPastTwoToTheThirtyOne) {
   ASSERT_EQ(0, read4(nullptr, &text));
   EXPECT_EQ("EFGH", text);
   EXPECT_EQ(-7, inquire_unit(3).nextrec);  // past the 32-bit NEXTREC=: undefined
-  const std::int32_t last = 0x7FFFFFFF;  // byte offset 2^31 - 2
+  const std::int32_t last = 0x7FFFFFFF;    // byte offset 2^31 - 2
   ASSERT_EQ(0, write3(&last, "xyz"));
   ASSERT_EQ(0, write3(nullptr, "uvw"));
   ASSERT_EQ(0, close_with(3));
