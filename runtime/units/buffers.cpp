@@ -78,7 +78,7 @@ std::int32_t nv_get_byte() {
   }
   std::uint8_t b = f->buffer[f->buffer_pos];
   ++f->buffer_pos;
-  ++f->record_pos;
+  f->record_pos = add32(f->record_pos, 1);  // a record of 2 GiB and more wraps, as in 32 bits
   return b;
 }
 
@@ -99,7 +99,7 @@ void nv_put_byte(std::uint8_t b) {
     return;
   }
   f->buffer[f->buffer_pos] = b;
-  ++f->record_pos;
+  f->record_pos = add32(f->record_pos, 1);
   ++f->buffer_pos;
   f->dirty_flag = 1;
 }

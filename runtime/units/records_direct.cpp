@@ -211,7 +211,7 @@ std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
     }
     std::memcpy(storage, f->buffer + f->buffer_pos, static_cast<std::size_t>(run));
     f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
-    f->record_pos += run;
+    f->record_pos = add32(f->record_pos, run);  // a statement may move 2 GiB and more
     storage += run;
     count -= run;
   }
@@ -243,7 +243,7 @@ std::uint8_t* nv_put_n_d(const std::uint8_t* storage, std::int32_t count) {
     std::memcpy(f->buffer + f->buffer_pos, storage, static_cast<std::size_t>(run));
     f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
-    f->record_pos += run;
+    f->record_pos = add32(f->record_pos, run);  // a statement may move 2 GiB and more
     f->dirty_flag = 1;
     storage += run;
     count -= run;

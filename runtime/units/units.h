@@ -438,7 +438,8 @@ void nv__drst(std::int64_t record, char direction);
 // The end of a transparent READ or WRITE: the next one without REC= goes on at the byte
 // after the last one this one moved.
 inline void nv_end_transparent_transfer(Fcb* f) {
-  f->byte_position += f->record_pos - 1;
+  // The bytes moved, counted in 32 bits: exact up to 4 GiB in one statement.
+  f->byte_position += static_cast<std::int64_t>(static_cast<std::uint32_t>(f->record_pos)) - 1;
   f->record_number = add32(f->record_number, f->record_pos - 1);
 }
 // The record-start translation: b is the carriage-control character of a new record.

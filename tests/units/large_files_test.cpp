@@ -263,6 +263,59 @@ TEST_F(LargeFiles, TransparentBytesGoOnPastTwoToTheThirtyOne) {
   EXPECT_EQ(kTwo31 + 16, size_of(path("t.dat")));
 }
 
+// A statement that moves 2 GiB and more: its byte count, kept in 32 bits as the record
+// column, wraps without overflow, and a transparent unit's next statement still goes on at the
+// byte after the last one moved. The count is set as if the bytes had moved, so that none
+// has to be written.
+TEST_F(LargeFiles, StatementsMovingTwoGiBAndMore) {
+  OpenRequest req;
+  req.file = "s.dat";
+  req.form = "UNFORMATTED";
+  ASSERT_EQ(0, open_with(req));
+  ASSERT_EQ(0, with_unit(3, [](nv::Fcb* f) {
+              nv::nv_set_write_mode();
+              f->record_pos = INT32_MAX - 2;
+              nv::nv_put_n_d(reinterpret_cast<const std::uint8_t*>("12345678"), 8);
+              nv::nv_put_byte('9');
+              EXPECT_EQ(INT32_MIN + 6, f->record_pos);
+            }));
+  ASSERT_EQ(0, close_with(3));
+  EXPECT_BYTES_EQ(
+      "\xfd"
+      "123456789",
+      bytes_at(path("s.dat"), 0, 20));
+  ASSERT_EQ(0, open_with(req));
+  ASSERT_EQ(0, with_unit(3, [](nv::Fcb* f) {
+              nv::nv_set_read_mode();
+              f->record_pos = INT32_MAX - 2;
+              std::uint8_t in[8] = {};
+              nv::nv_get_n_d(in, 8);
+              EXPECT_EQ("12345678", std::string(reinterpret_cast<char*>(in), 8));
+              EXPECT_EQ('9', nv::nv_get_byte());
+              EXPECT_EQ(INT32_MIN + 6, f->record_pos);
+            }));
+  ASSERT_EQ(0, close_with(3));
+
+  sparse_file(path("t.dat"), kTwo31 + 16);
+  place(path("t.dat"), kTwo31 + 5, "Q");
+  OpenRequest transparent;
+  transparent.file = "t.dat";
+  transparent.access = std::string(1, '\0');
+  ASSERT_EQ(0, open_with(transparent));
+  const std::int32_t first = 1;
+  ASSERT_EQ(0, nv_intzf(3, fmt_data(), fmt_size(), &first, 0, 0));
+  nv::nv_curfcb->record_pos = static_cast<std::int32_t>(INT32_MIN + 5);  // 2^31 + 5 bytes
+  ASSERT_EQ(0, nv_indnf());
+  char got = '?';
+  std::int32_t status = nv_intzf(3, fmt_data(), fmt_size(), nullptr, 0, 0);
+  if (status == 0) status = nv_inchr(&got, 1, 1);
+  std::int32_t end = nv_indnf();
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(0, end);
+  EXPECT_EQ('Q', got);
+  ASSERT_EQ(0, close_with(3));
+}
+
 // OPEN takes files of every kind past 4 GiB, and puts an APPEND at their end.
 TEST_F(LargeFiles, OpenTakesFilesPastFourGiB) {
   struct Case {
