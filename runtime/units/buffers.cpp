@@ -21,22 +21,28 @@ constexpr std::uint16_t kStreamKeepShare = 2;
 // Writing the window out would carry the file past the furthest position the run-time
 // keeps.
 bool write_passes_limit(const Fcb* f) {
-  return f->buffer_base > kFarPosition && f->device_flags == 0 &&
+  return f->device_flags == 0 && f->buffer_base > kFarPosition &&
          f->buffer_base + f->buffer_end > kMaxFilePosition;
 }
 
 // Positions the file at the window's start. A failed seek leaves the window's base as it
-// was, where nv__lseek stores -1: the bytes of later windows still go to their own offsets,
+// was (nv__lseek would store -1): the bytes of later windows still go to their own offsets,
 // never over the file's first bytes.
-bool seek_to_window(Fcb* f) {
-  std::int64_t base = f->buffer_base;
-  if (nv__lseek(base, 0) != -1) return true;
-  f->buffer_base = base;
-  return false;
+bool seek_to_window(const Fcb* f) {
+  if (f->device_flags != 0) return true;
+  return os_set_file_pointer(f->handle, f->buffer_base, kFileBegin) >= 0;
+}
+
+// A window that far on may have met its file system's largest size: a position past the
+// limit, as the run-time's own is.
+__attribute__((noinline, cold)) void set_write_failed(const Fcb* f) {
+  bool past_limit =
+      f->buffer_base > kFarPosition && !nv_position_reachable(f->buffer_base + f->buffer_end);
+  nv_set_iostat(past_limit ? kStatusSeekFailed : kStatusWriteFailed);
 }
 
 // The bytes below the limit go out; those past it are dropped, and the write fails.
-__attribute__((noinline)) std::int32_t write_below_limit(Fcb* f) {
+__attribute__((noinline)) std::int32_t write_below_limit(const Fcb* f) {
   std::int32_t written = 0;
   std::int64_t room = kMaxFilePosition - f->buffer_base;
   if (room > 0 && seek_to_window(f) && nv_7_write(static_cast<std::int32_t>(room)) == 0) {
@@ -161,11 +167,7 @@ std::int32_t nv_write_buffer() {
     nv_set_iostat(kStatusSeekFailed);
   } else if (f->buffer_end != 0) {
     if (nv_7_write(f->buffer_end) != 0) {
-      // A window that far on may have met its file system's largest size: a position past
-      // the limit, as the run-time's own is.
-      bool past_limit =
-          f->buffer_base > kFarPosition && !nv_position_reachable(f->buffer_base + f->buffer_end);
-      nv_set_iostat(past_limit ? kStatusSeekFailed : kStatusWriteFailed);
+      set_write_failed(f);
     } else {
       written = f->buffer_end;
     }
