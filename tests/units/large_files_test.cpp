@@ -316,6 +316,41 @@ TEST_F(LargeFiles, StatementsMovingTwoGiBAndMore) {
   ASSERT_EQ(0, close_with(3));
 }
 
+// The run-time's own limit, 2^62 bytes: the WRITE whose record would carry the file past it
+// fails there, and so does every later one, whatever the file system keeps (no file system
+// here reaches it, so the unit is put near it as if that much had been written).
+TEST_F(LargeFiles, TheWriteThatPassesTheRunTimesLimitFails) {
+  for (bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "formatted" : "unformatted");
+    OpenRequest req;
+    req.file = "edge.dat";
+    req.status = "REPLACE";
+    if (!formatted) req.form = "UNFORMATTED";
+    ASSERT_EQ(0, open_with(req));
+    ASSERT_EQ(0, with_unit(3, [](nv::Fcb* f) {
+                nv::nv_write_buffer();
+                f->buffer_base = nv::kMaxFilePosition - 4;
+                f->buffer_pos = 0;
+                f->buffer_end = 0;
+              }));
+    const std::string text = "abcdef";
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      std::int32_t status = 0;
+      if (formatted) {
+        status = write_record(3, text);
+      } else {
+        status = nv_otunf(3, nullptr);
+        if (status == 0) status = nv_otbytes(text.data(), static_cast<std::int32_t>(text.size()));
+        std::int32_t end = nv_otdnf();
+        if (status == 0) status = end;
+      }
+      EXPECT_EQ(nv::kStatusSeekFailed, status);
+    }
+    EXPECT_EQ(0, close_with(3));
+  }
+}
+
 // OPEN takes files of every kind past 4 GiB, and puts an APPEND at their end.
 TEST_F(LargeFiles, OpenTakesFilesPastFourGiB) {
   struct Case {
