@@ -113,8 +113,10 @@ void line_append_c(const char* text);
 void line_flush();
 // Whether the report's text so far ends in c.
 bool message_ends_with(char c);
-// Decimal text of an unsigned number, without leading zeros; returns its length.
-std::size_t format_unsigned(std::uint32_t value, char* out);
+// Decimal text of an unsigned number, without leading zeros, NUL-terminated in an area of
+// kDecimalDigitsMax + 1 characters; returns its length.
+constexpr std::size_t kDecimalDigitsMax = 20;
+std::size_t format_unsigned(std::uint64_t value, char* out);
 
 // Fallback lines, written directly to the message buffer.
 constexpr char kTextCannotOpen[] = "Cannot open error file \"NORVA.EER\", error # ";

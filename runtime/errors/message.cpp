@@ -104,8 +104,8 @@ void line_flush() {
   g_line_length = 0;
 }
 
-std::size_t format_unsigned(std::uint32_t value, char* out) {
-  char digits[10];
+std::size_t format_unsigned(std::uint64_t value, char* out) {
+  char digits[kDecimalDigitsMax];
   std::size_t n = 0;
   do {
     digits[n++] = static_cast<char>('0' + value % 10);

@@ -33,8 +33,8 @@ constexpr bool status_values_distinct() {
 }
 static_assert(status_values_distinct(), "two names for one status");
 
-void append_number(std::uint32_t value) {
-  char digits[11];
+void append_number(std::uint64_t value) {
+  char digits[kDecimalDigitsMax + 1];
   std::size_t n = format_unsigned(value, digits);
   line_append(digits, n);
 }
@@ -67,6 +67,15 @@ void append_fcb_name(const Fcb* f) {
   line_append(name, n);
 }
 
+// RECORD=: a record number is 32-bit and shown unsigned; a transparent unit's byte position
+// is 64-bit and shown whole.
+std::uint64_t reported_record(const Fcb* f) {
+  if (f->transparent_flag != 0 && f->byte_position >= 0) {
+    return static_cast<std::uint64_t>(f->byte_position);
+  }
+  return static_cast<std::uint32_t>(f->record_number);
+}
+
 void append_file_part(std::int32_t status) {
   const Fcb* f = nv_err_fcb;
   if (f == nullptr || (status & kFlagFileUnit) == 0) return;
@@ -88,7 +97,7 @@ void append_file_part(std::int32_t status) {
   }
   if ((status & kFlagRecord) != 0) {
     line_append_c(kRecordKeyword);
-    append_number(static_cast<std::uint32_t>(f->record_number));
+    append_number(reported_record(f));
     line_append_c(aux_text(kAuxPosition));
     append_number(static_cast<std::uint32_t>(nv_err_position));
   }
@@ -160,7 +169,7 @@ void restore_first_failure() {
 
 // The message, its trace-back, and the note of a missing error file, written out.
 void compose_and_write(std::int32_t status) {
-  char number[11];
+  char number[kDecimalDigitsMax + 1];
   format_unsigned(static_cast<std::uint32_t>(status & kErrorNumberMask) + 1, number);
 
   switch (error_file_lookup()) {

@@ -158,8 +158,8 @@ Handle os_open_regular_file(const char* name) {
   return os_handle_from_fd(fd);
 }
 
-std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t origin) {
-  if (os_fault_hit(Fault::kSeek)) return ~0u;
+std::int64_t os_set_file_pointer(Handle h, std::int64_t offset, std::int32_t origin) {
+  if (os_fault_hit(Fault::kSeek)) return -1;
   int whence;
   switch (origin) {
     case kFileBegin:
@@ -172,24 +172,16 @@ std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t or
       whence = SEEK_END;
       break;
     default:
-      return ~0u;
+      return -1;
   }
   int fd = fd_or_fail(h);
-  if (fd < 0) return ~0u;
-  off_t at = ::lseek(fd, offset, whence);
-  // Without a high part the new position must fit in 32 bits (all ones means failure).
-  if (at < 0 || at >= static_cast<off_t>(0xFFFFFFFFll)) return ~0u;
-  return static_cast<std::uint32_t>(at);
+  if (fd < 0) return -1;
+  static_assert(sizeof(off_t) == sizeof(std::int64_t), "positions need a 64-bit off_t");
+  off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+  return at < 0 ? -1 : static_cast<std::int64_t>(at);
 }
 
-std::uint32_t os_file_size(Handle h) {
-  int fd = fd_or_fail(h);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return ~0u;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
-}
-
-std::int64_t os_file_length(Handle h) {
+std::int64_t os_file_size(Handle h) {
   int fd = fd_or_fail(h);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) return -1;

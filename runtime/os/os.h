@@ -95,9 +95,9 @@ Handle os_create_file(const char* name, std::uint32_t access, std::uint32_t shar
 // Opens an existing regular file for reading and sharing; never blocks: a FIFO, a device or a
 // directory of that name is refused (kInvalidHandle) as if absent.
 Handle os_open_regular_file(const char* name);
-std::uint32_t os_set_file_pointer(Handle h, std::int32_t offset, std::int32_t origin);  // ~0u fails
-std::uint32_t os_file_size(Handle h);                                                   // ~0u fails
-std::int64_t os_file_length(Handle h);  // the whole size; -1 when it cannot be had
+// The new position, in 64 bits; -1 when it fails (a position before the start among others).
+std::int64_t os_set_file_pointer(Handle h, std::int64_t offset, std::int32_t origin);
+std::int64_t os_file_size(Handle h);  // the whole size; -1 when it cannot be had
 bool os_set_end_of_file(Handle h);
 bool os_delete_file(const char* name);
 // Why a name may not be removed, 0 when it may: kErrorAccessDenied for a device or a file

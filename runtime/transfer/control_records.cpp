@@ -71,7 +71,7 @@ void end_input_record() {
       next_internal_record(f);
       if (f->record_number > f->file_size) nv_set_iostat(kStatusEof);
     } else if (f->transparent_flag) {
-      f->record_number = add32(f->record_number, f->record_pos - 1);
+      nv_end_transparent_transfer(f);
     } else if (f->direct_flag) {
       nv__drst(add32(f->record_number, 1), kModeRead);
       if (nv_iostat == kStatusEof) nv_iostat = kStatusEofReported;
@@ -133,7 +133,7 @@ void end_output_record() {
       }
       if (f->device_flags != 0 || f->unbuffered_flag) {
         // The window's bytes are in the file now: later records go after them.
-        f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+        f->buffer_base += nv_write_buffer();
       } else {
         nv_end_write_within_limit(f);
       }
@@ -146,7 +146,7 @@ void end_output_record() {
       }
     } else if (f->transparent_flag) {
       // As on input: the next statement's default position is the byte after this one's.
-      f->record_number = add32(f->record_number, f->record_pos - 1);
+      nv_end_transparent_transfer(f);
       nv_end_write_within_limit(f);
     } else if (f->direct_flag) {
       nv__drst(add32(f->record_number, 1), kModeWrite);

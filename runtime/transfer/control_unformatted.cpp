@@ -78,7 +78,7 @@ std::int32_t end_unformatted() {
   if (f == nullptr) return nv_iostat;
   if (nv_iostat == 0 && !nv_fmtflag[kFlagInput] && f->sequential_flag &&
       (f->device_flags != 0 || f->unbuffered_flag)) {
-    f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+    f->buffer_base += nv_write_buffer();
   }
   if (!nv_fmtflag[kFlagInput]) nv_end_write_within_limit(f);
   nv_release_fcb();

@@ -18,19 +18,34 @@ bool windowed(const Fcb* f) {
 // seek: a step back is then served from memory.
 constexpr std::uint16_t kStreamKeepShare = 2;
 
-// Writing the window out would carry the file past the furthest position the run-time's
-// 32-bit fields hold.
+// Writing the window out would carry the file past the furthest position the run-time
+// keeps.
 bool write_passes_limit(const Fcb* f) {
-  return f->device_flags == 0 &&
-         static_cast<std::int64_t>(f->buffer_base) + f->buffer_end > kMaxFilePosition;
+  return f->device_flags == 0 && f->buffer_base > kFarPosition &&
+         f->buffer_base + f->buffer_end > kMaxFilePosition;
+}
+
+// Positions the file at the window's start. A failed seek leaves the window's base as it
+// was (nv__lseek would store -1): the bytes of later windows still go to their own offsets,
+// never over the file's first bytes.
+bool seek_to_window(const Fcb* f) {
+  if (f->device_flags != 0) return true;
+  return os_set_file_pointer(f->handle, f->buffer_base, kFileBegin) >= 0;
+}
+
+// A window that far on may have met its file system's largest size: a position past the
+// limit, as the run-time's own is.
+__attribute__((noinline, cold)) void set_write_failed(const Fcb* f) {
+  bool past_limit =
+      f->buffer_base > kFarPosition && !nv_position_reachable(f->buffer_base + f->buffer_end);
+  nv_set_iostat(past_limit ? kStatusSeekFailed : kStatusWriteFailed);
 }
 
 // The bytes below the limit go out; those past it are dropped, and the write fails.
 __attribute__((noinline)) std::int32_t write_below_limit(const Fcb* f) {
   std::int32_t written = 0;
-  std::int64_t room = kMaxFilePosition - static_cast<std::int64_t>(f->buffer_base);
-  if (room > 0 && nv__lseek(f->buffer_base, 0) != -1 &&
-      nv_7_write(static_cast<std::int32_t>(room)) == 0) {
+  std::int64_t room = kMaxFilePosition - f->buffer_base;
+  if (room > 0 && seek_to_window(f) && nv_7_write(static_cast<std::int32_t>(room)) == 0) {
     written = static_cast<std::int32_t>(room);
   }
   nv_set_iostat(kStatusSeekFailed);
@@ -42,7 +57,7 @@ __attribute__((noinline)) std::int32_t write_below_limit(const Fcb* f) {
 void nv_write_up_to_limit(Fcb* f) {
   if (!windowed(f) || !write_passes_limit(f)) return;
   // Later WRITEs start at the limit, so they fail too instead of overwriting these bytes.
-  f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+  f->buffer_base += nv_write_buffer();
 }
 
 void nv_alloc_buffer() {
@@ -69,7 +84,7 @@ std::int32_t nv_get_byte() {
   }
   std::uint8_t b = f->buffer[f->buffer_pos];
   ++f->buffer_pos;
-  ++f->record_pos;
+  f->record_pos = add32(f->record_pos, 1);  // a record of 2 GiB and more wraps, as in 32 bits
   return b;
 }
 
@@ -90,7 +105,7 @@ void nv_put_byte(std::uint8_t b) {
     return;
   }
   f->buffer[f->buffer_pos] = b;
-  ++f->record_pos;
+  f->record_pos = add32(f->record_pos, 1);
   ++f->buffer_pos;
   f->dirty_flag = 1;
 }
@@ -114,9 +129,7 @@ void nv_next_buffer() {
     std::memmove(f->buffer, f->buffer + (f->buffer_end - keep), keep);
   }
   f->buffer_pos = keep;
-  f->buffer_base =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
-                                static_cast<std::uint32_t>(written) + f->buffer_end - keep);
+  f->buffer_base += written + f->buffer_end - keep;
   nv_read_buffer();
 }
 
@@ -124,8 +137,7 @@ void nv_next_wr_buffer() {
   Fcb* f = nv_curfcb;
   NV_CHECK_WINDOW(f);
   nv_write_buffer();
-  f->buffer_base =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) + f->buffer_size);
+  f->buffer_base += f->buffer_size;
   f->buffer_end = 0;
   f->buffer_pos = 0;
   if (f->form_flags & kFormBackStepWriting) {
@@ -151,11 +163,11 @@ std::int32_t nv_write_buffer() {
     }
   } else if (write_passes_limit(f)) [[unlikely]] {
     written = write_below_limit(f);
-  } else if (nv__lseek(f->buffer_base, 0) == -1) {
+  } else if (!seek_to_window(f)) {
     nv_set_iostat(kStatusSeekFailed);
   } else if (f->buffer_end != 0) {
     if (nv_7_write(f->buffer_end) != 0) {
-      nv_set_iostat(kStatusWriteFailed);
+      set_write_failed(f);
     } else {
       written = f->buffer_end;
     }
@@ -201,7 +213,7 @@ void nv_read_buffer() {
     // Reading wherever the descriptor happens to stand would hand over the wrong bytes.
     // A stream's bytes before the position are kept ones: the new bytes go after them.
     std::uint16_t at = nv_cannot_seek(f) ? f->buffer_pos : 0;
-    std::int32_t count = nv__lseek(f->buffer_base, 0) == -1 ? kSeekFailedCount : nv_7_read(at);
+    std::int32_t count = !seek_to_window(f) ? kSeekFailedCount : nv_7_read(at);
     if (count == kSeekFailedCount) {
       nv_set_iostat(kStatusSeekFailed);
     } else if (count < 0) {
@@ -214,10 +226,8 @@ void nv_read_buffer() {
         nv_set_iostat(kStatusEof);
         if (f->transparent_flag) {
           f->buffer_base = -1;
-          f->record_number =
-              f->record_number == 1
-                  ? f->record_pos
-                  : static_cast<std::int32_t>(static_cast<std::uint32_t>(f->record_number) - 1);
+          f->byte_position = f->byte_position == 1 ? f->record_pos : f->byte_position - 1;
+          f->record_number = static_cast<std::int32_t>(f->byte_position);
         }
       }
     }

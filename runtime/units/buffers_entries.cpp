@@ -37,8 +37,7 @@ std::int32_t nv_flush_unit(std::int32_t unit) {
   nv_ensure_tty(unit);
   Fcb* f = nv_curfcb;
   if (f != nullptr && nv_iostat == 0) {
-    f->buffer_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->buffer_base) +
-                                               static_cast<std::uint32_t>(nv_write_buffer()));
+    f->buffer_base += nv_write_buffer();
     if (nv_is_console_unit(f) && !os_write_out_handle(f->handle)) {
       nv_set_iostat(kStatusWriteFailed);
     }
@@ -55,7 +54,7 @@ std::int32_t nv_flush_units(void) {
   (void)nv_conflsh();
   for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
     nv_curfcb = f;
-    f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+    f->buffer_base += nv_write_buffer();
   }
   nv_curfcb = nullptr;
   // Another process may write to the console's file next: the held windows go first. A

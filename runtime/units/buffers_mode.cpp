@@ -9,7 +9,7 @@ void nv_set_read_mode() {
   NV_CHECK_WINDOW(f);
   if (f->action_flags != 0 && !(f->action_flags & kActionRead)) nv_set_iostat(kStatusReadFailed);
   if (nv_iostat != 0) return;
-  if (f->mode == kModeWrite) f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+  if (f->mode == kModeWrite) f->buffer_base += nv_write_buffer();
   f->mode = kModeRead;
 }
 
@@ -33,7 +33,7 @@ void nv_set_write_mode() {
   } else {
     if (f->buffer_pos == f->buffer_size) {
       nv_write_buffer();
-      f->buffer_base = add32(f->buffer_base, f->buffer_size);
+      f->buffer_base += f->buffer_size;
       f->buffer_pos = 0;
     }
     // What was read beyond the position is dropped.
@@ -46,7 +46,7 @@ void nv_truncate() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
   if (!f->sequential_flag || f->device_flags != 0) return;
-  std::int32_t end = add32(f->buffer_base, f->buffer_pos);
+  std::int64_t end = f->buffer_base + f->buffer_pos;
   f->buffer_end = f->buffer_pos;
   if (nv__lsize() > end) nv_chopfil(end);
 }
@@ -60,8 +60,8 @@ std::int32_t nv__back1_sequential() {
     if (f->buffer_base <= 0 || nv_cannot_seek(f)) return -1;
     nv_write_buffer();
     f->eof_state = 0;
-    std::int32_t old_base = f->buffer_base;
-    std::int32_t new_base = add32(old_base, -static_cast<std::int32_t>(f->buffer_size));
+    std::int64_t old_base = f->buffer_base;
+    std::int64_t new_base = old_base - f->buffer_size;
     bool clamped = new_base < 0;
     f->buffer_base = clamped ? 0 : new_base;
     nv_read_buffer();

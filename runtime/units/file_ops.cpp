@@ -10,26 +10,35 @@ std::int32_t nv___close() {
   return os_close(nv_curfcb->handle) ? 0 : 1;
 }
 
-std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin) {
+std::int64_t nv__lseek(std::int64_t offset, std::int32_t origin) {
   Fcb* f = nv_curfcb;
   if (f->device_flags != 0) return 0;
-  std::uint32_t at = os_set_file_pointer(f->handle, offset, origin);
-  // A position beyond the signed 32-bit range would read as negative: it is a failed seek.
-  if (at > static_cast<std::uint32_t>(kMaxFilePosition)) at = ~0u;
-  f->buffer_base = static_cast<std::int32_t>(at);
-  return f->buffer_base;
+  std::int64_t at = os_set_file_pointer(f->handle, offset, origin);
+  // A position past the run-time's largest is a failed seek: windows and records beyond it
+  // could not be counted without overflow.
+  if (at > kMaxFilePosition) at = -1;
+  f->buffer_base = at;
+  return at;
 }
 
-std::int32_t nv__lsize() {
-  std::uint32_t size = os_file_size(nv_curfcb->handle);
-  return size == ~0u ? 0 : static_cast<std::int32_t>(size);
+std::int64_t nv__lsize() {
+  std::int64_t size = os_file_size(nv_curfcb->handle);
+  return size < 0 ? 0 : size;
 }
 
 bool nv_file_fits() {
   Fcb* f = nv_curfcb;
   if (f->device_flags != 0) return true;
-  std::int64_t length = os_file_length(f->handle);
+  std::int64_t length = os_file_size(f->handle);
   return length >= 0 && length <= kMaxFilePosition;
+}
+
+bool nv_position_reachable(std::int64_t end) {
+  Fcb* f = nv_curfcb;
+  if (end > kMaxFilePosition) return false;
+  // No file system keeps fewer bytes than this: the probe is needed only beyond it.
+  if (end <= kFarPosition || f->device_flags != 0) return true;
+  return os_set_file_pointer(f->handle, end, kFileBegin) >= 0;
 }
 
 std::int32_t nv_7_read(std::uint16_t at) {
@@ -74,9 +83,9 @@ std::int32_t nv__unlink() {
   return os_delete_file(fcb_name(nv_curfcb)) ? 0 : 1;
 }
 
-void nv_chopfil(std::int32_t length) {
+void nv_chopfil(std::int64_t length) {
   Handle h = nv_curfcb->handle;
-  if (os_set_file_pointer(h, length, kFileBegin) == ~0u || !os_set_end_of_file(h)) {
+  if (os_set_file_pointer(h, length, kFileBegin) < 0 || !os_set_end_of_file(h)) {
     nv_iostat = kStatusChopFailed;
   }
 }

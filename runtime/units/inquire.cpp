@@ -23,9 +23,9 @@ constexpr std::int32_t kReclStream = -2;  // RECL= of an unformatted sequential 
 // Unformatted sequential files begin with their marker byte; the data follows it.
 constexpr std::int32_t kUnformattedDataStart = 1;
 
-// RECL= of a formatted sequential unit that OPEN gave none: the longest record a file can
-// hold, its CR LF within the largest position the run-time keeps.
-constexpr std::int32_t kLongestSequentialRecord = static_cast<std::int32_t>(kMaxFilePosition - 2);
+// RECL= of a formatted sequential unit that OPEN gave none: the longest record a 32-bit
+// length names, its CR LF within that range.
+constexpr std::int32_t kLongestSequentialRecord = INT32_MAX - 2;
 
 // The Ctrl-Z bytes after a text position are read in steps of this many.
 constexpr std::uint32_t kCtrlZProbe = 256;
@@ -75,8 +75,8 @@ std::string_view yes_no(bool yes) {
 
 // Whether the file holds only Ctrl-Z bytes from at to size: the end of its text, as APPEND
 // places a unit (a unit that cannot read its file cannot tell, and says no).
-bool only_ctrl_z_after(const Fcb* f, std::int32_t at, std::int32_t size) {
-  if (os_set_file_pointer(f->handle, at, kFileBegin) == ~0u) return false;
+bool only_ctrl_z_after(const Fcb* f, std::int64_t at, std::int64_t size) {
+  if (os_set_file_pointer(f->handle, at, kFileBegin) < 0) return false;
   std::uint8_t probe[kCtrlZProbe];
   while (at < size) {
     std::uint32_t got = 0;
@@ -92,10 +92,10 @@ bool only_ctrl_z_after(const Fcb* f, std::int32_t at, std::int32_t size) {
 // file's trailing Ctrl-Z bytes are no data: a unit before them is at the end.
 std::string_view position_of(const Fcb* f) {
   if (f->device_flags != 0) return "ASIS";
-  std::int32_t at = add32(f->buffer_base, f->buffer_pos);
-  std::int32_t start = f->unformatted_flag != 0 ? kUnformattedDataStart : 0;
-  std::int32_t size = nv__lsize();
-  std::int32_t window_end = add32(f->buffer_base, f->buffer_end);
+  std::int64_t at = f->buffer_base + f->buffer_pos;
+  std::int64_t start = f->unformatted_flag != 0 ? kUnformattedDataStart : 0;
+  std::int64_t size = nv__lsize();
+  std::int64_t window_end = f->buffer_base + f->buffer_end;
   if (window_end > size) size = window_end;
   if (at <= start) return "REWIND";
   if (at >= size) return "APPEND";
@@ -133,8 +133,14 @@ void describe(const Fcb* f, Answers* a) {
   }
   if (direct) {
     a->recl = f->record_length;
-    a->nextrec_defined = true;
-    a->nextrec = add32(f->record_number, 1);
+    if (f->transparent_flag == 0) {
+      a->nextrec_defined = true;
+      a->nextrec = add32(f->record_number, 1);
+    } else if (f->byte_position < INT32_MAX) {
+      // A transparent unit's next byte; one past the 32-bit NEXTREC= is left undefined.
+      a->nextrec_defined = true;
+      a->nextrec = static_cast<std::int32_t>(f->byte_position + 1);
+    }
   } else if (formatted) {
     a->recl = f->recl_given != 0 ? f->line_width : kLongestSequentialRecord;
     a->position = position_of(f);

@@ -101,8 +101,8 @@ void write_header(Fcb* f) {
 }
 
 // Data records of a headered file: the header takes the first record's room.
-std::int32_t headered_record_count(std::int32_t bytes, std::int32_t length) {
-  std::int32_t records = bytes / length;
+std::int64_t headered_record_count(std::int64_t bytes, std::int32_t length) {
+  std::int64_t records = bytes / length;
   return records > 0 ? records - 1 : 0;
 }
 
@@ -112,7 +112,7 @@ void setup_direct(Fcb* f) {
     return;
   }
   f->buffer_base = -1;
-  std::int32_t bytes = f->file_size;
+  std::int64_t bytes = f->file_size;
   if (nv_no_head_flag != 0) {
     f->direct_flag |= kDirectNoHeader;
     if (!positive_recl()) {
@@ -185,7 +185,8 @@ void setup_transparent(Fcb* f) {
   if (nv_iostat != 0) return;
   window_to_end(f);
   // Transfers without REC= go on at the byte after the last one positioned.
-  f->record_number = f->file_size;
+  f->byte_position = f->file_size;
+  f->record_number = static_cast<std::int32_t>(f->file_size);
 }
 
 void setup_unformatted_sequential(Fcb* f) {
@@ -216,11 +217,11 @@ void setup_unformatted_sequential(Fcb* f) {
 
 // The file's length less the Ctrl-Z bytes at its very end, read backwards a window at a time
 // as raw bytes; a Ctrl-Z with text after it is text. -1 with the status set on a failure.
-std::int32_t length_before_trailing_ctrl_z(Fcb* f) {
-  std::int32_t end = f->file_size;
+std::int64_t length_before_trailing_ctrl_z(Fcb* f) {
+  std::int64_t end = f->file_size;
   while (end > 0) {
-    std::int32_t chunk = end < f->buffer_size ? end : f->buffer_size;
-    std::int32_t start = end - chunk;
+    std::int32_t chunk = end < f->buffer_size ? static_cast<std::int32_t>(end) : f->buffer_size;
+    std::int64_t start = end - chunk;
     if (nv__lseek(start, kSeekBegin) == -1) {
       nv_set_iostat(kStatusSeekFailed);
       return -1;
@@ -240,7 +241,7 @@ std::int32_t length_before_trailing_ctrl_z(Fcb* f) {
 // APPEND on a text file: the position goes after the last byte that is not one of the
 // Ctrl-Z bytes ending the file; a writable file loses those, a read-only one keeps them.
 void append_text(Fcb* f) {
-  std::int32_t end = length_before_trailing_ctrl_z(f);
+  std::int64_t end = length_before_trailing_ctrl_z(f);
   if (nv_iostat != 0) return;
   if ((f->action_flags == 0 || (f->action_flags & kActionWrite) != 0) && end < f->file_size) {
     nv_chopfil(end);
@@ -269,7 +270,7 @@ void setup_formatted_sequential(Fcb* f) {
 void nv_open_setup_unit() {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
-  // Sizes and positions are 32-bit: a larger file would be read and written in wrong places.
+  // A file past the largest position could not be counted: it is refused, never misread.
   if (!nv_file_fits()) {
     nv_set_iostat(kStatusSeekFailed);
     return;

@@ -43,7 +43,7 @@ void write_out_window(Fcb* f) {
     nv_end_open_record(f);
   }
   if (nv_iostat != 0) return;
-  std::int32_t at = add32(f->buffer_base, f->buffer_pos);
+  std::int64_t at = f->buffer_base + f->buffer_pos;
   nv_write_buffer();
   if (nv_iostat != 0) return;
   f->buffer_base = at;
@@ -66,14 +66,14 @@ void between_records(Fcb* f) {
 }
 
 // The file offset of the byte the window position points at.
-std::int32_t here(const Fcb* f) {
-  return add32(f->buffer_base, f->buffer_pos);
+std::int64_t here(const Fcb* f) {
+  return f->buffer_base + f->buffer_pos;
 }
 
 // Puts the position at a file offset at or after the window's start: inside the window when
 // it holds the offset, else at an empty window there (the next transfer fills it).
-void set_position(Fcb* f, std::int32_t offset) {
-  std::int32_t in_window = offset - f->buffer_base;
+void set_position(Fcb* f, std::int64_t offset) {
+  std::int64_t in_window = offset - f->buffer_base;
   if (in_window <= f->buffer_end) {
     f->buffer_pos = static_cast<WindowCount>(in_window);
     return;
@@ -87,9 +87,9 @@ void set_position(Fcb* f, std::int32_t offset) {
 // from, or the bytes between are unknown (the file was cut meanwhile): the step fails as a
 // positioning that cannot be done.
 std::int32_t back1(Fcb* f) {
-  std::int32_t from = f->buffer_pos == 0 ? f->buffer_base : -1;
+  std::int64_t from = f->buffer_pos == 0 ? f->buffer_base : -1;
   std::int32_t b = nv__back1_sequential();
-  if (b >= 0 && from >= 0 && add32(f->buffer_base, f->buffer_end) < from) {
+  if (b >= 0 && from >= 0 && f->buffer_base + f->buffer_end < from) {
     nv_set_iostat(kStatusSeekFailed);
     return -1;
   }
@@ -118,7 +118,7 @@ void step_back_one_record(Fcb* f) {
     }
     if (b < 0) return;
     if (ends_record(b)) {
-      set_position(f, add32(here(f), 1));
+      set_position(f, here(f) + 1);
       return;
     }
   }
@@ -163,7 +163,7 @@ void backspace(Fcb* f) {
   // After the end of file the step back goes only before it: the records stay as they are.
   bool at_end = nv_after_end_of_file(f);
   std::uint8_t eof_state = f->eof_state;
-  std::int32_t from = here(f);
+  std::int64_t from = here(f);
   f->eof_state = 0;
   if (!at_end) {
     // The step back reads the file's bytes as they are: a Ctrl-Z a WRITE put in a record
@@ -200,7 +200,7 @@ void endfile(Fcb* f) {
   }
   if (!disk_file(f)) {
     // A device, pipe or console has no end to cut: what was written goes out.
-    f->buffer_base = add32(f->buffer_base, nv_write_buffer());
+    f->buffer_base += nv_write_buffer();
     return;
   }
   write_out_window(f);
@@ -209,9 +209,7 @@ void endfile(Fcb* f) {
   // Cuts the file after the position and drops what the window held beyond it.
   nv_truncate();
   if (nv_iostat != 0) return;
-  if (f->file_size > add32(f->buffer_base, f->buffer_pos)) {
-    f->file_size = add32(f->buffer_base, f->buffer_pos);
-  }
+  if (f->file_size > here(f)) f->file_size = here(f);
   between_records(f);
   // The unit stands after the end: a READ gives end of file, a WRITE asks for a step back.
   f->eof_state = kEofReached;

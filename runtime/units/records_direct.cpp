@@ -16,11 +16,16 @@ std::int32_t smallest(std::int32_t a, std::int32_t b) {
   return a < b ? a : b;
 }
 
-void position_transparent(std::int32_t record) {
+void position_transparent(std::int64_t record) {
   Fcb* f = nv_curfcb;
-  std::int64_t offset = static_cast<std::int64_t>(record) - 1;
+  std::int64_t offset = record - 1;
   if (offset < 0) {
     nv_set_iostat(kStatusBadRecord);
+    return;
+  }
+  // Past the largest position there is no byte to reach (and no window to count).
+  if (offset > kMaxFilePosition) {
+    nv_set_iostat(kStatusSeekFailed);
     return;
   }
   std::int64_t base = f->buffer_base;
@@ -29,7 +34,7 @@ void position_transparent(std::int32_t record) {
     return;
   }
   nv_write_buffer();
-  f->buffer_base = static_cast<std::int32_t>(offset);
+  f->buffer_base = offset;
   f->buffer_pos = 0;
   f->buffer_end = 0;
 }
@@ -44,7 +49,7 @@ void move_window(std::int64_t offset, char direction) {
   bool loaded = f->buffer_base == base && (f->buffer_end != 0 || f->dirty_flag);
   if (!loaded) {
     nv_write_buffer();
-    f->buffer_base = static_cast<std::int32_t>(base);
+    f->buffer_base = base;
     f->buffer_pos = 0;
     f->buffer_end = 0;
     bool whole_window_written = direction == kModeWrite && f->record_length == f->buffer_size;
@@ -98,8 +103,9 @@ void position_direct(std::int32_t record, char direction) {
     nv_set_iostat(kStatusEof);
     return;
   }
-  // A record past the 32-bit positions is refused before any filling or writing.
-  if (offset + f->record_length > kMaxFilePosition) {
+  // A record past the largest position, the run-time's or the file system's, is refused
+  // before any filling or writing.
+  if (!nv_position_reachable(offset + f->record_length)) {
     nv_set_iostat(kStatusSeekFailed);
     return;
   }
@@ -109,7 +115,7 @@ void position_direct(std::int32_t record, char direction) {
     if (nv_iostat != 0) return;
     std::memset(f->buffer + f->buffer_pos, fill, static_cast<std::size_t>(f->record_length));
     f->dirty_flag = 1;
-    f->file_size = static_cast<std::int32_t>(r);
+    f->file_size = r;
   }
 }
 
@@ -126,20 +132,22 @@ void nv_set_record(const std::int32_t* record, char direction) {
     }
     return;
   }
-  std::int32_t number;
+  std::int64_t number;
   if (record != nullptr) {
     if (*record <= 0) {
       nv_set_iostat(kStatusBadRecord);
       return;
     }
     number = *record;
+  } else if (f->transparent_flag) {
+    number = f->byte_position + 1;  // the byte after the last one positioned
   } else {
-    number = static_cast<std::int32_t>(static_cast<std::uint32_t>(f->record_number) + 1);
+    number = add32(f->record_number, 1);
   }
   nv__drst(number, direction);
 }
 
-void nv__drst(std::int32_t record, char direction) {
+void nv__drst(std::int64_t record, char direction) {
   if (nv_iostat != 0) return;
   Fcb* f = nv_curfcb;
   NV_CHECK_WINDOW(f);
@@ -155,12 +163,15 @@ void nv__drst(std::int32_t record, char direction) {
   if (f->transparent_flag) {
     position_transparent(record);
   } else {
-    position_direct(record, direction);
+    // Record numbers are 32-bit: every caller's number fits.
+    position_direct(static_cast<std::int32_t>(record), direction);
   }
   if (nv_iostat != 0) return;
   f->mode = direction;
   f->eor_state = 0;
-  f->record_number = record;
+  // A record number is 32-bit; a transparent unit's byte position is kept whole beside it.
+  f->record_number = static_cast<std::int32_t>(record);
+  f->byte_position = record;
   f->record_pos = 0;
 }
 
@@ -200,7 +211,7 @@ std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count) {
     }
     std::memcpy(storage, f->buffer + f->buffer_pos, static_cast<std::size_t>(run));
     f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
-    f->record_pos += run;
+    f->record_pos = add32(f->record_pos, run);  // a statement may move 2 GiB and more
     storage += run;
     count -= run;
   }
@@ -232,7 +243,7 @@ std::uint8_t* nv_put_n_d(const std::uint8_t* storage, std::int32_t count) {
     std::memcpy(f->buffer + f->buffer_pos, storage, static_cast<std::size_t>(run));
     f->buffer_pos = static_cast<WindowCount>(f->buffer_pos + run);
     if (f->buffer_end < f->buffer_pos) f->buffer_end = f->buffer_pos;
-    f->record_pos += run;
+    f->record_pos = add32(f->record_pos, run);  // a statement may move 2 GiB and more
     f->dirty_flag = 1;
     storage += run;
     count -= run;

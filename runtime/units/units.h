@@ -77,9 +77,9 @@ struct Fcb {
   char mode;                          // kModeRead, kModeWrite: the window's last direction;
                                       // kModePrivate for the error file's block
   std::int32_t tab_origin;            // the column where this statement began in the record
-  std::int32_t file_size;             // direct access and internal files: records in the
+  std::int64_t file_size;             // direct access and internal files: records in the
                                       // file; else the size in bytes when opened
-  std::int32_t buffer_base;           // file offset of buffer[0]; -1 for none
+  std::int64_t buffer_base;           // file offset of buffer[0]; -1 for none
   std::int32_t record_pos;            // bytes of the current record taken or given so far
   std::int16_t line_width;            // list-directed output width (RECL= of a sequential
                                       // unit); the unit number once tagged (nv_tag_fcb)
@@ -87,7 +87,10 @@ struct Fcb {
   WindowCount buffer_pos;             // the next byte of the window to take or give
   std::int16_t unit;                  // unit number, a console code or kUnitTagged
   std::int32_t record_number;         // the current record: counted for sequential access,
-                                      // the record asked for in direct access
+                                      // the record asked for in direct access; transparent:
+                                      // byte_position's low 32 bits
+  std::int64_t byte_position;         // transparent: the 1-based byte positioned last, as
+                                      // record_number counts it, in 64 bits
   WindowCount buffer_size;            // bytes of the window
   std::uint16_t name_length;          // characters of the name as given (0: none)
   std::uint8_t* buffer;               // the window, from nv_malloc; null when none
@@ -117,8 +120,9 @@ inline const char* fcb_name(const Fcb* f) {
   return reinterpret_cast<const char*>(f) + sizeof(Fcb);
 }
 
-// Record numbers and file positions wrap at 32 bits, as in the 32-bit layout, without the
-// undefined behaviour of a signed overflow.
+// Record numbers and columns wrap at 32 bits, as in the 32-bit layout, without the undefined
+// behaviour of a signed overflow. File offsets are 64-bit and never come near wrapping: they
+// stay within kMaxFilePosition plus a window.
 inline std::int32_t add32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
@@ -357,8 +361,14 @@ bool nv_open_status_is_scratch();
 // What nvsure_the_file is told about the OPEN's STATUS= choice.
 enum OpenChoice : std::int32_t { kChoiceOther = 0, kChoiceOld = 1, kChoiceNew = 2 };
 
-// The furthest byte position the run-time's signed 32-bit sizes and offsets can hold.
-constexpr std::int64_t kMaxFilePosition = INT32_MAX;
+// The furthest byte position the run-time keeps: 2^62, far below what its 64-bit offsets
+// hold, so that an offset plus a window or a record never overflows. A file system's own
+// limit is lower still; passing that one fails at the kernel's seek or write.
+constexpr std::int64_t kMaxFilePosition = std::int64_t{1} << 62;
+// A window that starts at or below this cannot reach kMaxFilePosition: below 2^31, so that
+// the hot paths test it with one comparison and only a file that far on takes the exact test.
+constexpr std::int64_t kFarPosition = INT32_MAX - UINT16_MAX;
+static_assert(kFarPosition < kMaxFilePosition - UINT16_MAX);
 
 // Scratch files: "<dir>/TMPssmmm.$$$"; the digits sit behind "/TMP".
 constexpr int kTempPathSize = 260;
@@ -370,17 +380,21 @@ constexpr int kScratchTries = 256;
 void nvsure_the_file(std::int32_t choice);
 std::int32_t nv_7_open(std::uint8_t write_wanted);  // 0 success, 1 failure
 std::int32_t nv___close();                          // 0 success, 1 failure
-std::int32_t nv__lseek(std::int32_t offset, std::int32_t origin);
-std::int32_t nv__lsize();
-// Whether the current fcb's file fits the run-time's 32-bit sizes and positions (a device
-// has no size and always fits).
+// The new position, stored in buffer_base, or -1 when the positioning failed.
+std::int64_t nv__lseek(std::int64_t offset, std::int32_t origin);
+std::int64_t nv__lsize();
+// Whether the current fcb's file may reach the byte offset end: within kMaxFilePosition and
+// within its file system's own largest size (which the kernel's seek refuses to pass).
+bool nv_position_reachable(std::int64_t end);
+// Whether the current fcb's file fits within kMaxFilePosition (a device has no size and
+// always fits).
 bool nv_file_fits();
 // Reads into the buffer from byte at on (the bytes before it stay), at most the rest of it.
 // A formatted sequential disk file's text ends at its first Ctrl-Z.
 std::int32_t nv_7_read(std::uint16_t at = 0);
 std::int32_t nv_7_write(std::int32_t count);
 std::int32_t nv__unlink();  // 0 success, 1 failure
-void nv_chopfil(std::int32_t length);
+void nv_chopfil(std::int64_t length);
 void nv_create_scratch_file(std::int32_t ignored);
 std::int32_t nv_findtemppath(char* area);  // area of kTempPathSize characters
 Handle nv_maketempfile(const char* directory);
@@ -404,9 +418,8 @@ void nv_next_wr_buffer();
 // at a later write-out. Inline, as every WRITE passes here.
 void nv_write_up_to_limit(Fcb* f);
 inline void nv_end_write_within_limit(Fcb* f) {
-  // A window holds at most 65535 bytes: one that starts lower cannot reach the limit.
-  constexpr std::int32_t kNearLimit = kMaxFilePosition - UINT16_MAX;
-  if (f->buffer_base > kNearLimit) nv_write_up_to_limit(f);
+  if (f->buffer_base > kFarPosition) [[unlikely]]
+    nv_write_up_to_limit(f);
 }
 std::int32_t nv_write_buffer();
 void nv_read_buffer();
@@ -426,7 +439,15 @@ std::int32_t nv__back1_sequential();
 // The console, a device, a pipe or FIFO: what was read cannot be read again.
 bool nv_cannot_seek(const Fcb* f);
 void nv_set_record(const std::int32_t* record, char direction);
-void nv__drst(std::int32_t record, char direction);
+// record: a direct unit's record number, or a transparent unit's 1-based byte position.
+void nv__drst(std::int64_t record, char direction);
+// The end of a transparent READ or WRITE: the next one without REC= goes on at the byte
+// after the last one this one moved.
+inline void nv_end_transparent_transfer(Fcb* f) {
+  // The bytes moved, counted in 32 bits: exact up to 4 GiB in one statement.
+  f->byte_position += static_cast<std::int64_t>(static_cast<std::uint32_t>(f->record_pos)) - 1;
+  f->record_number = add32(f->record_number, f->record_pos - 1);
+}
 // The record-start translation: b is the carriage-control character of a new record.
 void nv_record_start(std::uint8_t b);
 std::uint8_t* nv_get_n_d(std::uint8_t* storage, std::int32_t count);

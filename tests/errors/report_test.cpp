@@ -143,6 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "EOF, FILE=trial_in.dat, UNIT=3 RECORD=4 pos 0.\r\n"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
+// RECORD= and the position show every digit: a record number as the unsigned 32-bit number
+// it is, a transparent unit's byte position whole in 64 bits, past 2^32 too.
+TEST(ReportNumbers, RecordAndPositionAreShownWhole) {
+  struct Case {
+    const char* label;
+    bool transparent;
+    std::int32_t record_number;
+    std::int64_t byte_position;
+    std::int32_t position;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"largest record and position", false, 2147483647, 0, 2147483647,
+       "RECORD=2147483647 pos 2147483647"},
+      {"record number shown unsigned", false, -1, 0, 0, "RECORD=4294967295 pos 0"},
+      {"transparent below 2^31", true, 2147483647, 2147483647, 12, "RECORD=2147483647 pos 12"},
+      {"transparent past 2^32", true, 1073741831, 5368709127ll, 3, "RECORD=5368709127 pos 3"},
+      {"transparent at 2^62", true, 0, 4611686018427387904ll, 0,
+       "RECORD=4611686018427387904 pos 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    nvtest::TempDir dir;
+    nvtest::write_file(dir.file("norva.eer"), errtest::eer_image(fixture_records()));
+    auto result = errtest::run_child(dir.path(), std::nullopt, [&] {
+      nv::nv_trace = 0;
+      nv::Fcb* f = errtest::make_fcb(3, "big.dat");
+      f->transparent_flag = c.transparent ? 1 : 0;
+      f->direct_flag = c.transparent ? nv::kDirectAccess : 0;
+      f->record_number = c.record_number;
+      f->byte_position = c.byte_position;
+      nv::nv_err_fcb = f;
+      nv::nv_err_position = c.position;
+      nv_emit_error(0x4800 | 93);
+    });
+    EXPECT_EQ(4, result.exit_code);
+    EXPECT_BYTES_EQ("EOF, FILE=big.dat, UNIT=3 " + c.expected + ".\r\n" + kPause, result.out);
+  }
+}
+
 TEST(IoErr, StatusZeroReturnsSilently) {
   nvtest::TempDir dir;
   auto result = errtest::run_child(dir.path(), std::nullopt, [] {

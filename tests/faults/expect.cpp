@@ -21,8 +21,8 @@ constexpr Message kMessages[] = {
     {79, 79, "Not enough memory for a unit or its buffer"},
     {94, 94, "The file cannot be cut to its new length"},
     {121, 0x4079,
-     "The file cannot be positioned, or it would grow past 2147483647 bytes, the largest size "
-     "the run-time keeps"},
+     "The file cannot be positioned, or it would grow past 4611686018427387904 bytes or the "
+     "file system's own limit"},
     {122, 0x407a, "The file cannot be closed"},
     {123, 0x487b, "The file cannot be read, or ACTION= does not allow reading"},
     {124, 0x487c,

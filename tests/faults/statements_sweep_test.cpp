@@ -3,6 +3,7 @@
 // status the run-time gives that call, every statement before it ends as in a clean run, and
 // the program goes on to its normal end without a crash.
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,11 +28,12 @@ struct StatementsRun {
   std::string stray;
 };
 
-StatementsRun run_statements(const std::string& fault) {
+StatementsRun run_statements(const std::string& fault, bool far) {
   nvtest::TempDir dir;
   nvtest::RunOptions options;
   options.cwd = dir.path();
   options.env["NV_FAULT_LOG"] = "1";
+  if (far) options.env["STATEMENTS_FAR"] = "1";
   options.env["NV_FAULT"] = fault.empty() ? std::nullopt : std::optional<std::string>(fault);
   StatementsRun r;
   r.result = nvtest::run({nvtest::bin_path("statements_faults")}, options);
@@ -92,23 +94,35 @@ bool may_be_ignored(const std::string& kind) {
   return kind == "heap" || kind == "delete";
 }
 
-TEST(StatementsSweep, EachFailingCallFailsItsStatementOnly) {
-  StatementsRun clean = run_statements("");
+// The small file from its start, or records past 5 GiB in a sparse file; each with the lines
+// of the statements that must reach the platform.
+struct Program {
+  const char* name;
+  bool far;
+  std::vector<std::int32_t> lines_called;
+};
+
+void PrintTo(const Program& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class StatementsSweep : public testing::TestWithParam<Program> {};
+
+TEST_P(StatementsSweep, EachFailingCallFailsItsStatementOnly) {
+  const Program& program = GetParam();
+  StatementsRun clean = run_statements("", program.far);
   ASSERT_EQ(0, clean.result.exit_code) << clean.result.err;
   ASSERT_TRUE(clean.exited_through_runtime);
   ASSERT_EQ("", clean.stray);
   for (const auto& [line, status] : clean.status) EXPECT_EQ(0, status) << "line " << line;
-  bool each_statement_called[4] = {};  // REWIND needs none on a written-out window
+  std::set<std::int32_t> lines_called;
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     const Logged& c = clean.calls[i];
     if (c.line == 0) continue;  // start-up, swept with the program's own runs
-    if (c.line == 9) each_statement_called[0] = true;
-    if (c.line == 11) each_statement_called[1] = true;
-    if (c.line == 14) each_statement_called[2] = true;
-    if (c.line == 5) each_statement_called[3] = true;
+    lines_called.insert(c.line);
     std::string fault = c.kind + ":" + std::to_string(c.n);
     SCOPED_TRACE("NV_FAULT=" + fault + " at line " + std::to_string(c.line));
-    StatementsRun run = run_statements(fault);
+    StatementsRun run = run_statements(fault, program.far);
     EXPECT_EQ(0, run.result.exit_code) << run.result.err;
     EXPECT_EQ(0, run.result.signal);
     EXPECT_TRUE(run.exited_through_runtime);
@@ -132,9 +146,17 @@ TEST(StatementsSweep, EachFailingCallFailsItsStatementOnly) {
       EXPECT_EQ(wanted, got) << "line " << c.line;
     }
   }
-  // BACKSPACE after a READ and after the end of file, ENDFILE and FLUSH reach the platform.
-  for (bool called : each_statement_called) EXPECT_TRUE(called);
+  for (std::int32_t line : program.lines_called) EXPECT_EQ(1u, lines_called.count(line)) << line;
 }
+
+// BACKSPACE after a READ and after the end of file, ENDFILE and FLUSH reach the platform (REWIND
+// needs no call on a written-out window); far on, so does each BACKSPACE after the WRITEs.
+INSTANTIATE_TEST_SUITE_P(Programs, StatementsSweep,
+                         testing::Values(Program{"small", false, {9, 11, 14, 5}},
+                                         Program{"far", true, {6, 7, 8, 11, 13, 15, 5}}),
+                         [](const testing::TestParamInfo<Program>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace faults

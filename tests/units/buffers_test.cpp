@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,48 @@ TEST_F(BufferFile, CallerSuppliedRoutines) {
   }
 }
 
+// A write-out whose seek or write fails loses its window's bytes and says so at the WRITE
+// that made it; the windows after it go after that window's place, never a byte before it
+// (over what the file held there).
+TEST_F(BufferFile, AFailedWriteOutLeavesLaterWindowsInTheirPlace) {
+  constexpr std::uint16_t kWindow = 8;
+  auto run = [&](const char* name, std::optional<Fault> fault) {
+    Fcb* f = unitfix::connect_file(2, path(name));
+    f->buffer_size = kWindow;
+    std::vector<std::int32_t> statuses;
+    for (const char* text : {"first", "second", "third", "fourth"}) {
+      if (fault && std::strcmp(text, "second") == 0) os_fail_nth(*fault, 1);
+      statuses.push_back(unitfix::write_texts(2, {text}));
+    }
+    if (fault) os_fail_nth(*fault, 0);
+    unitfix::write_out(2);
+    nv_curfcb = f;
+    nv_delfcb();
+    nv_curfcb = nullptr;
+    return statuses;
+  };
+  run("clean.txt", std::nullopt);
+  const std::string clean = contents("clean.txt");
+  ASSERT_GT(clean.size(), 2u * kWindow);
+  const struct {
+    const char* name;
+    Fault fault;
+    std::int32_t status;
+  } cases[] = {{"seek.txt", Fault::kSeek, kStatusSeekFailed},
+               {"write.txt", Fault::kWrite, kStatusWriteFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int32_t> statuses = run(c.name, c.fault);
+    EXPECT_EQ(std::vector<std::int32_t>({0, c.status, 0, 0}), statuses);
+    // The first window and the rest of its WRITE are lost; the later records follow that
+    // window's place in the file, a gap where its bytes would have been.
+    std::string got = contents(c.name);
+    std::size_t third = clean.find("third");
+    ASSERT_NE(std::string::npos, third);
+    EXPECT_BYTES_EQ(std::string(kWindow, '\0') + clean.substr(third), got);
+  }
+}
+
 // A refill whose positioning failed reads nothing: the descriptor may stand anywhere, and
 // its bytes would be taken for the window's.
 TEST_F(BufferFile, FailedSeekBeforeARefillFailsTheRead) {
@@ -305,6 +348,10 @@ TEST_F(BufferFile, FailedSeekBeforeARefillFailsTheRead) {
   EXPECT_EQ(r.status, kStatusSeekFailed);
   EXPECT_EQ(r.text, "");
   EXPECT_EQ(os_call_count(Fault::kRead), reads);
+  // The window stays where it was: the next READ takes the record the failed one missed.
+  auto again = unitfix::read_record(2);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.text, "first");
 }
 
 std::int32_t g_reads;

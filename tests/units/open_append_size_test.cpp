@@ -1,5 +1,5 @@
-// APPEND positioning on text files that hold Ctrl-Z bytes, read-only APPEND, and files too
-// large for the run-time's 32-bit sizes and positions (sparse, so they cost no disk).
+// APPEND positioning on text files that hold Ctrl-Z bytes, read-only APPEND, and the largest
+// size a file system keeps (sparse files, so they cost no disk).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,156 +88,53 @@ std::int64_t size_of(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
-constexpr std::int64_t kGiB = 1ll << 30;
-constexpr std::int64_t kMaxFileBytes = 0x7FFFFFFF;  // the largest signed 32-bit offset
-
-// A file beyond the signed 32-bit range cannot be positioned by the run-time: the OPEN is
-// refused and the file stays exactly as it was, whatever the connection asked for.
-TEST_F(FileLimits, FilesBeyondTheThirtyTwoBitRangeAreRefused) {
-  struct Case {
-    const char* label;
-    std::int64_t size;
-    std::string position;
-    std::string access;
-    std::string form;
-  };
-  const Case cases[] = {
-      {"5 GiB, APPEND", 5 * kGiB, "APPEND", "", ""},
-      {"3 GiB, APPEND", 3 * kGiB, "APPEND", "", ""},
-      {"3 GiB, from the start", 3 * kGiB, "", "", ""},
-      {"one byte past the limit", kMaxFileBytes + 1, "", "", ""},
-      {"3 GiB, transparent", 3 * kGiB, "", std::string(1, '\0'), ""},
-      {"3 GiB, direct", 3 * kGiB, "", "DIRECT", ""},
-      {"3 GiB, unformatted", 3 * kGiB, "", "", "UNFORMATTED"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    sparse_file(path("big.dat"), c.size, "head\r\n");
-    OpenRequest req;
-    req.file = "big.dat";
-    req.position = c.position;
-    req.access = c.access;
-    req.form = c.form;
-    EXPECT_EQ(nv::kStatusSeekFailed, open_with(req));
-    EXPECT_FALSE(connected(3));
-    EXPECT_EQ(c.size, size_of(path("big.dat")));
-    int fd = ::open(path("big.dat").c_str(), O_RDONLY);
-    char head[6] = {};
-    EXPECT_EQ(6, ::read(fd, head, sizeof head));
-    ::close(fd);
-    EXPECT_EQ("head\r\n", std::string(head, sizeof head));
+// The largest size the file system keeps for a file in the current directory: the furthest
+// offset its seek reaches. 0 when it reaches the run-time's own limit.
+std::int64_t file_system_limit() {
+  write_file("probe", "");
+  int fd = ::open("probe", O_RDONLY);
+  std::int64_t low = 1ll << 31;  // reachable on every file system the run-time serves
+  std::int64_t high = nv::kMaxFilePosition;
+  if (::lseek(fd, static_cast<off_t>(high), SEEK_SET) >= 0) low = high;
+  while (low < high) {
+    std::int64_t mid = low + (high - low + 1) / 2;
+    if (::lseek(fd, static_cast<off_t>(mid), SEEK_SET) >= 0) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
   }
+  ::close(fd);
+  ::unlink("probe");
+  return low == nv::kMaxFilePosition ? 0 : low;
 }
 
-// At the limit itself: what fits is written; a write-out that would carry the file past it
-// writes the bytes below the limit and fails with the positioning status.
-TEST_F(FileLimits, WritingUpToTheLimitAndNoFurther) {
+// At the file system's own limit: what fits is written; a write-out that would carry the
+// file past it writes the bytes below the limit and fails with the positioning status, as
+// at the run-time's own limit.
+TEST_F(FileLimits, WritingUpToTheFileSystemsLimitAndNoFurther) {
+  const std::int64_t limit = file_system_limit();
+  if (limit == 0) GTEST_SKIP() << "the file system keeps files as large as the run-time does";
   struct Case {
     const char* label;
     std::string bytes;
     std::int32_t close_status;
-    std::int64_t size_after;
   };
-  constexpr std::int64_t kStart = kMaxFileBytes - 4;
   const Case cases[] = {
-      {"ends at the limit", "abcd", 0, kMaxFileBytes},
-      {"would pass it", "abcdef", nv::kStatusSeekFailed, kMaxFileBytes},
+      {"ends at the limit", "abcd", 0},
+      {"would pass it", "abcdef", nv::kStatusSeekFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    sparse_file(path("edge.dat"), kStart, "");
+    sparse_file(path("edge.dat"), limit - 4, "");
     OpenRequest req;
     req.file = "edge.dat";
     req.position = "APPEND";
     ASSERT_EQ(0, open_with(req));
     ASSERT_EQ(0, put_bytes(3, c.bytes));
     EXPECT_EQ(c.close_status, close_with(3));
-    EXPECT_EQ(c.size_after, size_of(path("edge.dat")));
+    EXPECT_EQ(limit, size_of(path("edge.dat")));
   }
-}
-
-// WRITE statements near the limit: the one that would carry the file past it fails there,
-// with its bytes below the limit written; every later one fails too and writes nothing, and
-// CLOSE has nothing left to fail on. Formatted and unformatted alike.
-TEST_F(FileLimits, TheWriteThatPassesTheLimitFails) {
-  constexpr std::int64_t kStart = kMaxFileBytes - 100;
-  constexpr int kWrites = 400;
-  const std::string text = "abcdefghij";
-  for (bool formatted : {true, false}) {
-    SCOPED_TRACE(formatted ? "formatted" : "unformatted");
-    // An unformatted sequential file begins with its marker byte.
-    sparse_file(path("edge.dat"), kStart, formatted ? "head" : "\xfd");
-    OpenRequest req;
-    req.file = "edge.dat";
-    req.position = "APPEND";
-    if (!formatted) req.form = "UNFORMATTED";
-    ASSERT_EQ(0, open_with(req));
-    int first_failure = 0;
-    for (int i = 1; i <= kWrites; ++i) {
-      std::int32_t status = 0;
-      if (formatted) {
-        status = write_record(3, text);
-      } else {
-        status = nv_otunf(3, nullptr);
-        if (status == 0) status = nv_otbytes(text.data(), static_cast<std::int32_t>(text.size()));
-        std::int32_t end = nv_otdnf();
-        if (status == 0) status = end;
-      }
-      if (status != 0 && first_failure == 0) first_failure = i;
-      if (first_failure != 0) {
-        ASSERT_EQ(nv::kStatusSeekFailed, status) << "WRITE " << i;
-      }
-    }
-    EXPECT_EQ(0, close_with(3));
-    EXPECT_EQ(kMaxFileBytes, size_of(path("edge.dat")));
-    if (formatted) {
-      // Eight records of 12 bytes fit in 100; the ninth gives its first 4 bytes.
-      EXPECT_EQ(9, first_failure);
-      int fd = ::open(path("edge.dat").c_str(), O_RDONLY);
-      std::string tail(100, '?');
-      EXPECT_EQ(100, ::pread(fd, tail.data(), tail.size(), kStart));
-      ::close(fd);
-      std::string expected;
-      while (expected.size() < 100) expected += text + "\r\n";
-      EXPECT_BYTES_EQ(expected.substr(0, 100), tail);
-    } else {
-      EXPECT_GT(first_failure, 1);
-    }
-  }
-}
-
-// A direct record past the limit is refused before anything is filled or written; reading
-// one is an end of file like any record past the last.
-TEST_F(FileLimits, DirectRecordsPastTheLimit) {
-  constexpr std::int32_t kRecl = 100;
-  OpenRequest req;
-  req.file = "d.dat";
-  req.access = "DIRECT";
-  req.form = "FORMATTED";
-  req.recl = kRecl;
-  ASSERT_EQ(0, open_with(req));
-  ASSERT_EQ(0, put_record(3, 1, "one"));
-  struct Case {
-    const char* label;
-    std::int32_t record;
-  };
-  const Case cases[] = {
-      {"first record past the limit", static_cast<std::int32_t>(kMaxFileBytes / kRecl)},
-      {"offset past 4 GiB", 50000000},
-      {"the largest record number", 0x7FFFFFFF},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(nv::kStatusSeekFailed, put_record(3, c.record, "far"));
-    std::int32_t status = 0;
-    get_record(3, c.record, 3, &status);
-    EXPECT_EQ(nv::kStatusEof, status);
-  }
-  std::int32_t status = 0;
-  EXPECT_EQ("one", get_record(3, 1, 3, &status));
-  EXPECT_EQ(0, status);
-  EXPECT_EQ(0, close_with(3));
-  EXPECT_EQ(2 * kRecl, size_of(path("d.dat")));  // the header record and record 1
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // written, flushed, rewound, read, stepped back over, cut and asked about, in windows of a
 // few bytes so every statement reaches the platform layer. Each statement runs as with
 // IOSTAT= given, and its status goes to standard error as "stmt LINE STATUS".
+// With STATEMENTS_FAR set, the same statements work on records beyond 5 GiB: the file is
+// made sparse first, opened with APPEND, and stepped back over instead of rewound.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -82,10 +86,71 @@ void inquire_report(std::int32_t status, std::int32_t exist, std::int32_t opened
   if (n > 0) (void)!::write(2, line, static_cast<std::size_t>(n));
 }
 
+const char kOld[] = "OLD";
+const char kAppend[] = "APPEND";
+// The records go after this many bytes, of which only the last few are written: short
+// records, so that a step back too many (a failed WRITE drops a record) stops at one of
+// them instead of walking back through the gap a few bytes at a time.
+constexpr off_t kFarOffset = (5ll << 30) + 7;
+const char kFarTail[] = "\nx\nx\nx\nx\n";
+constexpr off_t kFarTailLength = sizeof kFarTail - 1;
+
+void make_far_file() {
+  int fd = ::open(kFile, O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::ftruncate(fd, kFarOffset) != 0 ||
+      ::pwrite(fd, kFarTail, kFarTailLength, kFarOffset - kFarTailLength) != kFarTailLength) {
+    (void)!::write(2, "no far file\n", 12);
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// The statements on records far into the file, numbered in the order they run.
+void far_statements() {
+  make_far_file();
+  at(1);
+  report(nv_open(kUnit, kFile, sizeof kFile - 1, kOld, sizeof kOld - 1, nullptr, 0, nullptr, 0,
+                 nullptr, nullptr, 0, nullptr, 0, kAppend, sizeof kAppend - 1, nullptr, 0, nullptr,
+                 0, nullptr, 0, &kSmallWindow));
+  at(2);
+  write_record("one");
+  at(3);
+  write_record("two");
+  at(4);
+  write_record("three");
+  at(5);
+  report(nv_flush(kUnit));
+  for (std::int32_t line = 6; line <= 8; ++line) {
+    at(line);
+    report(nv_backspace(kUnit));
+  }
+  at(9);
+  read_record();
+  at(10);
+  read_record();
+  at(11);
+  report(nv_backspace(kUnit));
+  at(12);
+  read_record();
+  at(13);
+  report(nv_endfile(kUnit));
+  at(14);
+  report(nv_backspace(kUnit));
+  at(15);
+  report(nv_backspace(kUnit));
+  at(16);
+  read_record();
+  at(17);
+  report(nv_close(kUnit, nullptr, 0));
+  at(18);
+  nv_stop1("", 0);
+  nv_exitdos(0);
+}
+
 }  // namespace
 
 extern "C" void nv_main(void) {
   fmt();  // encoded before the first statement, so its heap use is no statement's
+  if (std::getenv("STATEMENTS_FAR") != nullptr) far_statements();
   at(1);
   report(nvtest::open_with(
       {.unit = kUnit, .file = kFile, .status = kReplace, .buffer = kSmallWindow}));
