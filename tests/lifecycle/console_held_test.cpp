@@ -2,6 +2,7 @@
 // window while the program runs, and a signal that ends the program first writes out what it
 // holds. At a terminal, and with NV_UNBUFFERED_CONSOLE=1, every record leaves as it ends.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -159,6 +160,9 @@ TEST(HeldConsole, AnIgnoredSignalStaysIgnored) {
   close(p.err);
 }
 
+// How long a read of the terminal waits for bytes still on their way.
+constexpr int kTerminalPatienceMs = 10000;
+
 // At a terminal nothing is held: one write per record. The child's standard output is a
 // pseudo-terminal in raw mode, so the bytes arrive as written.
 TEST(HeldConsole, AtATerminalEachRecordLeavesAsItEnds) {
@@ -188,14 +192,18 @@ TEST(HeldConsole, AtATerminalEachRecordLeavesAsItEnds) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(3, WEXITSTATUS(status));
+  // The terminal hands the bytes on by itself, maybe after the child has ended: read until the
+  // closed side gives its end (EIO), or nothing more comes for a long while.
+  const std::string want = "\r\na\r\nbb\r\nccc";
   std::string got;
   char buf[256];
-  while (pending(master) > 0) {
+  pollfd readable{master, POLLIN, 0};
+  while (got.size() < want.size() && poll(&readable, 1, kTerminalPatienceMs) > 0) {
     ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
   }
-  EXPECT_BYTES_EQ("\r\na\r\nbb\r\nccc", got);
+  EXPECT_BYTES_EQ(want, got);
   close(master);
 }
 
