@@ -19,7 +19,6 @@ constexpr char kUnitKeyword[] = ", UNIT=";
 constexpr char kConsoleUnit[] = "*";
 constexpr char kRecordKeyword[] = " RECORD=";
 constexpr char kReferenceJoin[] = ".";
-constexpr std::int32_t kExitCodeError = 4;
 constexpr std::int32_t kStatusLowMask = 0xFFFF;
 
 // The report tells statuses apart by value alone: the catalogue may give each only one name.
