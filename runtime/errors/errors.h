@@ -23,6 +23,9 @@ constexpr std::int32_t kCallLength = 4;  // a direct call: BL with a 26-bit word
 constexpr std::int32_t kCallLength = 5;  // a direct call: E8 and a 32-bit displacement
 #endif
 
+// The exit code of a process that a run-time error ends.
+constexpr std::int32_t kExitCodeError = 4;
+
 // The hook the report calls with the position it recorded; stop and exit define it.
 void nv_main_error(const void* call_site, const void* frame, std::int32_t extra);
 

@@ -19,7 +19,6 @@ constexpr char kUnitKeyword[] = ", UNIT=";
 constexpr char kConsoleUnit[] = "*";
 constexpr char kRecordKeyword[] = " RECORD=";
 constexpr char kReferenceJoin[] = ".";
-constexpr std::int32_t kExitCodeError = 4;
 constexpr std::int32_t kStatusLowMask = 0xFFFF;
 
 // The report tells statuses apart by value alone: the catalogue may give each only one name.
@@ -84,11 +83,10 @@ void append_file_part(std::int32_t status) {
   append_fcb_name(f);
   if (f->unit != static_cast<std::int16_t>(kUnitInternal)) {
     line_append_c(kUnitKeyword);
-    if (f->unit == static_cast<std::int16_t>(kUnitStdin) ||
-        f->unit == static_cast<std::int16_t>(kUnitStdout)) {
-      line_append_c(kConsoleUnit);
-    } else if (f->unit == static_cast<std::int16_t>(kUnitStderr)) {
+    if (f->unit == static_cast<std::int16_t>(kUnitStderr)) {
       append_number(static_cast<std::uint16_t>(kUnitConsoleErr));  // the program's number
+    } else if (nv_is_console_unit(f)) {
+      line_append_c(kConsoleUnit);
     } else if (f->unit == static_cast<std::int16_t>(kUnitTagged)) {
       append_number(static_cast<std::uint16_t>(f->line_width));
     } else {

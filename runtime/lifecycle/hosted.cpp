@@ -14,7 +14,6 @@ namespace {
 // report can be made once the stack is spent.
 constexpr char kStackOverflowLine[] =
     "Stack overflow: the program needs more stack than the system allows.\n";
-constexpr std::int32_t kExitCodeError = 4;
 }  // namespace
 
 extern "C" void nv_start_hosted(std::int32_t argc, char** argv, const void* stack_top,

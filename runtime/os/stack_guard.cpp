@@ -36,10 +36,14 @@ std::uintptr_t stack_pointer(const void* context) {
 #endif
 }
 
-void on_fault(int, siginfo_t* info, void* context) {
+void on_fault(int sig, siginfo_t* info, void* context) {
+  // A signal another process or raise() sent (si_code <= 0) has no fault address and no
+  // instruction that would fault again: it is raised anew, to go where it went before.
+  const bool sent = info->si_code <= 0;
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   std::uintptr_t sp = stack_pointer(context);
-  bool stack = sp != 0 && address <= g_stack_top && address + kReachBelowStackPointer >= sp;
+  bool stack =
+      !sent && sp != 0 && address <= g_stack_top && address + kReachBelowStackPointer >= sp;
   // What the program wrote before the fault goes out first, in either case.
   os_write_out_held_in_signal();
   if (stack) {
@@ -50,6 +54,8 @@ void on_fault(int, siginfo_t* info, void* context) {
   // Any other fault goes where it went without this handler, when the faulting instruction
   // runs again.
   sigaction(SIGSEGV, &g_previous, nullptr);
+  // Blocked until the handler returns, then taken by the previous action.
+  if (sent) raise(sig);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ std::int32_t nv_flush_units(void) {
   // another process writes there then starts a line of its own.
   (void)nv_conflsh();
   for (Fcb* f = nv_fcb_list; f != nullptr; f = f->next) {
+    // An internal file's window is a character variable, which has no file and may be gone.
+    if (f->internal_flag != 0 || f->unit == kUnitTagged) continue;
     nv_curfcb = f;
     f->buffer_base += nv_write_buffer();
   }

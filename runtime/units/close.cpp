@@ -50,10 +50,7 @@ namespace {
 // handles, and units without a handle of their own, are not the run-time's to close.
 bool owns_handle(const Fcb* f) {
   if (f->device_flags == 0) return true;
-  bool console = f->unit == static_cast<std::int16_t>(kUnitStdin) ||
-                 f->unit == static_cast<std::int16_t>(kUnitStdout) ||
-                 f->unit == static_cast<std::int16_t>(kUnitStderr);
-  return !console && f->handle != kNoHandle;
+  return !nv_is_console_unit(f) && f->handle != kNoHandle;
 }
 
 }  // namespace

@@ -35,6 +35,20 @@ void discard_current() {
   nv_curfcb = nullptr;
 }
 
+// What every console unit is, and its window; false when that could not be had (the unit
+// is then taken out again).
+bool finish_console_unit(Fcb* f) {
+  f->device_flags = kDeviceChar;
+  f->sequential_flag = 1;
+  f->form_flags = kFormFormatted;
+  f->line_width = kDefaultLineWidth;
+  f->buffer_size = static_cast<std::uint16_t>(nv_buffer_size_default);
+  nv_alloc_buffer();
+  if (f->buffer != nullptr) return true;
+  discard_current();
+  return false;
+}
+
 // Standard error is written record by record like a formatted file, without carriage
 // control: each record ends with its own line end and leaves at once (a device).
 void create_error_unit() {
@@ -48,18 +62,8 @@ void create_error_unit() {
   }
   Fcb* f = nv_curfcb;
   f->handle = handle;
-  f->device_flags = kDeviceChar;
   f->action_flags = kActionWrite;
-  f->sequential_flag = 1;
-  f->form_flags = kFormFormatted;
-  f->line_width = kDefaultLineWidth;
-  f->buffer_size = static_cast<std::uint16_t>(nv_buffer_size_default);
-  nv_alloc_buffer();
-  if (f->buffer == nullptr) {
-    discard_current();
-    return;
-  }
-  hold_console_writes(handle, f->buffer_size);
+  if (finish_console_unit(f)) hold_console_writes(handle, f->buffer_size);
 }
 
 void create_console_unit(std::int32_t code) {
@@ -78,17 +82,7 @@ void create_console_unit(std::int32_t code) {
   Fcb* f = nv_curfcb;
   if (os_file_type(handle) == kFileTypeChar) f->console_flag = 1;
   f->cc_flag = 1;
-  f->device_flags = kDeviceChar;
-  f->sequential_flag = 1;
-  f->form_flags = kFormFormatted;
-  f->line_width = kDefaultLineWidth;
-  f->buffer_size = static_cast<std::uint16_t>(nv_buffer_size_default);
-  nv_alloc_buffer();
-  if (f->buffer == nullptr) {
-    discard_current();
-    return;
-  }
-  if (!input) hold_console_writes(handle, f->buffer_size);
+  if (finish_console_unit(f) && !input) hold_console_writes(handle, f->buffer_size);
 }
 
 }  // namespace

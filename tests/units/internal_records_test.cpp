@@ -57,3 +57,26 @@ TEST(InternalRecords, CountsTheRecordsTheLastStatementBegan) {
 }
 
 }  // namespace
+
+namespace {
+
+// FLUSH of every unit (before a child process) finds the internal file's block: a character
+// variable has no file to write to, and the variable may be gone by then.
+TEST(InternalRecords, FlushOfEveryUnitLeavesTheInternalFileAlone) {
+  constexpr std::int32_t kLength = 8;
+  const std::int32_t records = 2;
+  nvtest::start_runtime();
+  nvfmt::Encoded fmt = nvfmt::encode("(A)");
+  {
+    std::string storage(static_cast<std::size_t>(records * kLength), '#');
+    ASSERT_EQ(0,
+              nv_ncode(0, nvfmt::data(fmt), nvfmt::size(fmt), &records, storage.data(), kLength));
+    ASSERT_EQ(0, nv_otchr("ab", 2, 1));
+    ASSERT_EQ(0, nv_otdnf());
+    EXPECT_EQ("ab      ########", storage);
+  }
+  EXPECT_EQ(0, nv_flush_units());
+  EXPECT_EQ(0, nv_flush_units());
+}
+
+}  // namespace
