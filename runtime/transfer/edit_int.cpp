@@ -67,9 +67,11 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
 namespace {
 
 // The I field of a value given as its sign and magnitude; U is 32-bit for the legacy's kinds
-// and 64-bit only for INTEGER(8), so their digit loops stay what they were.
+// and 64-bit only for INTEGER(8), so their digit loops stay what they were. Inlined: the
+// legacy kinds' fields cost no call more than before.
 template <typename U>
-void put_integer(const EditFmt& f, bool negative, U magnitude, std::int32_t min_digits) {
+[[gnu::always_inline]] inline void put_integer(const EditFmt& f, bool negative, U magnitude,
+                                               std::int32_t min_digits) {
   const std::int32_t w = f.w;
   if (min_digits > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
