@@ -118,6 +118,23 @@ std::int64_t truncated(double v) {
 
 // ---- Checks --------------------------------------------------------------------------------
 
+// The signed decimal integer in digits, when it lies in the 64-bit range.
+bool exact_int64(const std::string& digits, std::int64_t* value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  std::uint64_t magnitude = 0;
+  for (; i < digits.size(); ++i) {
+    const auto d = static_cast<std::uint64_t>(digits[i] - '0');
+    if (magnitude > (limit - d) / 10) return false;
+    magnitude = magnitude * 10 + d;
+  }
+  *value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
 bool has_digit(const std::string& digits) {
   return digits.find_first_of("0123456789") != std::string::npos;
 }
@@ -248,8 +265,15 @@ void check_reads(const Number& n) {
     check_integer(si2, i2, !(v > 32767.0 || v < -32768.0), v, "INTEGER*2");
     check_integer(si1, i1, !(v > 127.0 || v < -128.0), v, "INTEGER*1");
   }
-  require(si8 == nv::kStatusBadKind, "INTEGER*8 status", si8);
-  require(i8 == 0x5A5A5A5A, "an INTEGER*8 item was stored into");
+  if (n.text == n.digits) {
+    // An integer form: exact over the whole 64-bit range.
+    std::int64_t exact = 0;
+    const bool fits = exact_int64(n.digits, &exact);
+    require(si8 == (fits ? 0 : nv::kStatusOutOfRange), "INTEGER*8 status", si8);
+    require(i8 == (fits ? exact : std::int64_t{0x5A5A5A5A}), "INTEGER*8 value", i8);
+  } else {
+    check_integer(si8, i8, v < 0x1p63 && v >= -0x1p63, v, "INTEGER*8");
+  }
 
   // digits x 10^-scale, the scale wrapped as the scan makes it.
   const std::string oracle =

@@ -31,6 +31,7 @@ constexpr double kInt2Max = 32767.0;
 constexpr double kInt2Min = -32768.0;
 constexpr double kInt1Max = 127.0;
 constexpr double kInt1Min = -128.0;
+constexpr double kInt8Limit = 9223372036854775808.0;  // 2^63
 
 // value scaled by 10^-n, each step in extended precision, rounded to double.
 double scale(double value, std::int32_t n) {
@@ -86,6 +87,13 @@ void store_numeric(const double* value, std::int32_t n, void* item, std::int32_t
       return;
     }
     static_cast<std::int8_t*>(item)[index] = static_cast<std::int8_t>(truncate_to_int64(v));
+  } else if (flags[kFlagInt8]) {
+    // The real forms an INTEGER(8) item reads: truncated when below 2^63 in magnitude.
+    if (!(v < kInt8Limit && v >= -kInt8Limit)) {
+      nv_set_iostat(kStatusOutOfRange);
+      return;
+    }
+    static_cast<std::int64_t*>(item)[index] = truncate_to_int64(v);
   } else {
     nv_set_iostat(kStatusBadKind);
   }

@@ -10,8 +10,30 @@ namespace {
 
 constexpr std::uint32_t kPowersOfTen[10] = {1u,      10u,      100u,      1000u,      10000u,
                                             100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+// 10^0 .. 10^19, every power below 2^64, for INTEGER(8).
+constexpr std::uint64_t kWidePowersOfTen[20] = {1u,
+                                                10u,
+                                                100u,
+                                                1000u,
+                                                10000u,
+                                                100000u,
+                                                1000000u,
+                                                10000000u,
+                                                100000000u,
+                                                1000000000u,
+                                                10000000000u,
+                                                100000000000u,
+                                                1000000000000u,
+                                                10000000000000u,
+                                                100000000000000u,
+                                                1000000000000000u,
+                                                10000000000000000u,
+                                                100000000000000000u,
+                                                1000000000000000000u,
+                                                10000000000000000000u};
 constexpr char kDigitChars[] = "0123456789ABCDEF";
 constexpr std::int32_t kMaxIntDigits = 10;
+constexpr std::int32_t kMaxWideDigits = 20;
 constexpr std::int32_t kBitsPerByte = 8;
 constexpr std::int32_t kHexBits = 4;
 constexpr std::int32_t kMaxBozDigits = kMaxDumpItemSize * kBitsPerByte;
@@ -19,6 +41,12 @@ constexpr std::int32_t kMaxBozDigits = kMaxDumpItemSize * kBitsPerByte;
 std::int32_t decimal_digits(std::uint32_t v) {
   std::int32_t n = 1;
   while (n < kMaxIntDigits && v >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+std::int32_t decimal_digits(std::uint64_t v) {
+  std::int32_t n = 1;
+  while (n < kMaxWideDigits && v >= kWidePowersOfTen[n]) ++n;
   return n;
 }
 
@@ -36,33 +64,23 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
 
 }  // namespace
 
-void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
-  std::int32_t v;
-  if (kind == kFlagInt4) {
-    std::memcpy(&v, element, sizeof v);
-  } else if (kind == kFlagInt2) {
-    std::int16_t h;
-    std::memcpy(&h, element, sizeof h);
-    v = h;
-  } else if (kind == kFlagInt1) {
-    std::int8_t b;
-    std::memcpy(&b, element, sizeof b);
-    v = b;
-  } else {
-    nv_set_iostat(kStatusBadKind);
-    return;
-  }
+namespace {
+
+// The I field of a value given as its sign and magnitude; U is 32-bit for the legacy's kinds
+// and 64-bit only for INTEGER(8), so their digit loops stay what they were. Inlined: the
+// legacy kinds' fields cost no call more than before.
+template <typename U>
+[[gnu::always_inline]] inline void put_integer(const EditFmt& f, bool negative, U magnitude,
+                                               std::int32_t min_digits) {
   const std::int32_t w = f.w;
   if (min_digits > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
   }
-  char sign = v < 0 ? '-' : (f.modes.plus_sign != 0 ? '+' : 0);
-  const std::uint32_t magnitude =
-      v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  char sign = negative ? '-' : (f.modes.plus_sign != 0 ? '+' : 0);
   std::int32_t digits = decimal_digits(magnitude);
   std::int32_t field;
-  if (min_digits == 0 && v == 0) {
+  if (min_digits == 0 && magnitude == 0) {
     sign = 0;
     digits = 0;
     field = 0;
@@ -80,11 +98,13 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   if (sign != 0) field_put(&out, &sign, 1);
   field_fill(&out, '0', field - digits);
   // The digits from the last, two at a time from the pair table.
-  char text[kMaxIntDigits > kFieldBlock ? kMaxIntDigits : kFieldBlock] = {};
-  std::uint32_t rest = magnitude;
+  constexpr std::int32_t kMost =
+      sizeof(U) == sizeof(std::uint64_t) ? kMaxWideDigits : kMaxIntDigits;
+  char text[kMost > kFieldBlock ? kMost : kFieldBlock] = {};
+  U rest = magnitude;
   std::int32_t i = digits;
   while (i >= 2) {
-    const std::uint32_t pair = rest % 100;
+    const auto pair = static_cast<std::uint32_t>(rest % 100);
     rest /= 100;
     i -= 2;
     std::memcpy(text + i, kDigitPairs + 2 * pair, 2);
@@ -92,6 +112,35 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   if (i == 1) text[0] = static_cast<char>('0' + rest);
   field_put_block(&out, text, digits);
   field_flush(&out);
+}
+
+}  // namespace
+
+void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+  std::int32_t v;
+  if (kind == kFlagInt4) {
+    std::memcpy(&v, element, sizeof v);
+  } else if (kind == kFlagInt2) {
+    std::int16_t h;
+    std::memcpy(&h, element, sizeof h);
+    v = h;
+  } else if (kind == kFlagInt1) {
+    std::int8_t b;
+    std::memcpy(&b, element, sizeof b);
+    v = b;
+  } else if (kind == kFlagInt8) {
+    std::int64_t l;
+    std::memcpy(&l, element, sizeof l);
+    // The magnitude in unsigned arithmetic: the most negative value has no signed opposite.
+    const auto bits = static_cast<std::uint64_t>(l);
+    put_integer<std::uint64_t>(f, l < 0, l < 0 ? 0u - bits : bits, min_digits);
+    return;
+  } else {
+    nv_set_iostat(kStatusBadKind);
+    return;
+  }
+  const auto bits = static_cast<std::uint32_t>(v);
+  put_integer<std::uint32_t>(f, v < 0, v < 0 ? 0u - bits : bits, min_digits);
 }
 
 void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {

@@ -19,11 +19,13 @@ enum RepeatType : std::uint8_t {
   kRepeatComplex = 2,
   kRepeatChar = 3,
   kRepeatLogical = 4,
+  kRepeatInt8 = 5,  // an INTEGER(8) integer form, kept exact beside its double
 };
 constexpr std::int32_t kRepeatBufferMinimum = 40;
 extern std::uint8_t nv_input_repeat_type;
 extern DecScan nv_dec_scan;
 extern double nv_repeat_numeric;
+extern std::int64_t nv_repeat_int8;
 extern double nv_repeat_complex[2];
 extern std::uint8_t nv_repeat_logical;
 

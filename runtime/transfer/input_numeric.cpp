@@ -100,9 +100,6 @@ std::int32_t nv_inint2(std::int16_t* p, std::int32_t count) {
 std::int32_t nv_inint4(std::int32_t* p, std::int32_t count) {
   return nv::numeric_item(nv::kFlagInt4, p, count, sizeof *p);
 }
-std::int32_t nv_inint8(std::int64_t* p, std::int32_t count) {
-  return nv::numeric_item(nv::kFlagInt8, p, count, sizeof *p);
-}
 std::int32_t nv_inrel4(float* p, std::int32_t count) {
   return nv::numeric_item(nv::kFlagReal4, p, count, sizeof *p);
 }

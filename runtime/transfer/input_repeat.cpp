@@ -20,6 +20,8 @@ namespace {
 bool repeat_applies(RepeatType needed) {
   if (nv_input_repeat_type == kRepeatNull) return false;
   if (nv_input_repeat_type != needed) {
+    // An INTEGER(8) value is a number to the other numeric elements too.
+    if (needed == kRepeatNumeric && nv_input_repeat_type == kRepeatInt8) return true;
     nv_set_iostat(kStatusBadRepeat);
     return false;
   }

@@ -248,7 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{kFlagInt1, "128", "128", 0, kRange, 99},
                       IntCase{kFlagInt1, "-128", "-128", 0, 0, -128},
                       IntCase{kFlagInt1, "-129", "-129", 0, kRange, 99},
-                      IntCase{kFlagInt8, "5", "5", 0, nv::kStatusBadKind, 99}));
+                      // INTEGER(8)'s real forms: truncated below 2^63 in magnitude.
+                      IntCase{kFlagInt8, "5", "5", 0, 0, 5},
+                      IntCase{kFlagInt8, "-3.99", "-399", 2, 0, -3},
+                      IntCase{kFlagInt8, "9.2E18", "92", -17, 0, 9200000000000000000LL},
+                      IntCase{kFlagInt8, "-9.2E18", "-92", -17, 0, -9200000000000000000LL},
+                      IntCase{kFlagInt8, "9.3E18", "93", -17, kRange, 99},
+                      IntCase{kFlagInt8, "-9.3E18", "-93", -17, kRange, 99},
+                      IntCase{kFlagInt8, "1E309", "1", -309, kRange, 99}));
 
 TEST(StoreNumeric, Real4RoundsTheDoubleToSingle) {
   struct Case {

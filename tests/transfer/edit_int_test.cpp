@@ -110,13 +110,61 @@ TEST(EditInteger, BinaryOctalHexadecimal) {
   });
 }
 
+TEST(EditInteger, Integer8AllBitsAndDigits) {
+  using nv::kFlagInt8;
+  expect_records({
+      {"I21 most negative", fmt(nv::kEditI, 21, 1), kFlagInt8, INT64_MIN, " -9223372036854775808"},
+      {"I20 most negative fits", fmt(nv::kEditI, 20, 1), kFlagInt8, INT64_MIN,
+       "-9223372036854775808"},
+      {"I19 most negative: stars", fmt(nv::kEditI, 19, 1), kFlagInt8, INT64_MIN,
+       "*******************"},
+      {"I21 largest", fmt(nv::kEditI, 21, 1), kFlagInt8, INT64_MAX, "  9223372036854775807"},
+      {"I19 largest fits", fmt(nv::kEditI, 19, 1), kFlagInt8, INT64_MAX, "9223372036854775807"},
+      {"I18 largest: stars", fmt(nv::kEditI, 18, 1), kFlagInt8, INT64_MAX, "******************"},
+      {"I21 0", fmt(nv::kEditI, 21, 1), kFlagInt8, 0, "                    0"},
+      {"I3.0 0: no digits", fmt(nv::kEditI, 3, 0), kFlagInt8, 0, "   "},
+      {"I5 -1", fmt(nv::kEditI, 5, 1), kFlagInt8, -1, "   -1"},
+      {"I12 2^32: past 32 bits", fmt(nv::kEditI, 12, 1), kFlagInt8, 4294967296, "  4294967296"},
+      {"I12 -2^31-1", fmt(nv::kEditI, 12, 1), kFlagInt8, -2147483649, " -2147483649"},
+      {"I12 10^10: eleven digits", fmt(nv::kEditI, 12, 1), kFlagInt8, 10000000000, " 10000000000"},
+      {"I25.22 -10^18", fmt(nv::kEditI, 25, 22), kFlagInt8, -1000000000000000000,
+       "  -0001000000000000000000"},
+      {"Z16 -1", fmt(nv::kEditZ, 16, 0), kFlagInt8, -1, "FFFFFFFFFFFFFFFF"},
+      {"Z17 most negative", fmt(nv::kEditZ, 17, 0), kFlagInt8, INT64_MIN, " 8000000000000000"},
+      {"Z15 -1: stars", fmt(nv::kEditZ, 15, 0), kFlagInt8, -1, "***************"},
+      {"Z20.18 2^32", fmt(nv::kEditZ, 20, 18), kFlagInt8, 4294967296, "  000000000100000000"},
+      {"O22 -1: 64 bits in 22 digits", fmt(nv::kEditO, 22, 0), kFlagInt8, -1,
+       "1777777777777777777777"},
+      {"O23 most negative", fmt(nv::kEditO, 23, 0), kFlagInt8, INT64_MIN,
+       " 1000000000000000000000"},
+      {"B64 -2", fmt(nv::kEditB, 64, 0), kFlagInt8, -2,
+       "1111111111111111111111111111111111111111111111111111111111111110"},
+      {"B66 most negative", fmt(nv::kEditB, 66, 0), kFlagInt8, INT64_MIN,
+       "  1000000000000000000000000000000000000000000000000000000000000000"},
+      {"B3.0 0", fmt(nv::kEditB, 3, 0), kFlagInt8, 0, "   "},
+      {"Z dump of INTEGER(8) -2", fmt(nv::kEditZDump, 18, 0), kFlagInt8, -2, "  FFFFFFFFFFFFFFFE"},
+  });
+}
+
+TEST(EditInteger, Integer8PlusSign) {
+  expect_records(
+      {
+          {"SP I21 largest", fmt(nv::kEditI, 21, 1), nv::kFlagInt8, INT64_MAX,
+           " +9223372036854775807"},
+          {"SP I19 largest: no room for the sign", fmt(nv::kEditI, 19, 1), nv::kFlagInt8, INT64_MAX,
+           "*******************"},
+      },
+      true);
+}
+
 TEST(EditInteger, ErrorsWriteNothing) {
   struct ErrorCase {
     Case c;
     std::int32_t status;
   };
   const ErrorCase cases[] = {
-      {{"I of INTEGER*8", fmt(nv::kEditI, 21, 1), nv::kFlagInt8, 5, ""}, nv::kStatusBadKind},
+      {{"I.256 of INTEGER(8)", fmt(nv::kEditI, 300, 256), nv::kFlagInt8, 1, ""},
+       nv::kStatusBadDigits},
       {{"I of a logical", fmt(nv::kEditI, 5, 1), kFlagLog4, 1, ""}, nv::kStatusBadKind},
       {{"I.256", fmt(nv::kEditI, 300, 256), kFlagInt4, 1, ""}, nv::kStatusBadDigits},
       {{"L of an integer", fmt(nv::kEditL, 2, 0), kFlagInt4, 1, ""}, nv::kStatusBadKind},

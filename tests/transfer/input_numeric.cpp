@@ -15,7 +15,6 @@ constexpr std::int32_t kBadNumber = 0x5870;
 constexpr std::int32_t kNoSeparator = 0x586f;
 constexpr std::int32_t kBadRepeat = 0x587d;
 constexpr std::int32_t kOutOfRange = 0x40ad;
-constexpr std::int32_t kBadKind = 0x5069;
 constexpr std::int32_t kUnchanged = -777;
 
 struct IntCase {
@@ -66,6 +65,96 @@ INSTANTIATE_TEST_SUITE_P(BadInput, Int4Read,
                              IntCase{"4294967297*5\r\n", kBadRepeat, kUnchanged},
                              IntCase{"99999999999999999999*5\r\n", kBadRepeat, kUnchanged},
                              IntCase{"1.5E0000000000000000000000000000001\r\n", kBadNumber, 1}));
+
+struct Int8Case {
+  const char* file;
+  std::int32_t status;
+  std::int64_t value;
+};
+
+class Int8Read : public ListInput, public ::testing::WithParamInterface<Int8Case> {};
+
+// READ(3,*) K with INTEGER(8) K: integer forms exact over the whole range, real forms as the
+// other kinds read them.
+TEST_P(Int8Read, StatusAndValue) {
+  const Int8Case& c = GetParam();
+  connect(c.file);
+  std::int64_t k = kUnchanged;
+  EXPECT_EQ(c.status, read_list(kUnit, {[&] { return nv_inint8(&k, 1); }}))
+      << nvtest::escape(c.file);
+  EXPECT_EQ(c.value, k) << nvtest::escape(c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Int8Read,
+    ::testing::Values(Int8Case{"0\r\n", 0, 0}, Int8Case{"-0\r\n", 0, 0},
+                      Int8Case{"105\r\n", 0, 105},
+                      Int8Case{"9223372036854775807\r\n", 0, INT64_MAX},
+                      Int8Case{"-9223372036854775808\r\n", 0, INT64_MIN},
+                      Int8Case{"+9223372036854775807\r\n", 0, INT64_MAX},
+                      // Odd values past 2^53: a double would lose the last digit.
+                      Int8Case{"9007199254740993\r\n", 0, 9007199254740993},
+                      Int8Case{"-9223372036854775807\r\n", 0, -9223372036854775807},
+                      Int8Case{"4294967296\r\n", 0, 4294967296},
+                      Int8Case{"000000000009223372036854775807\r\n", 0, INT64_MAX},
+                      Int8Case{"9223372036854775808\r\n", kOutOfRange, kUnchanged},
+                      Int8Case{"-9223372036854775809\r\n", kOutOfRange, kUnchanged},
+                      Int8Case{"18446744073709551616\r\n", kOutOfRange, kUnchanged},
+                      Int8Case{"99999999999999999999\r\n", kOutOfRange, kUnchanged},
+                      // Real forms: converted, then truncated below 2^63.
+                      Int8Case{"3.99\r\n", 0, 3}, Int8Case{"-2.5\r\n", 0, -2},
+                      Int8Case{"1E18\r\n", 0, 1000000000000000000}, Int8Case{"1.5+3\r\n", 0, 1500},
+                      Int8Case{"1E19\r\n", kOutOfRange, kUnchanged},
+                      Int8Case{"-9.3E18\r\n", kOutOfRange, kUnchanged}, Int8Case{"1*-7\r\n", 0, -7},
+                      Int8Case{"5 7\r\n", 0, 5}, Int8Case{"5,\r\n", 0, 5},
+                      Int8Case{",5\r\n", 0, kUnchanged}));
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, Int8Read,
+    ::testing::Values(Int8Case{"5x\r\n", kNoSeparator, 5}, Int8Case{"x\r\n", kBadNumber, 0},
+                      Int8Case{"-\r\n", kBadNumber, 0}, Int8Case{"+ 5\r\n", kBadNumber, 0},
+                      Int8Case{"0000000000000000000000000000001\r\n", kBadNumber, kUnchanged},
+                      Int8Case{"0*5\r\n", kBadRepeat, kUnchanged}));
+
+TEST_F(ListInput, Integer8RepeatsStayExact) {
+  connect("3*9223372036854775807 2*-9007199254740993\r\n");
+  std::int64_t k[5] = {};
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint8(k, 5); }}));
+  EXPECT_EQ(INT64_MAX, k[0]);
+  EXPECT_EQ(INT64_MAX, k[1]);
+  EXPECT_EQ(INT64_MAX, k[2]);
+  EXPECT_EQ(-9007199254740993, k[3]);
+  EXPECT_EQ(-9007199254740993, k[4]);
+}
+
+TEST_F(ListInput, Integer8RepeatsCrossItemKinds) {
+  // One repeated value reaches elements of several kinds, in both directions.
+  connect("2*7 3*2.5 2*-4\r\n");
+  std::int32_t n = 0;
+  std::int64_t k[3] = {};
+  double r = 0.0;
+  std::int64_t m = 0;
+  std::int32_t j = 0;
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint4(&n, 1); }, [&] { return nv_inint8(k, 3); },
+                                 [&] { return nv_inrel8(&r, 1); }, [&] { return nv_inint8(&m, 1); },
+                                 [&] { return nv_inint4(&j, 1); }}));
+  EXPECT_EQ(7, n);
+  EXPECT_EQ(7, k[0]);
+  EXPECT_EQ(2, k[1]);
+  EXPECT_EQ(2, k[2]);
+  EXPECT_EQ(2.5, r);
+  EXPECT_EQ(-4, m);
+  EXPECT_EQ(-4, j);
+}
+
+TEST_F(ListInput, Integer8RepeatOfTextIsRefused) {
+  connect("2*'ab'\r\n");
+  char c[2] = {'x', 'x'};
+  std::int64_t k = kUnchanged;
+  EXPECT_EQ(kBadRepeat, read_list(kUnit, {[&] { return nv_inchr(c, 2, 1); },
+                                          [&] { return nv_inint8(&k, 1); }}));
+  EXPECT_EQ(kUnchanged, k);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Records, Int4Read,
@@ -262,11 +351,12 @@ TEST_F(ListInput, LineFeedsAloneEndRecords) {
   EXPECT_EQ(2, two[1]);
 }
 
-TEST_F(ListInput, ItemKindsWithoutListDirectedNumbers) {
-  connect("105\r\n");
-  std::int64_t big = 3;
-  EXPECT_EQ(kBadKind, read_list(kUnit, {[&] { return nv_inint8(&big, 1); }}));
-  EXPECT_EQ(3, big);
+TEST_F(ListInput, Integer8ItemsReadListDirectedNumbers) {
+  connect("105 -3\r\n");
+  std::int64_t big[2] = {3, 3};
+  EXPECT_EQ(0, read_list(kUnit, {[&] { return nv_inint8(big, 2); }}));
+  EXPECT_EQ(105, big[0]);
+  EXPECT_EQ(-3, big[1]);
 }
 
 TEST_F(ListInput, SmallIntegerRanges) {

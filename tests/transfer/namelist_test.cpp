@@ -186,6 +186,19 @@ TEST(NamelistWrite, QuoteDelimitersAndTheConsole) {
   EXPECT_BYTES_EQ("\r\n&RUN\r\nK=          42\r\n/\r\n", console);
 }
 
+// INTEGER(8) objects take the items' 21 columns.
+TEST(NamelistWrite, Integer8Objects) {
+  const std::string console = nvtest::console_bytes([] {
+    std::int64_t k[2] = {INT64_MIN, INT64_MAX};
+    nv_nml_object_t o = scalar("k", kNvNmlInteger, 8, k);
+    o.count = 2;
+    nv_nml_group_t g{"run", 3, 1, &o};
+    if (nv_ontzf(-32762, nullptr, 0, nullptr, 0, 0) == 0) nv_nml_write(&g);
+    nv_otdnf();
+  });
+  EXPECT_BYTES_EQ("\r\n&RUN\r\nK= -9223372036854775808  9223372036854775807\r\n/\r\n", console);
+}
+
 // A WRITE whose format is not list-directed, and an object of a kind no item takes.
 TEST(NamelistWrite, Refusals) {
   nvtest::FileUnit unit;

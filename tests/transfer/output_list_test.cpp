@@ -183,22 +183,50 @@ TEST(ListOutput, OtherItemTypes) {
   for (std::size_t i = 0; i < records.size(); ++i) EXPECT_BYTES_EQ(cases[i].second, records[i]);
 }
 
-TEST(ListOutput, Integer8IsRefusedByIEditing) {
+// INTEGER(8) in 21 columns: 19 digits, a sign and one blank, as 12 holds INTEGER*4's 10.
+TEST(ListOutput, Integer8Values) {
+  struct Int8Case {
+    std::int64_t value;
+    const char* expected;
+  };
+  const Int8Case cases[] = {
+      {INT64_MIN, " -9223372036854775808"},  {INT64_MAX, "  9223372036854775807"},
+      {0, "                    0"},          {-1, "                   -1"},
+      {4294967296, "           4294967296"}, {-2147483649, "          -2147483649"},
+  };
+  nvtest::FileUnit unit;
+  ASSERT_EQ(unit.open_status(), 0);
+  for (const Int8Case& c : cases) {
+    begin_list_write(kFileUnit);
+    EXPECT_EQ(nv_otint8(&c.value, 1), 0);
+    EXPECT_EQ(nv_otdnf(), 0);
+  }
+  const std::vector<std::string> records = unit.records();
+  ASSERT_EQ(records.size(), std::size(cases));
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_BYTES_EQ(cases[i].expected, records[i]);
+}
+
+TEST(ListOutput, Integer8ArrayBesideOtherKinds) {
   nvtest::FileUnit unit;
   ASSERT_EQ(unit.open_status(), 0);
   begin_list_write(kFileUnit);
-  const std::int64_t v[2] = {5, 6};
-  EXPECT_EQ(nv_otint8(v, 2), nv::kStatusBadKind);
-  EXPECT_EQ(nv_otdnf(), nv::kStatusBadKind);
-  EXPECT_BYTES_EQ("", nvtest::without_line_ends(unit.bytes()));
+  const std::int32_t n = 5;
+  const std::int64_t v[2] = {INT64_MIN, 6};
+  EXPECT_EQ(nv_otint4(&n, 1), 0);
+  EXPECT_EQ(nv_otint8(v, 2), 0);
+  EXPECT_EQ(nv_otdnf(), 0);
+  EXPECT_BYTES_EQ("           5 -9223372036854775808                    6",
+                  nvtest::without_line_ends(unit.bytes()));
 }
 
 TEST(ListOutput, ItemsDoNothingAfterAFailure) {
   nvtest::FileUnit unit;
   ASSERT_EQ(unit.open_status(), 0);
   begin_list_write(kFileUnit);
+  // The statement's first failure, as an item that no edit takes would set it.
+  nv::nv_set_iostat(nv::kStatusBadKind);
   const std::int64_t big = 1;
-  ASSERT_EQ(nv_otint8(&big, 1), nv::kStatusBadKind);
+  EXPECT_EQ(nv_otint8(&big, 1), nv::kStatusBadKind);
   const std::int32_t i = 3;
   EXPECT_EQ(nv_otint4(&i, 1), nv::kStatusBadKind);
   EXPECT_EQ(nv_otchr("xyz", 3, 1), nv::kStatusBadKind);
