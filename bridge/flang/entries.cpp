@@ -35,13 +35,10 @@ struct Statement {
   std::int32_t iostat = 0;  // IOSTAT=: the compiled code stores the result itself
   std::int64_t size = 0;    // SIZE=
   Transfer t;               // transfers: the description; every kind: position, handlers
-  Shape internal_shape;     // an internal file that is a character array, until the begin
+  int slot = 0;             // its place in the pool: that of its shape and inquiry too
   OpenSpec open;
   Text close_status;
   FilePositioning positioning = FilePositioning::kRewind;
-  // INQUIRE: the unit or file. flang's code reads each result as soon as its Inquire call
-  // returns, so each call runs the inquiry for its own variable.
-  InquireSpec inquiry;
   bool inquired = false;  // an Inquire call has run it
   KeptTexts kept;         // the character specifiers' copies
 };
@@ -50,20 +47,31 @@ struct Statement {
 constexpr int kMaxDepth = 8;
 alignas(Statement) unsigned char pool_storage[kMaxDepth][sizeof(Statement)];
 int depth = 0;
+// Beside the pool, not in each statement, so that making one clears only what every kind uses:
+// an internal file's shape until the begin, and INQUIRE's unit or file. flang's code reads each
+// result as soon as its Inquire call returns, so each call runs the inquiry for its own variable.
+Shape shape_pool[kMaxDepth];
+InquireSpec inquiry_pool[kMaxDepth];
+
+InquireSpec& inquiry(Statement* s) {
+  return inquiry_pool[s->slot];
+}
 
 Statement* at(void* cookie) {
   return static_cast<Statement*>(cookie);
 }
 
 Position where(const char* file, int line) {
-  return Position{line, source_name(file)};
+  return Position{line, compiled_source_name(file)};
 }
 
 Statement* make(Kind kind, const char* file, int line) {
   Position p = where(file, line);
   if (depth == kMaxDepth) refuse(p, Refusal::kNestedTooDeep);
-  auto* s = new (pool_storage[depth++]) Statement;
+  auto* s = new (pool_storage[depth]) Statement;
+  s->slot = depth++;
   s->kind = kind;
+  if (kind == Kind::kInquire) inquiry_pool[s->slot] = InquireSpec{};
   s->t.where = p;
   s->t.handlers.status = &s->result;
   return s;
@@ -111,8 +119,8 @@ Statement* make_internal_array(Direction direction, const Descriptor& d, const c
   if (d.type != kTypeChar) refuse(where(file, line), Refusal::kWideInternalFile);
   Statement* s = make_internal(direction, static_cast<char*>(d.base_addr), d.elem_len, 1, format,
                                format_length, format_descriptor, file, line);
-  s->internal_shape = shape_of(d);
-  s->t.internal_shape = &s->internal_shape;
+  shape_pool[s->slot] = shape_of(d);
+  s->t.internal_shape = &shape_pool[s->slot];
   return s;
 }
 
@@ -145,7 +153,7 @@ void finish(Statement* s) {
       break;
     case Kind::kInquire:
       // No result asked for: the statement still checks its unit or file for the status.
-      if (!s->inquired) (void)inquire(s->t.where, s->inquiry, s->t.handlers);
+      if (!s->inquired) (void)inquire(s->t.where, inquiry(s), s->t.handlers);
       break;
   }
 }
@@ -240,7 +248,7 @@ Statement* inquiry_of(void* cookie) {
 // the rest of its specifiers.
 template <typename Field, typename Value>
 bool inquire_one(Statement* s, Field InquireSpec::*field, Value v) {
-  InquireSpec one = s->inquiry;
+  InquireSpec one = inquiry(s);
   one.*field = v;
   s->inquired = true;
   return inquire(s->t.where, one, s->t.handlers) == Outcome::kOk;
@@ -520,14 +528,14 @@ Cookie _FortranAioBeginFlush(int unit, const char* file, int line) {
 // ---- INQUIRE ---------------------------------------------------------------------------------
 Cookie _FortranAioBeginInquireUnit(int unit, const char* file, int line) {
   Statement* s = make(Kind::kInquire, file, line);
-  s->inquiry.unit = unit;
+  inquiry(s).unit = unit;
   return s;
 }
 Cookie _FortranAioBeginInquireFile(const char* name, std::size_t length, const char* file,
                                    int line) {
   Statement* s = make(Kind::kInquire, file, line);
-  s->inquiry.by_file = true;
-  s->inquiry.file = kept_text(s, name, length);
+  inquiry(s).by_file = true;
+  inquiry(s).file = kept_text(s, name, length);
   return s;
 }
 bool _FortranAioInquireCharacter(Cookie cookie, std::uint64_t hash, char* p, std::size_t n) {

@@ -102,6 +102,16 @@ const char* source_name(const char* path) {
   return slash != nullptr ? slash + 1 : path;
 }
 
+const char* compiled_source_name(const char* path) {
+  thread_local const char* last_path = nullptr;
+  thread_local const char* last_name = nullptr;
+  if (path != last_path) {
+    last_name = source_name(path);
+    last_path = path;
+  }
+  return last_name;
+}
+
 // ---- OPEN and CLOSE ------------------------------------------------------------------------
 Outcome open(const Position& where, const OpenSpec& s, const Handlers& handlers) {
   register_position(where);
