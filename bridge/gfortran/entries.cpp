@@ -25,7 +25,7 @@ Position where(const Common& c) {
   return Position{c.line, compiled_source_name(c.filename)};
 }
 
-Handlers handlers(const Common& c) {
+[[gnu::always_inline]] inline Handlers handlers(const Common& c) {
   Handlers h;
   h.err = (c.flags & kHasErr) != 0;
   h.end = (c.flags & kHasEnd) != 0;

@@ -66,14 +66,9 @@ void append_detail(char* iomsg, std::int64_t length, const char* detail) {
   while (end < length && *detail != '\0') iomsg[end++] = *detail++;
 }
 
-// The statement's status against its specifiers: handled, or reported (no return). A detail
-// follows the message text in the report and in IOMSG=.
-Outcome settle(std::int32_t status, const Handlers& h, const char* detail = nullptr) {
-  if (h.status != nullptr) *h.status = status;
-  if (status == 0) {
-    if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
-    return Outcome::kOk;
-  }
+// A failed statement's status against its specifiers: handled, or reported (no return).
+__attribute__((noinline)) Outcome settle_failure(std::int32_t status, const Handlers& h,
+                                                 const char* detail) {
   Outcome o = status == nv::kStatusEof   ? Outcome::kEnd
               : status == nv::kStatusEor ? Outcome::kEor
                                          : Outcome::kError;
@@ -92,6 +87,19 @@ Outcome settle(std::int32_t status, const Handlers& h, const char* detail = null
     if (detail != nullptr) append_detail(h.iomsg, length32(h.iomsg_length), detail);
   }
   return o;
+}
+
+// The statement's status against its specifiers: handled, or reported (no return). A detail
+// follows the message text in the report and in IOMSG=. Success, every statement's common
+// case, is settled inline.
+[[gnu::always_inline]] inline Outcome settle(std::int32_t status, const Handlers& h,
+                                             const char* detail = nullptr) {
+  if (h.status != nullptr) *h.status = status;
+  if (status == 0) {
+    if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
+    return Outcome::kOk;
+  }
+  return settle_failure(status, h, detail);
 }
 
 }  // namespace
@@ -551,6 +559,8 @@ Outcome end(Transfer& t) {
     status = nv_otdnf();
   }
   if (t.gathered != nullptr) return_records(t);
+  // A list-directed statement that succeeded, the common case, has nothing more to settle.
+  if (t.format_held == nullptr && status == 0) return settle(status, t.handlers);
   char detail[kDetailRoom];
   const char* shown = nullptr;
   if (t.format_held != nullptr && !t.format_held->encoded.ok) {
