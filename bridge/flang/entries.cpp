@@ -36,7 +36,6 @@ struct Statement {
   std::int64_t size = 0;    // SIZE=
   Transfer t;               // transfers: the description; every kind: position, handlers
   int slot = 0;             // its place in the pool: that of its shape and inquiry too
-  OpenSpec open;
   Text close_status;
   FilePositioning positioning = FilePositioning::kRewind;
   bool inquired = false;  // an Inquire call has run it
@@ -48,10 +47,16 @@ constexpr int kMaxDepth = 8;
 alignas(Statement) unsigned char pool_storage[kMaxDepth][sizeof(Statement)];
 int depth = 0;
 // Beside the pool, not in each statement, so that making one clears only what every kind uses:
-// an internal file's shape until the begin, and INQUIRE's unit or file. flang's code reads each
-// result as soon as its Inquire call returns, so each call runs the inquiry for its own variable.
+// an internal file's shape until the begin; OPEN's specifiers (and the unit of CLOSE and the
+// positioning statements); INQUIRE's unit or file. flang's code reads each result as soon as
+// its Inquire call returns, so each call runs the inquiry for its own variable.
 Shape shape_pool[kMaxDepth];
+OpenSpec open_pool[kMaxDepth];
 InquireSpec inquiry_pool[kMaxDepth];
+
+OpenSpec& open_of(Statement* s) {
+  return open_pool[s->slot];
+}
 
 InquireSpec& inquiry(Statement* s) {
   return inquiry_pool[s->slot];
@@ -72,6 +77,9 @@ Statement* make(Kind kind, const char* file, int line) {
   s->slot = depth++;
   s->kind = kind;
   if (kind == Kind::kInquire) inquiry_pool[s->slot] = InquireSpec{};
+  if (kind == Kind::kOpen || kind == Kind::kClose || kind == Kind::kPosition) {
+    open_pool[s->slot] = OpenSpec{};
+  }
   s->t.where = p;
   s->t.handlers.status = &s->result;
   return s;
@@ -143,13 +151,13 @@ void finish(Statement* s) {
       (void)end(s->t);
       break;
     case Kind::kOpen:
-      (void)open(s->t.where, s->open, s->t.handlers);
+      (void)open(s->t.where, open_of(s), s->t.handlers);
       break;
     case Kind::kClose:
-      (void)close(s->t.where, s->open.unit, s->close_status, s->t.handlers);
+      (void)close(s->t.where, open_of(s).unit, s->close_status, s->t.handlers);
       break;
     case Kind::kPosition:
-      (void)position_file(s->t.where, s->positioning, s->open.unit, s->t.handlers);
+      (void)position_file(s->t.where, s->positioning, open_of(s).unit, s->t.handlers);
       break;
     case Kind::kInquire:
       // No result asked for: the statement still checks its unit or file for the status.
@@ -161,7 +169,7 @@ void finish(Statement* s) {
 Statement* make_positioning(FilePositioning statement, int unit, const char* file, int line) {
   Statement* s = make(Kind::kPosition, file, line);
   s->positioning = statement;
-  s->open.unit = unit;
+  open_of(s).unit = unit;
   return s;
 }
 
@@ -274,7 +282,7 @@ bool open_specifier(void* cookie, Text OpenSpec::*field, const char* p, std::siz
                     Refusal what) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kOpen) refuse(s->t.where, what);
-  s->open.*field = kept_text(s, p, n);
+  open_of(s).*field = kept_text(s, p, n);
   return true;
 }
 
@@ -502,12 +510,12 @@ Cookie _FortranAioBeginUnformattedInput(int unit, const char* file, int line) {
 // ---- OPEN, CLOSE -----------------------------------------------------------------------------
 Cookie _FortranAioBeginOpenUnit(int unit, const char* file, int line) {
   Statement* s = make(Kind::kOpen, file, line);
-  s->open.unit = unit;
+  open_of(s).unit = unit;
   return s;
 }
 Cookie _FortranAioBeginClose(int unit, const char* file, int line) {
   Statement* s = make(Kind::kClose, file, line);
-  s->open.unit = unit;
+  open_of(s).unit = unit;
   return s;
 }
 
@@ -621,9 +629,10 @@ bool _FortranAioSetDelim(Cookie cookie, const char* p, std::size_t n) {
 bool _FortranAioSetRecl(Cookie cookie, std::size_t recl) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kOpen) refuse(s->t.where, Refusal::kReclOutside);
-  s->open.has_recl = true;
+  open_of(s).has_recl = true;
   // A length beyond the signed range is no length: the run-time refuses it as it does 0.
-  s->open.recl = recl > static_cast<std::size_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(recl);
+  open_of(s).recl =
+      recl > static_cast<std::size_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(recl);
   return true;
 }
 
