@@ -333,8 +333,9 @@ struct GatheredRecords {
 namespace {
 
 // A character array as an internal file: its records one after another where they are, or
-// gathered into one run for the statement.
-void find_records(Transfer& t) {
+// gathered into one run for the statement. Out of line, as is return_records: every other
+// statement's begin and end then saves fewer registers.
+__attribute__((noinline)) void find_records(Transfer& t) {
   const Shape& shape = *t.internal_shape;
   t.internal_shape = nullptr;
   std::int64_t length = t.internal_record_length;
@@ -363,7 +364,7 @@ void find_records(Transfer& t) {
 }
 
 // After the statement: an output statement's records back to their places, the run freed.
-void return_records(Transfer& t) {
+__attribute__((noinline)) void return_records(Transfer& t) {
   GatheredRecords* g = t.gathered;
   t.gathered = nullptr;
   if (t.direction == Direction::kWrite) {
@@ -543,6 +544,10 @@ void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
   });
 }
 
+namespace {
+Outcome end_with_format(Transfer& t, std::int32_t status);
+}  // namespace
+
 Outcome end(Transfer& t) {
   std::int32_t status;
   if (t.status != 0) {
@@ -561,6 +566,14 @@ Outcome end(Transfer& t) {
   if (t.gathered != nullptr) return_records(t);
   // A list-directed statement that succeeded, the common case, has nothing more to settle.
   if (t.format_held == nullptr && status == 0) return settle(status, t.handlers);
+  return end_with_format(t, status);
+}
+
+namespace {
+
+// The end of a statement with a format or a failure: a refused format's detail, the format
+// released, the status settled.
+__attribute__((noinline)) Outcome end_with_format(Transfer& t, std::int32_t status) {
   char detail[kDetailRoom];
   const char* shown = nullptr;
   if (t.format_held != nullptr && !t.format_held->encoded.ok) {
@@ -573,6 +586,8 @@ Outcome end(Transfer& t) {
   t.format_held = nullptr;
   return settle(status, t.handlers, shown);
 }
+
+}  // namespace
 
 // ---- Ends, refusals, failures --------------------------------------------------------------
 void end_of_program() {
