@@ -769,7 +769,8 @@ int _FortranAioEndIoStatement(Cookie cookie) {
   Statement* s = at(cookie);
   finish(s);
   int result = s->result;
-  release(s->kept);
+  // Most statements keep their texts in the statement's own room: nothing to free.
+  if (s->kept.blocks != nullptr) release(s->kept);
   s->~Statement();
   --depth;
   return result;
