@@ -35,13 +35,9 @@ struct Statement {
   std::int32_t iostat = 0;  // IOSTAT=: the compiled code stores the result itself
   std::int64_t size = 0;    // SIZE=
   Transfer t;               // transfers: the description; every kind: position, handlers
-  Shape internal_shape;     // an internal file that is a character array, until the begin
-  OpenSpec open;
+  int slot = 0;             // its place in the pool: that of its shape and inquiry too
   Text close_status;
   FilePositioning positioning = FilePositioning::kRewind;
-  // INQUIRE: the unit or file. flang's code reads each result as soon as its Inquire call
-  // returns, so each call runs the inquiry for its own variable.
-  InquireSpec inquiry;
   bool inquired = false;  // an Inquire call has run it
   KeptTexts kept;         // the character specifiers' copies
 };
@@ -50,20 +46,40 @@ struct Statement {
 constexpr int kMaxDepth = 8;
 alignas(Statement) unsigned char pool_storage[kMaxDepth][sizeof(Statement)];
 int depth = 0;
+// Beside the pool, not in each statement, so that making one clears only what every kind uses:
+// an internal file's shape until the begin; OPEN's specifiers (and the unit of CLOSE and the
+// positioning statements); INQUIRE's unit or file. flang's code reads each result as soon as
+// its Inquire call returns, so each call runs the inquiry for its own variable.
+Shape shape_pool[kMaxDepth];
+OpenSpec open_pool[kMaxDepth];
+InquireSpec inquiry_pool[kMaxDepth];
+
+OpenSpec& open_of(Statement* s) {
+  return open_pool[s->slot];
+}
+
+InquireSpec& inquiry(Statement* s) {
+  return inquiry_pool[s->slot];
+}
 
 Statement* at(void* cookie) {
   return static_cast<Statement*>(cookie);
 }
 
 Position where(const char* file, int line) {
-  return Position{line, source_name(file)};
+  return Position{line, compiled_source_name(file)};
 }
 
 Statement* make(Kind kind, const char* file, int line) {
   Position p = where(file, line);
   if (depth == kMaxDepth) refuse(p, Refusal::kNestedTooDeep);
-  auto* s = new (pool_storage[depth++]) Statement;
+  auto* s = new (pool_storage[depth]) Statement;
+  s->slot = depth++;
   s->kind = kind;
+  if (kind == Kind::kInquire) inquiry_pool[s->slot] = InquireSpec{};
+  if (kind == Kind::kOpen || kind == Kind::kClose || kind == Kind::kPosition) {
+    open_pool[s->slot] = OpenSpec{};
+  }
   s->t.where = p;
   s->t.handlers.status = &s->result;
   return s;
@@ -111,8 +127,8 @@ Statement* make_internal_array(Direction direction, const Descriptor& d, const c
   if (d.type != kTypeChar) refuse(where(file, line), Refusal::kWideInternalFile);
   Statement* s = make_internal(direction, static_cast<char*>(d.base_addr), d.elem_len, 1, format,
                                format_length, format_descriptor, file, line);
-  s->internal_shape = shape_of(d);
-  s->t.internal_shape = &s->internal_shape;
+  shape_pool[s->slot] = shape_of(d);
+  s->t.internal_shape = &shape_pool[s->slot];
   return s;
 }
 
@@ -135,17 +151,17 @@ void finish(Statement* s) {
       (void)end(s->t);
       break;
     case Kind::kOpen:
-      (void)open(s->t.where, s->open, s->t.handlers);
+      (void)open(s->t.where, open_of(s), s->t.handlers);
       break;
     case Kind::kClose:
-      (void)close(s->t.where, s->open.unit, s->close_status, s->t.handlers);
+      (void)close(s->t.where, open_of(s).unit, s->close_status, s->t.handlers);
       break;
     case Kind::kPosition:
-      (void)position_file(s->t.where, s->positioning, s->open.unit, s->t.handlers);
+      (void)position_file(s->t.where, s->positioning, open_of(s).unit, s->t.handlers);
       break;
     case Kind::kInquire:
       // No result asked for: the statement still checks its unit or file for the status.
-      if (!s->inquired) (void)inquire(s->t.where, s->inquiry, s->t.handlers);
+      if (!s->inquired) (void)inquire(s->t.where, inquiry(s), s->t.handlers);
       break;
   }
 }
@@ -153,7 +169,7 @@ void finish(Statement* s) {
 Statement* make_positioning(FilePositioning statement, int unit, const char* file, int line) {
   Statement* s = make(Kind::kPosition, file, line);
   s->positioning = statement;
-  s->open.unit = unit;
+  open_of(s).unit = unit;
   return s;
 }
 
@@ -240,7 +256,7 @@ Statement* inquiry_of(void* cookie) {
 // the rest of its specifiers.
 template <typename Field, typename Value>
 bool inquire_one(Statement* s, Field InquireSpec::*field, Value v) {
-  InquireSpec one = s->inquiry;
+  InquireSpec one = inquiry(s);
   one.*field = v;
   s->inquired = true;
   return inquire(s->t.where, one, s->t.handlers) == Outcome::kOk;
@@ -266,7 +282,7 @@ bool open_specifier(void* cookie, Text OpenSpec::*field, const char* p, std::siz
                     Refusal what) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kOpen) refuse(s->t.where, what);
-  s->open.*field = kept_text(s, p, n);
+  open_of(s).*field = kept_text(s, p, n);
   return true;
 }
 
@@ -494,12 +510,12 @@ Cookie _FortranAioBeginUnformattedInput(int unit, const char* file, int line) {
 // ---- OPEN, CLOSE -----------------------------------------------------------------------------
 Cookie _FortranAioBeginOpenUnit(int unit, const char* file, int line) {
   Statement* s = make(Kind::kOpen, file, line);
-  s->open.unit = unit;
+  open_of(s).unit = unit;
   return s;
 }
 Cookie _FortranAioBeginClose(int unit, const char* file, int line) {
   Statement* s = make(Kind::kClose, file, line);
-  s->open.unit = unit;
+  open_of(s).unit = unit;
   return s;
 }
 
@@ -520,14 +536,14 @@ Cookie _FortranAioBeginFlush(int unit, const char* file, int line) {
 // ---- INQUIRE ---------------------------------------------------------------------------------
 Cookie _FortranAioBeginInquireUnit(int unit, const char* file, int line) {
   Statement* s = make(Kind::kInquire, file, line);
-  s->inquiry.unit = unit;
+  inquiry(s).unit = unit;
   return s;
 }
 Cookie _FortranAioBeginInquireFile(const char* name, std::size_t length, const char* file,
                                    int line) {
   Statement* s = make(Kind::kInquire, file, line);
-  s->inquiry.by_file = true;
-  s->inquiry.file = kept_text(s, name, length);
+  inquiry(s).by_file = true;
+  inquiry(s).file = kept_text(s, name, length);
   return s;
 }
 bool _FortranAioInquireCharacter(Cookie cookie, std::uint64_t hash, char* p, std::size_t n) {
@@ -613,9 +629,10 @@ bool _FortranAioSetDelim(Cookie cookie, const char* p, std::size_t n) {
 bool _FortranAioSetRecl(Cookie cookie, std::size_t recl) {
   Statement* s = at(cookie);
   if (s->kind != Kind::kOpen) refuse(s->t.where, Refusal::kReclOutside);
-  s->open.has_recl = true;
+  open_of(s).has_recl = true;
   // A length beyond the signed range is no length: the run-time refuses it as it does 0.
-  s->open.recl = recl > static_cast<std::size_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(recl);
+  open_of(s).recl =
+      recl > static_cast<std::size_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(recl);
   return true;
 }
 
@@ -752,7 +769,8 @@ int _FortranAioEndIoStatement(Cookie cookie) {
   Statement* s = at(cookie);
   finish(s);
   int result = s->result;
-  release(s->kept);
+  // Most statements keep their texts in the statement's own room: nothing to free.
+  if (s->kept.blocks != nullptr) release(s->kept);
   s->~Statement();
   --depth;
   return result;

@@ -22,10 +22,10 @@ namespace nvbridge::gf {
 namespace {
 
 Position where(const Common& c) {
-  return Position{c.line, source_name(c.filename)};
+  return Position{c.line, compiled_source_name(c.filename)};
 }
 
-Handlers handlers(const Common& c) {
+[[gnu::always_inline]] inline Handlers handlers(const Common& c) {
   Handlers h;
   h.err = (c.flags & kHasErr) != 0;
   h.end = (c.flags & kHasEnd) != 0;
@@ -103,18 +103,20 @@ void start_transfer(Dt* dt, Direction direction) {
   }
   if (c.flags & kDtAdvance) t->advance = text(dt->advance, dt->advance_len);
   if (c.flags & kDtSize) t->size = dt->size;
-  Shape shape;
   if (c.flags & kDtInternal) {
     t->internal = true;
     t->internal_data = dt->internal_unit;
     t->internal_record_length = static_cast<std::int64_t>(dt->internal_unit_len);
-    if (dt->internal_unit_desc != nullptr) {
-      shape = shape_of(*dt->internal_unit_desc);
-      t->internal_data = dt->internal_unit_desc->data;
-      t->internal_shape = &shape;
-    }
   }
-  begin(*t);
+  if ((c.flags & kDtInternal) && dt->internal_unit_desc != nullptr) {
+    // Made only here: clearing a shape costs every other statement as much as the rest.
+    Shape shape = shape_of(*dt->internal_unit_desc);
+    t->internal_data = dt->internal_unit_desc->data;
+    t->internal_shape = &shape;
+    begin(*t);
+  } else {
+    begin(*t);
+  }
   if (t->namelist) namelist_statement(dt, *t);
 }
 

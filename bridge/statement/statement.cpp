@@ -66,14 +66,9 @@ void append_detail(char* iomsg, std::int64_t length, const char* detail) {
   while (end < length && *detail != '\0') iomsg[end++] = *detail++;
 }
 
-// The statement's status against its specifiers: handled, or reported (no return). A detail
-// follows the message text in the report and in IOMSG=.
-Outcome settle(std::int32_t status, const Handlers& h, const char* detail = nullptr) {
-  if (h.status != nullptr) *h.status = status;
-  if (status == 0) {
-    if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
-    return Outcome::kOk;
-  }
+// A failed statement's status against its specifiers: handled, or reported (no return).
+__attribute__((noinline)) Outcome settle_failure(std::int32_t status, const Handlers& h,
+                                                 const char* detail) {
   Outcome o = status == nv::kStatusEof   ? Outcome::kEnd
               : status == nv::kStatusEor ? Outcome::kEor
                                          : Outcome::kError;
@@ -94,12 +89,35 @@ Outcome settle(std::int32_t status, const Handlers& h, const char* detail = null
   return o;
 }
 
+// The statement's status against its specifiers: handled, or reported (no return). A detail
+// follows the message text in the report and in IOMSG=. Success, every statement's common
+// case, is settled inline.
+[[gnu::always_inline]] inline Outcome settle(std::int32_t status, const Handlers& h,
+                                             const char* detail = nullptr) {
+  if (h.status != nullptr) *h.status = status;
+  if (status == 0) {
+    if (h.iostat != nullptr) *h.iostat = 0;  // whatever the compiled code stored before
+    return Outcome::kOk;
+  }
+  return settle_failure(status, h, detail);
+}
+
 }  // namespace
 
 const char* source_name(const char* path) {
   if (path == nullptr) return nullptr;
   const char* slash = std::strrchr(path, '/');
   return slash != nullptr ? slash + 1 : path;
+}
+
+const char* compiled_source_name(const char* path) {
+  thread_local const char* last_path = nullptr;
+  thread_local const char* last_name = nullptr;
+  if (path != last_path) {
+    last_name = source_name(path);
+    last_path = path;
+  }
+  return last_name;
 }
 
 // ---- OPEN and CLOSE ------------------------------------------------------------------------
@@ -315,8 +333,9 @@ struct GatheredRecords {
 namespace {
 
 // A character array as an internal file: its records one after another where they are, or
-// gathered into one run for the statement.
-void find_records(Transfer& t) {
+// gathered into one run for the statement. Out of line, as is return_records: every other
+// statement's begin and end then saves fewer registers.
+__attribute__((noinline)) void find_records(Transfer& t) {
   const Shape& shape = *t.internal_shape;
   t.internal_shape = nullptr;
   std::int64_t length = t.internal_record_length;
@@ -345,7 +364,7 @@ void find_records(Transfer& t) {
 }
 
 // After the statement: an output statement's records back to their places, the run freed.
-void return_records(Transfer& t) {
+__attribute__((noinline)) void return_records(Transfer& t) {
   GatheredRecords* g = t.gathered;
   t.gathered = nullptr;
   if (t.direction == Direction::kWrite) {
@@ -525,6 +544,10 @@ void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
   });
 }
 
+namespace {
+Outcome end_with_format(Transfer& t, std::int32_t status);
+}  // namespace
+
 Outcome end(Transfer& t) {
   std::int32_t status;
   if (t.status != 0) {
@@ -541,6 +564,16 @@ Outcome end(Transfer& t) {
     status = nv_otdnf();
   }
   if (t.gathered != nullptr) return_records(t);
+  // A list-directed statement that succeeded, the common case, has nothing more to settle.
+  if (t.format_held == nullptr && status == 0) return settle(status, t.handlers);
+  return end_with_format(t, status);
+}
+
+namespace {
+
+// The end of a statement with a format or a failure: a refused format's detail, the format
+// released, the status settled.
+__attribute__((noinline)) Outcome end_with_format(Transfer& t, std::int32_t status) {
   char detail[kDetailRoom];
   const char* shown = nullptr;
   if (t.format_held != nullptr && !t.format_held->encoded.ok) {
@@ -553,6 +586,8 @@ Outcome end(Transfer& t) {
   t.format_held = nullptr;
   return settle(status, t.handlers, shown);
 }
+
+}  // namespace
 
 // ---- Ends, refusals, failures --------------------------------------------------------------
 void end_of_program() {

@@ -39,6 +39,9 @@ enum class Outcome : std::int32_t { kOk, kError, kEnd, kEor };
 
 // The file name a report shows for a source path: the name after its last directory.
 const char* source_name(const char* path);
+// The same for a path compiled code passes with each statement: a literal, whose text never
+// changes, so the last one's name is kept for the next statement.
+const char* compiled_source_name(const char* path);
 
 // ---- OPEN and CLOSE ------------------------------------------------------------------------
 struct OpenSpec {
