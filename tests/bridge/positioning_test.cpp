@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "unit 3 T F F -1 \r\n"
                  "UNDEFINED UNDEFINED UNDEFINED UNDEFINED UNKNOWN UNKNOWN          -1\r\n",
                  0, "one record\r\n"},
-            // Record 3 written: NEXTREC= 4 (where it is undefined: specifiers_test.cpp).
+            // Record 3 written: NEXTREC= 4 (where it is undefined: edges_test.cpp).
             Case{"inquire_direct_unit_with_integer_8_results", "6",
                  "\r\nT  4   8   4 DIRECT UNKNOWN YES YES UNKNOWN\r\n", 0, nullptr},
             // Status 0x4075 (error 117); IOMSG= cut to its 40 characters; an unconnected unit and

@@ -1,4 +1,4 @@
-// Specifiers and items at the edges of what the bridges map, in specifiers.f90 built through
+// Specifiers and items at the edges of what the bridges map, in edges.f90 built through
 // nvgfortran (with -fdec) and through nvflang: character specifiers given as temporaries the
 // compiled code frees at once, CARRIAGECONTROL=, NEXTREC= where it is undefined, INQUIRE's
 // results in INTEGER(8) and long CHARACTER variables, DELIM=, names ended by NULs, LOGICAL(2)
@@ -53,7 +53,7 @@ class BothBuilds : public ::testing::TestWithParam<std::tuple<Case, const char*>
 
 TEST_P(BothBuilds, ConsoleAndFiles) {
   const Case& c = std::get<0>(GetParam());
-  const std::string program = std::string(std::get<1>(GetParam())) + "specifiers";
+  const std::string program = std::string(std::get<1>(GetParam())) + "edges";
 #ifndef NV_HAVE_FLANG
   if (program.rfind("flang_", 0) == 0) GTEST_SKIP() << "flang-19 is not installed";
 #endif
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
             Case{"every_specifier_as_a_temporary",
                  "1",
                  "\r\nopen     0\r\n"
-                 "spec.dat SEQUENTIAL FORMATTED READWRITE REWIND ZERO NO QUOTE\r\n"
+                 "keys.dat SEQUENTIAL FORMATTED READWRITE REWIND ZERO NO QUOTE\r\n"
                  "exist, close T     0\r\n",
-                 {{"spec.dat", "abcd\r\n"}}},
+                 {{"keys.dat", "abcd\r\n"}}},
             // Carriage control on: each record's first character is its line advance. The name
             // is longer than the statement's room for texts.
             Case{"carriage_control_and_a_long_name",
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
             Case{"wrong_words_as_temporaries",
                  "3",
                  "\r\nstatus 16483\r\ncarriage control 16491\r\nadvance 16562\r\nexist F\r\n",
-                 {{"spec.dat", std::nullopt}}},
+                 {{"keys.dat", std::nullopt}}},
             // NUMBER=, RECL=, NEXTREC= of a direct unit after record 2, and of a unit not
             // connected: the upper halves are the value's, not what the variables held.
             Case{"integer_8_results_whole",
@@ -161,20 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
         // variable whatever is stored: 0 there, in every kind, as gfortran's library gives.
         // flang passes the variable itself, which keeps its value. Record 3 of a direct unit
         // written: 4 in both.
-        OneBuild{"nextrec_gfortran", "bridge_specifiers", "4",
+        OneBuild{"nextrec_gfortran", "bridge_edges", "4",
                  "\r\nnot connected   0   0   0   0   0\r\nsequential   0   0   0   0   0\r\n"
                  "by file, missing   0   0   0\r\ndirect   4   4   4   4   0\r\n",
                  true, 0},
-        OneBuild{"nextrec_flang", "flang_specifiers", "4",
+        OneBuild{"nextrec_flang", "flang_edges", "4",
                  "\r\nnot connected  -5  -5  -5  -5  -1\r\nsequential  -5  -5  -5  -5  -1\r\n"
                  "by file, missing  -5  -5  -1\r\ndirect   4   4   4   4   0\r\n",
                  true, 0},
         // flang makes each statement's record before the function in its item list runs:
         // eight at once are taken, a ninth is refused at its line.
-        OneBuild{"nested_eight_deep", "flang_specifiers", "10", "\r\n 8 levels\r\n", true, 0},
-        OneBuild{"nested_nine_deep_refused", "flang_specifiers", "11",
+        OneBuild{"nested_eight_deep", "flang_edges", "10", "\r\n 8 levels\r\n", true, 0},
+        OneBuild{"nested_nine_deep_refused", "flang_edges", "11",
                  "Not supported by this run-time: input and output nested this deeply.\r\n"
-                 "Error occurred at line 224 of specifiers.f90\r\nIn routine deeper\r\n",
+                 "Error occurred at line 224 of edges.f90\r\nIn routine deeper\r\n",
                  false, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,21 +2,21 @@
 ! of what the bridges map. Character specifiers come as expressions (TRIM, ADJUSTL), whose
 ! temporaries the compiled code may free as soon as it has handed them over. gfortran builds
 ! this with -fdec, for CARRIAGECONTROL= and the flag bit -fdec sets on every transfer.
-program specifiers
+program edges
   implicit none
   integer :: k
   character(len=300) :: long
   read(*,*) k
   select case (k)
   case (1)
-    call every_specifier('spec.dat', 'REPLACE', '  SEQUENTIAL', 'FORMATTED', 'READWRITE', &
+    call every_specifier('keys.dat', 'REPLACE', '  SEQUENTIAL', 'FORMATTED', 'READWRITE', &
                          'REWIND', '  ZERO', 'NO', '  QUOTE', 'LIST', 'NO', 'KEEP')
   case (2)
     ! A name longer than the statement's room for texts, blank-padded.
     long = 'long_name_of_a_file_with_carriage_control.dat'
     call carriage_control(long, '  FORTRAN', '  KEEP')
   case (3)
-    call wrong_values('spec.dat', 'BOGUS', 'NONE', 'MAYBE', 'DELETE')
+    call wrong_values('keys.dat', 'BOGUS', 'NONE', 'MAYBE', 'DELETE')
   case (4)
     call next_record()
   case (5)
@@ -225,4 +225,4 @@ contains
     read(text, *) r
   end function deeper
 
-end program specifiers
+end program edges
