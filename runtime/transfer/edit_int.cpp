@@ -1,6 +1,7 @@
 // Integer, logical, binary, octal and hexadecimal editing.
 #include <cstring>
 
+#include "nv_format_codes.h"
 #include "transfer/output.h"
 #include "transfer/statement.h"
 
@@ -52,7 +53,6 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
     nv_set_iostat(kStatusBadKind);
     return;
   }
-  const std::int32_t w = f.w;
   if (min_digits > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
@@ -69,6 +69,8 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   } else {
     field = min_digits > digits ? min_digits : digits;
   }
+  // I0: the shortest field; I0.0 of zero is one blank.
+  const std::int32_t w = f.kind != kEditI0 ? f.w : (field == 0 ? 1 : field + (sign != 0 ? 1 : 0));
   const std::int32_t spare = w - field - (sign != 0 ? 1 : 0);
   if (spare < 0) {
     output_fill('*', w);
@@ -110,9 +112,10 @@ void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
 
 void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
                     std::int32_t bits_per_digit) {
-  const std::int32_t w = f.w;
+  std::int32_t w = f.w;
   const std::int32_t m = f.d;
-  if (m > w) {
+  const bool minimal = f.kind == kEditB0 || f.kind == kEditO0 || f.kind == kEditZ0;
+  if (!minimal && m > w) {
     output_fill('*', w);
     return;
   }
@@ -131,6 +134,8 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
     if (digits == 0 && g == 0) continue;  // leading zeros go
     text[digits++] = kDigitChars[g];
   }
+  // B0, O0, Z0: the shortest field; with .0 a zero is one blank.
+  if (minimal) w = m > digits ? m : (digits == 0 ? 1 : digits);
   if (digits > w) {
     output_fill('*', w);
     return;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "nv_format_codes.h"
 #include "transfer/conversion.h"
 #include "transfer/extended.h"
 #include "transfer/output.h"
@@ -439,6 +440,16 @@ void e_form(const EditFmt& f, char default_letter) {
   generate<kNearest>(digits, f.modes.plus_sign);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t placed = before_point + after_point + 1;
+  if (f.kind == kEditG0 || f.kind == kEditG0D) {
+    // The shortest exponent form: the zero before the point, as many exponent digits as needed.
+    EditFmt minimal = f;
+    minimal.exp_letter = default_letter;
+    minimal.e = exponent_digits(exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                             : static_cast<std::uint32_t>(exponent));
+    put_exponent_form(minimal, 0, k <= 0, placed, before_point, leading_zeros, exponent,
+                      default_letter);
+    return;
+  }
   std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - f.e - 2;
   const bool lead_zero = blanks != 0 && k <= 0;
   if (lead_zero) --blanks;
@@ -653,6 +664,8 @@ void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
     return;
   }
   generate<kNearest>(d + conv.x + f.modes.k, f.modes.plus_sign);
+  // F0.d keeps the minus of a negative value that rounds to zero.
+  if (f.kind == kEditF0 && conv.value < 0.0) conv.sign = '-';
   std::int32_t before_point = 0;
   std::int32_t leading_zeros = 0;
   if (conv.nonzero) {
@@ -661,7 +674,8 @@ void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
     leading_zeros = point < 0 ? -point : 0;
   }
   const std::int32_t placed = d + before_point + 1;
-  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0);
+  // F0.d: the shortest field, without the optional zero before the point.
+  std::int32_t blanks = f.kind == kEditF0 ? 0 : w - placed - (conv.sign != 0 ? 1 : 0);
   const bool lead_zero = blanks > 0 && before_point == 0;
   if (lead_zero) --blanks;
   if (blanks < 0) {
@@ -703,10 +717,15 @@ void g_edit(const EditFmt& f, FmtFlag kind, const void* element) {
     nv_set_iostat(kStatusBadDigits);
     return;
   }
-  const std::int32_t placed = d + 1;
-  const std::int32_t trailer = (f.exp_letter != 0 ? f.e : kExpDigitsDefault) + kExpMarks;
-  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - trailer;
+  const bool minimal = f.kind == kEditG0 || f.kind == kEditG0D;
+  // A zero in the shortest form has one digit fewer after the point, as F.(d-1).
+  const std::int32_t placed = minimal && !conv.nonzero && d > 0 ? d : d + 1;
+  // G0 and G0.d: the shortest field, the trailing blanks dropped, the zero before the point kept.
+  const std::int32_t trailer =
+      minimal ? 0 : (f.exp_letter != 0 ? f.e : kExpDigitsDefault) + kExpMarks;
+  std::int32_t blanks = minimal ? 1 : w - placed - (conv.sign != 0 ? 1 : 0) - trailer;
   const bool lead_zero = blanks != 0 && x == 0;
+  if (minimal) blanks = lead_zero ? 1 : 0;
   if (lead_zero) --blanks;
   if (blanks < 0) {
     output_fill('*', w);

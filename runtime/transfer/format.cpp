@@ -113,6 +113,13 @@ bool data_operands(Operands shape, EditFmt* s) {
       return width_digits(s, true);
     case Operands::kWidth:
       return width_only(s);
+    case Operands::kMinDigits: {
+      std::uint8_t d;
+      if (!next_byte(&d)) return false;
+      s->w = 0;
+      s->d = d;
+      return true;
+    }
     case Operands::kNone:
       return true;
     case Operands::kSignedByte:
@@ -238,7 +245,7 @@ void fmt_list_process(EditFmt* s) {
     }
     Fcb* f = nv_curfcb;
     const EditCodeInfo& info = edit_code_info(code);
-    if (!info.defined) {  // 18, 19, 24 and codes above 31
+    if (!info.defined) {  // 18, 19, 24 and codes above 38
       nv_set_iostat(kStatusBadCode);
       break;
     }

@@ -47,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"(300I1)", bytes({0x87, 0, 1, 44, 1, 1, 16})},
         Good{"(200X)", bytes({17, 127, 17, 73, 16})},
         Good{"(F5.7)", bytes({4, 5, 7, 16})},  // d > w is the run-time's to refuse (108)
-        Good{"()", bytes({16})}));
+        Good{"()", bytes({16})},
+        // A width of 0: the shortest field, codes of their own with d or m alone.
+        Good{"(I0, I0.3, 2B0, O0.2, Z0, Z0.4)",
+             bytes({32, 1, 32, 3, 0xA1, 2, 1, 34, 2, 35, 1, 35, 4, 16})},
+        Good{"(F0.2, G0, 3G0, G0.4, g0.0)", bytes({36, 2, 37, 0xA5, 3, 38, 4, 38, 0, 16})},
+        Good{"(E0.2, D0.3)", bytes({3, 0, 2, 0, 2, 0, 3, 0, 16})}));  // as before: no such form
 
 // Every descriptor the encoder finds by its letters in the code catalogue encodes as that
 // code, with the operand bytes of the catalogue's shape.
@@ -189,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExplainsRefusal,
                                            Reason{"(2000000X)", "column count above 1000000"},
                                            Reason{"(TL2000000)", "column count above 1000000"},
                                            Reason{"(99999999999P)", "scale factor outside"},
-                                           Reason{"(F)", "a width must follow the descriptor"}));
+                                           Reason{"(F)", "a width must follow the descriptor"},
+                                           Reason{"(F0)", "'.d' must follow the width"},
+                                           Reason{"(G0.3E2)", "G0.d takes no exponent width"},
+                                           Reason{"(G0.)", "digits must follow '.'"}));
 
 // Nesting far past what the run-time takes is encoded (the run-time refuses it when it gets
 // there) without the encoder's own depth growing with it.
