@@ -61,22 +61,23 @@ enum class Written : std::uint8_t {
   X(kEditG0, 37, "", kNone, kOwn)       /* G0 */                   \
   X(kEditG0D, 38, "", kMinDigits, kOwn) /* G0.d */
 
-#define NV_CONTROL_EDIT_CODES(X)            \
-  X(kEditNone, 0, "", kNone, kOwn)          \
-  X(kCodeScale, 10, "", kSignedByte, kOwn)  \
-  X(kCodeTab, 11, "T", kWord, kColumn)      \
-  X(kCodeLiteral, 12, "", kText, kOwn)      \
-  X(kCodeSlash, 13, "", kNone, kOwn)        \
-  X(kCodeColon, 14, "", kNone, kOwn)        \
-  X(kCodeOpen, 15, "", kNone, kOwn)         \
-  X(kCodeClose, 16, "", kNone, kOwn)        \
-  X(kCodeSkip, 17, "X", kSignedByte, kMove) \
-  X(kCodeBZ, 20, "BZ", kNone, kBare)        \
-  X(kCodeBN, 21, "BN", kNone, kBare)        \
-  X(kCodeSP, 22, "SP", kNone, kBare)        \
-  X(kCodeSS, 23, "SS", kNone, kBare)        \
-  X(kCodeContinue, 26, "$", kNone, kBare)   \
-  X(kCodeContinuePlus, 27, "\\", kNone, kBare)
+#define NV_CONTROL_EDIT_CODES(X)               \
+  X(kEditNone, 0, "", kNone, kOwn)             \
+  X(kCodeScale, 10, "", kSignedByte, kOwn)     \
+  X(kCodeTab, 11, "T", kWord, kColumn)         \
+  X(kCodeLiteral, 12, "", kText, kOwn)         \
+  X(kCodeSlash, 13, "", kNone, kOwn)           \
+  X(kCodeColon, 14, "", kNone, kOwn)           \
+  X(kCodeOpen, 15, "", kNone, kOwn)            \
+  X(kCodeClose, 16, "", kNone, kOwn)           \
+  X(kCodeSkip, 17, "X", kSignedByte, kMove)    \
+  X(kCodeBZ, 20, "BZ", kNone, kBare)           \
+  X(kCodeBN, 21, "BN", kNone, kBare)           \
+  X(kCodeSP, 22, "SP", kNone, kBare)           \
+  X(kCodeSS, 23, "SS", kNone, kBare)           \
+  X(kCodeContinue, 26, "$", kNone, kBare)      \
+  X(kCodeContinuePlus, 27, "\\", kNone, kBare) \
+  X(kCodeOpenUnlimited, 39, "", kNone, kOwn) /* *( */
 
 #define NV_EDIT_CODE_CATALOGUE(X) NV_DATA_EDIT_CODES(X) NV_CONTROL_EDIT_CODES(X)
 

@@ -48,6 +48,7 @@ class Parser {
   std::size_t pos_ = 0;
   std::string out_;
   Encoded result_;
+  long data_codes_ = 0;  // data descriptors written so far
 
   Encoded fail(const std::string& why) {
     if (result_.error.empty()) {
@@ -109,6 +110,7 @@ class Parser {
 
   void byte(long v) { out_.push_back(static_cast<char>(static_cast<std::uint8_t>(v))); }
   void code(std::uint8_t c, long repeat) {
+    if (nv::edit_code_info(c).data) ++data_codes_;
     if (repeat == 1) {
       byte(c);
       return;
@@ -138,15 +140,39 @@ class Parser {
     std::size_t depth = 0;
     bool need_item = true;  // at the start of a group and after a comma
     bool after_comma = false;
+    bool in_unlimited = false;     // inside the outermost level's *( ) group
+    bool after_unlimited = false;  // that group is closed: only the format's end may follow
+    long data_at_unlimited = 0;
     for (;;) {
       int c = peek();
+      if (after_unlimited && c != ')') return failed("*( ) must be the format's last item");
       if (c == ')') {
         if (after_comma) return failed("an item is missing before ')'");
+        if (in_unlimited && depth == 1) {
+          if (data_codes_ == data_at_unlimited)
+            return failed("*( ) must hold a data edit descriptor");
+          in_unlimited = false;
+          after_unlimited = true;
+        } else {
+          after_unlimited = false;
+        }
         ++pos_;
         code(nv::kCodeClose, 1);  // the outermost one marks the end of the format
         if (depth == 0) return true;
         --depth;
         need_item = after_comma = false;
+        continue;
+      }
+      if (c == '*') {
+        if (depth != 0) return failed("*( ) is allowed only at the format's outermost level");
+        ++pos_;
+        if (!eat('(')) return failed("'(' must follow '*'");
+        code(nv::kCodeOpenUnlimited, 1);
+        in_unlimited = true;
+        data_at_unlimited = data_codes_;
+        ++depth;
+        need_item = true;
+        after_comma = false;
         continue;
       }
       if (c == -1)
