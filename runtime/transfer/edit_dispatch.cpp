@@ -35,9 +35,10 @@ void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
   }
 }
 
-// G0 and G0.d: the shortest field of the editing that fits the item's type.
-void g0_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
-                std::int32_t length) {
+// G0 and G0.d: the shortest field of the editing that fits the item's type. Kept out of line:
+// edit_output's own descriptors pay nothing for it.
+[[gnu::noinline]] void g0_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+                                  std::int32_t length) {
   EditFmt minimal = f;
   if (kind == kFlagChar) {
     a_fmt_output(unit, minimal, kind, static_cast<const char*>(element), length);
@@ -45,8 +46,7 @@ void g0_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
     minimal.w = 1;
     l_fmt_output(minimal, kind, element);
   } else if (is_integer_item(kind)) {
-    minimal.kind = kEditI0;
-    i_fmt_output(minimal, kind, element, kListMinDigits);
+    i0_fmt_output(minimal, kind, element, kListMinDigits);
   } else if (is_real_item(kind)) {
     g0_fmt_output(f, kind, element);
   } else {
@@ -104,7 +104,7 @@ void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
       z_dump_output(f, kind, element);
       return;
     case kEditI0:
-      i_fmt_output(f, kind, element, f.d);
+      i0_fmt_output(f, kind, element, f.d);
       return;
     case kEditB0:
       boz_fmt_output(f, kind, element, kBinaryBits);

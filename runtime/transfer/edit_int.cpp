@@ -35,9 +35,9 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
   return v;
 }
 
-}  // namespace
-
-void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+// kMinimal: I0, the shortest field; a template argument so that Iw pays nothing for it.
+template <bool kMinimal>
+void i_edit(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
   std::int32_t v;
   if (kind == kFlagInt4) {
     std::memcpy(&v, element, sizeof v);
@@ -70,7 +70,7 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
     field = min_digits > digits ? min_digits : digits;
   }
   // I0: the shortest field; I0.0 of zero is one blank.
-  const std::int32_t w = f.kind != kEditI0 ? f.w : (field == 0 ? 1 : field + (sign != 0 ? 1 : 0));
+  const std::int32_t w = !kMinimal ? f.w : (field == 0 ? 1 : field + (sign != 0 ? 1 : 0));
   const std::int32_t spare = w - field - (sign != 0 ? 1 : 0);
   if (spare < 0) {
     output_fill('*', w);
@@ -94,6 +94,16 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
   if (i == 1) text[0] = static_cast<char>('0' + rest);
   field_put_block(&out, text, digits);
   field_flush(&out);
+}
+
+}  // namespace
+
+void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+  i_edit<false>(f, kind, element, min_digits);
+}
+
+void i0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+  i_edit<true>(f, kind, element, min_digits);
 }
 
 void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {

@@ -51,7 +51,7 @@ bool put_special(const EditFmt& f, double value) {
 void f0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   double value;
   if (!real_value(kind, element, &value) || put_special(f, value)) return;
-  f_fmt_output(f, kind, element);
+  f_minimal_output(f, kind, element);
 }
 
 void g0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
@@ -60,7 +60,7 @@ void g0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
   EditFmt minimal = f;
   // G0 gives every digit the type holds.
   if (f.kind == kEditG0) minimal.d = kind == kFlagReal4 ? kDigitCapReal4 : kDigitCapReal8;
-  g_fmt_output(minimal, kind, element);
+  g_minimal_output(minimal, kind, element);
 }
 
 }  // namespace nv
