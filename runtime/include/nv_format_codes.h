@@ -16,6 +16,7 @@ enum class Operands : std::uint8_t {
   kReal,         // w, d, the exponent letter (0: none), then e only after a letter
   kWidthDigits,  // w, then d or m, which may not exceed w
   kWidth,        // w
+  kMinDigits,    // a width of 0 (the shortest field): d or m only
   kSignedByte,   // k of kP, the move of X, TL and TR
   kText,         // a count n, then n characters
 };
@@ -51,24 +52,32 @@ enum class Written : std::uint8_t {
   X(kEditZ, 28, "Z", kWidthDigits, kMinimum)                       \
   X(kEditB, 29, "B", kWidthDigits, kMinimum)                       \
   X(kEditEN, 30, "EN", kReal, kRealExponent)                       \
-  X(kEditES, 31, "ES", kReal, kRealExponent)
+  X(kEditES, 31, "ES", kReal, kRealExponent)                       \
+  X(kEditI0, 32, "", kMinDigits, kOwn)  /* I0.m */                 \
+  X(kEditB0, 33, "", kMinDigits, kOwn)  /* B0.m */                 \
+  X(kEditO0, 34, "", kMinDigits, kOwn)  /* O0.m */                 \
+  X(kEditZ0, 35, "", kMinDigits, kOwn)  /* Z0.m */                 \
+  X(kEditF0, 36, "", kMinDigits, kOwn)  /* F0.d */                 \
+  X(kEditG0, 37, "", kNone, kOwn)       /* G0 */                   \
+  X(kEditG0D, 38, "", kMinDigits, kOwn) /* G0.d */
 
-#define NV_CONTROL_EDIT_CODES(X)            \
-  X(kEditNone, 0, "", kNone, kOwn)          \
-  X(kCodeScale, 10, "", kSignedByte, kOwn)  \
-  X(kCodeTab, 11, "T", kWord, kColumn)      \
-  X(kCodeLiteral, 12, "", kText, kOwn)      \
-  X(kCodeSlash, 13, "", kNone, kOwn)        \
-  X(kCodeColon, 14, "", kNone, kOwn)        \
-  X(kCodeOpen, 15, "", kNone, kOwn)         \
-  X(kCodeClose, 16, "", kNone, kOwn)        \
-  X(kCodeSkip, 17, "X", kSignedByte, kMove) \
-  X(kCodeBZ, 20, "BZ", kNone, kBare)        \
-  X(kCodeBN, 21, "BN", kNone, kBare)        \
-  X(kCodeSP, 22, "SP", kNone, kBare)        \
-  X(kCodeSS, 23, "SS", kNone, kBare)        \
-  X(kCodeContinue, 26, "$", kNone, kBare)   \
-  X(kCodeContinuePlus, 27, "\\", kNone, kBare)
+#define NV_CONTROL_EDIT_CODES(X)               \
+  X(kEditNone, 0, "", kNone, kOwn)             \
+  X(kCodeScale, 10, "", kSignedByte, kOwn)     \
+  X(kCodeTab, 11, "T", kWord, kColumn)         \
+  X(kCodeLiteral, 12, "", kText, kOwn)         \
+  X(kCodeSlash, 13, "", kNone, kOwn)           \
+  X(kCodeColon, 14, "", kNone, kOwn)           \
+  X(kCodeOpen, 15, "", kNone, kOwn)            \
+  X(kCodeClose, 16, "", kNone, kOwn)           \
+  X(kCodeSkip, 17, "X", kSignedByte, kMove)    \
+  X(kCodeBZ, 20, "BZ", kNone, kBare)           \
+  X(kCodeBN, 21, "BN", kNone, kBare)           \
+  X(kCodeSP, 22, "SP", kNone, kBare)           \
+  X(kCodeSS, 23, "SS", kNone, kBare)           \
+  X(kCodeContinue, 26, "$", kNone, kBare)      \
+  X(kCodeContinuePlus, 27, "\\", kNone, kBare) \
+  X(kCodeOpenUnlimited, 39, "", kNone, kOwn) /* *( */
 
 #define NV_EDIT_CODE_CATALOGUE(X) NV_DATA_EDIT_CODES(X) NV_CONTROL_EDIT_CODES(X)
 

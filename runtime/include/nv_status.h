@@ -90,6 +90,7 @@ constexpr std::int32_t kErrorNumberMask = 0xFF;
   X(kStatusOutOfRange, kFlagFileUnit, 173)                              \
   X(kStatusBadAdvance, kFlagFileUnit, 178)                              \
   X(kStatusSizeWithAdvance, kFlagFileUnit, 179)                         \
+  X(kStatusMinimalInput, kFlagFileUnit | kFlagSyntax, 218)              \
   /* Namelist input */                                                  \
   X(kStatusNmlName, kFlagFileUnit | kFlagSyntax | kFlagRecord, 214)     \
   X(kStatusNmlBounds, kFlagFileUnit | kFlagSyntax | kFlagRecord, 215)   \

@@ -35,6 +35,25 @@ void g_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
   }
 }
 
+// G0 and G0.d: the shortest field of the editing that fits the item's type. Kept out of line:
+// edit_output's own descriptors pay nothing for it.
+[[gnu::noinline]] void g0_by_type(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
+                                  std::int32_t length) {
+  EditFmt minimal = f;
+  if (kind == kFlagChar) {
+    a_fmt_output(unit, minimal, kind, static_cast<const char*>(element), length);
+  } else if (kind == kFlagLog4 || kind == kFlagLog1) {
+    minimal.w = 1;
+    l_fmt_output(minimal, kind, element);
+  } else if (is_integer_item(kind)) {
+    i0_fmt_output(minimal, kind, element, kListMinDigits);
+  } else if (is_real_item(kind)) {
+    g0_fmt_output(f, kind, element);
+  } else {
+    nv_set_iostat(kStatusBadCode);
+  }
+}
+
 }  // namespace
 
 void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
@@ -83,6 +102,25 @@ void edit_output(Fcb* unit, const EditFmt& f, FmtFlag kind, const void* element,
       return;
     case kEditZDump:
       z_dump_output(f, kind, element);
+      return;
+    case kEditI0:
+      i0_fmt_output(f, kind, element, f.d);
+      return;
+    case kEditB0:
+      boz_fmt_output(f, kind, element, kBinaryBits);
+      return;
+    case kEditO0:
+      boz_fmt_output(f, kind, element, kOctalBits);
+      return;
+    case kEditZ0:
+      boz_fmt_output(f, kind, element, kHexBits);
+      return;
+    case kEditF0:
+      f0_fmt_output(f, kind, element);
+      return;
+    case kEditG0:
+    case kEditG0D:
+      g0_by_type(unit, f, kind, element, length);
       return;
     case kEditQ:
       return;

@@ -1,6 +1,7 @@
 // Integer, logical, binary, octal and hexadecimal editing.
 #include <cstring>
 
+#include "nv_format_codes.h"
 #include "transfer/output.h"
 #include "transfer/statement.h"
 
@@ -62,17 +63,13 @@ std::uint32_t bit_group(const std::uint8_t* bytes, std::int32_t size, std::int32
   return v;
 }
 
-}  // namespace
-
-namespace {
-
 // The I field of a value given as its sign and magnitude; U is 32-bit for the legacy's kinds
 // and 64-bit only for INTEGER(8), so their digit loops stay what they were. Inlined: the
-// legacy kinds' fields cost no call more than before.
-template <typename U>
+// legacy kinds' fields cost no call more than before. kMinimal: I0, the shortest field; a
+// template argument so that Iw pays nothing for it.
+template <bool kMinimal, typename U>
 [[gnu::always_inline]] inline void put_integer(const EditFmt& f, bool negative, U magnitude,
                                                std::int32_t min_digits) {
-  const std::int32_t w = f.w;
   if (min_digits > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
@@ -87,6 +84,8 @@ template <typename U>
   } else {
     field = min_digits > digits ? min_digits : digits;
   }
+  // I0: the shortest field; I0.0 of zero is one blank.
+  const std::int32_t w = !kMinimal ? f.w : (field == 0 ? 1 : field + (sign != 0 ? 1 : 0));
   const std::int32_t spare = w - field - (sign != 0 ? 1 : 0);
   if (spare < 0) {
     output_fill('*', w);
@@ -114,9 +113,8 @@ template <typename U>
   field_flush(&out);
 }
 
-}  // namespace
-
-void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+template <bool kMinimal>
+void i_edit(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
   std::int32_t v;
   if (kind == kFlagInt4) {
     std::memcpy(&v, element, sizeof v);
@@ -133,14 +131,24 @@ void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int3
     std::memcpy(&l, element, sizeof l);
     // The magnitude in unsigned arithmetic: the most negative value has no signed opposite.
     const auto bits = static_cast<std::uint64_t>(l);
-    put_integer<std::uint64_t>(f, l < 0, l < 0 ? 0u - bits : bits, min_digits);
+    put_integer<kMinimal, std::uint64_t>(f, l < 0, l < 0 ? 0u - bits : bits, min_digits);
     return;
   } else {
     nv_set_iostat(kStatusBadKind);
     return;
   }
   const auto bits = static_cast<std::uint32_t>(v);
-  put_integer<std::uint32_t>(f, v < 0, v < 0 ? 0u - bits : bits, min_digits);
+  put_integer<kMinimal, std::uint32_t>(f, v < 0, v < 0 ? 0u - bits : bits, min_digits);
+}
+
+}  // namespace
+
+void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+  i_edit<false>(f, kind, element, min_digits);
+}
+
+void i0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits) {
+  i_edit<true>(f, kind, element, min_digits);
 }
 
 void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
@@ -159,9 +167,10 @@ void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
 
 void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
                     std::int32_t bits_per_digit) {
-  const std::int32_t w = f.w;
+  std::int32_t w = f.w;
   const std::int32_t m = f.d;
-  if (m > w) {
+  const bool minimal = f.kind == kEditB0 || f.kind == kEditO0 || f.kind == kEditZ0;
+  if (!minimal && m > w) {
     output_fill('*', w);
     return;
   }
@@ -180,6 +189,8 @@ void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
     if (digits == 0 && g == 0) continue;  // leading zeros go
     text[digits++] = kDigitChars[g];
   }
+  // B0, O0, Z0: the shortest field; with .0 a zero is one blank.
+  if (minimal) w = m > digits ? m : (digits == 0 ? 1 : digits);
   if (digits > w) {
     output_fill('*', w);
     return;

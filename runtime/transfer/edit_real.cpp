@@ -411,7 +411,8 @@ void put_exponent_form(const EditFmt& f, std::int32_t blanks, bool lead_zero, st
 }
 
 // E editing of the loaded element (digits already generated when the G form chose it).
-template <bool kNearest>
+// kMinimal: G0 and G0.d's exponent form, a template argument so that the others pay nothing.
+template <bool kNearest, bool kMinimal = false>
 void e_form(const EditFmt& f, char default_letter) {
   const std::int32_t w = f.w;
   const std::int32_t d = f.d;
@@ -439,6 +440,16 @@ void e_form(const EditFmt& f, char default_letter) {
   generate<kNearest>(digits, f.modes.plus_sign);
   const std::int32_t exponent = conv.nonzero ? conv.x - k : 0;
   const std::int32_t placed = before_point + after_point + 1;
+  if constexpr (kMinimal) {
+    // The shortest exponent form: the zero before the point, as many exponent digits as needed.
+    EditFmt minimal = f;
+    minimal.exp_letter = default_letter;
+    minimal.e = exponent_digits(exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                             : static_cast<std::uint32_t>(exponent));
+    put_exponent_form(minimal, 0, k <= 0, placed, before_point, leading_zeros, exponent,
+                      default_letter);
+    return;
+  }
   std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - f.e - 2;
   const bool lead_zero = blanks != 0 && k <= 0;
   if (lead_zero) --blanks;
@@ -643,7 +654,8 @@ void en_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   put_exponent_form(f, blanks, false, placed, k, 0, exponent, 'E');
 }
 
-template <bool kNearest>
+// kMinimal: F0.d.
+template <bool kNearest, bool kMinimal = false>
 void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   if (!load_real<kNearest>(kind, element)) return;
   const std::int32_t w = f.w;
@@ -653,6 +665,8 @@ void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
     return;
   }
   generate<kNearest>(d + conv.x + f.modes.k, f.modes.plus_sign);
+  // F0.d keeps the minus of a negative value that rounds to zero.
+  if (kMinimal && conv.value < 0.0) conv.sign = '-';
   std::int32_t before_point = 0;
   std::int32_t leading_zeros = 0;
   if (conv.nonzero) {
@@ -661,7 +675,8 @@ void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
     leading_zeros = point < 0 ? -point : 0;
   }
   const std::int32_t placed = d + before_point + 1;
-  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0);
+  // F0.d: the shortest field, without the optional zero before the point.
+  std::int32_t blanks = kMinimal ? 0 : w - placed - (conv.sign != 0 ? 1 : 0);
   const bool lead_zero = blanks > 0 && before_point == 0;
   if (lead_zero) --blanks;
   if (blanks < 0) {
@@ -686,7 +701,8 @@ void f_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   field_flush(&field);
 }
 
-template <bool kNearest>
+// kMinimal: G0 and G0.d.
+template <bool kNearest, bool kMinimal = false>
 void g_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   if (!load_real<kNearest>(kind, element)) return;
   const std::int32_t w = f.w;
@@ -696,17 +712,22 @@ void g_edit(const EditFmt& f, FmtFlag kind, const void* element) {
   if (x < 0 || x > d) {
     // Without a scale factor the exponent form asks for the same d digits: keep them.
     if (f.modes.k != 0 && !load_real<kNearest>(kind, element)) return;
-    e_form<kNearest>(f, 'E');
+    e_form<kNearest, kMinimal>(f, 'E');
     return;
   }
   if (d + 1 > kMaxEditDigits) {
     nv_set_iostat(kStatusBadDigits);
     return;
   }
-  const std::int32_t placed = d + 1;
-  const std::int32_t trailer = (f.exp_letter != 0 ? f.e : kExpDigitsDefault) + kExpMarks;
-  std::int32_t blanks = w - placed - (conv.sign != 0 ? 1 : 0) - trailer;
+  constexpr bool minimal = kMinimal;
+  // A zero in the shortest form has one digit fewer after the point, as F.(d-1).
+  const std::int32_t placed = minimal && !conv.nonzero && d > 0 ? d : d + 1;
+  // G0 and G0.d: the shortest field, the trailing blanks dropped, the zero before the point kept.
+  const std::int32_t trailer =
+      minimal ? 0 : (f.exp_letter != 0 ? f.e : kExpDigitsDefault) + kExpMarks;
+  std::int32_t blanks = minimal ? 1 : w - placed - (conv.sign != 0 ? 1 : 0) - trailer;
   const bool lead_zero = blanks != 0 && x == 0;
+  if (minimal) blanks = lead_zero ? 1 : 0;
   if (lead_zero) --blanks;
   if (blanks < 0) {
     output_fill('*', w);
@@ -759,6 +780,22 @@ void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element) {
     g_edit<true>(f, kind, element);
   } else {
     g_edit<false>(f, kind, element);
+  }
+}
+
+void f_minimal_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (f.modes.round != kNvDecimalLegacy) {
+    f_edit<true, true>(f, kind, element);
+  } else {
+    f_edit<false, true>(f, kind, element);
+  }
+}
+
+void g_minimal_output(const EditFmt& f, FmtFlag kind, const void* element) {
+  if (f.modes.round != kNvDecimalLegacy) {
+    g_edit<true, true>(f, kind, element);
+  } else {
+    g_edit<false, true>(f, kind, element);
   }
 }
 

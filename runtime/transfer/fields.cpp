@@ -49,6 +49,16 @@ void edited_input(void* item, std::int32_t index, std::int32_t length) {
     case kEditQ:
       remaining_count(item, index);
       return;
+    case kEditI0:
+    case kEditB0:
+    case kEditO0:
+    case kEditZ0:
+    case kEditF0:
+    case kEditG0:
+    case kEditG0D:
+      // The shortest field is an output form: input has no width to read.
+      nv_set_iostat(kStatusMinimalInput);
+      return;
       // No data descriptor: a control code, or a number the catalogue does not hold.
       NV_CONTROL_EDIT_CODES(NV_EDIT_CODE_CASE)
       break;

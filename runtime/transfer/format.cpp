@@ -14,12 +14,15 @@ constexpr int kMaxLevel = 9;  // groups nest at most this deep
 struct Interpreter {
   const std::uint8_t* fmt = nullptr;
   std::int32_t length = 0;
-  std::int32_t pos = 0;                        // next byte of the format
-  std::int32_t pending = 0;                    // repeats of the current descriptor still to serve
-  std::int32_t level = 0;                      // 0 outside every group
-  std::int32_t restart[kMaxLevel + 1] = {};    // level 0: the reversion point
-  std::int32_t remaining[kMaxLevel + 1] = {};  // group repeats still to run
-  bool once[kMaxLevel + 1] = {};               // the group runs once whatever its count
+  std::int32_t pos = 0;                         // next byte of the format
+  std::int32_t pending = 0;                     // repeats of the current descriptor still to serve
+  std::int32_t level = 0;                       // 0 outside every group
+  std::int32_t restart[kMaxLevel + 1] = {};     // level 0: the reversion point
+  std::int32_t remaining[kMaxLevel + 1] = {};   // group repeats still to run
+  bool once[kMaxLevel + 1] = {};                // the group runs once whatever its count
+  bool unlimited[kMaxLevel + 1] = {};           // *( ): runs as long as items remain
+  std::uint32_t served = 0;                     // data descriptors served so far (wrapping)
+  std::uint32_t served_at[kMaxLevel + 1] = {};  // served when an unlimited pass began
 };
 
 Interpreter g_fmt;
@@ -113,6 +116,13 @@ bool data_operands(Operands shape, EditFmt* s) {
       return width_digits(s, true);
     case Operands::kWidth:
       return width_only(s);
+    case Operands::kMinDigits: {
+      std::uint8_t d;
+      if (!next_byte(&d)) return false;
+      s->w = 0;
+      s->d = d;
+      return true;
+    }
     case Operands::kNone:
       return true;
     case Operands::kSignedByte:
@@ -185,6 +195,7 @@ bool runs_alike_every_pass(std::int32_t pos) {
       case kCodeTab:
       case kCodeSlash:
       case kCodeSkip:
+      case kCodeOpenUnlimited:
         NV_DATA_EDIT_CODES(NV_EDIT_CODE_CASE)
         return false;
     }
@@ -207,7 +218,29 @@ void open_group(std::int32_t code_pos) {
   g_fmt.restart[g_fmt.level] = g_fmt.pos;
   g_fmt.remaining[g_fmt.level] = once ? 0 : g_fmt.pending;
   g_fmt.once[g_fmt.level] = once;
+  g_fmt.unlimited[g_fmt.level] = false;
   g_fmt.pending = 0;
+}
+
+// *( ): a group repeated as long as items remain; the walk stops at its first data descriptor
+// with no item left.
+void open_unlimited_group(std::int32_t code_pos) {
+  g_fmt.pending = 0;
+  open_group(code_pos);
+  if (nv_iostat != 0) return;
+  g_fmt.unlimited[g_fmt.level] = true;
+  g_fmt.served_at[g_fmt.level] = g_fmt.served;
+}
+
+// The closing parenthesis of an unlimited group: another pass, unless the last one served no
+// data descriptor (it would run for ever).
+void close_unlimited_group() {
+  if (g_fmt.served_at[g_fmt.level] == g_fmt.served) {
+    nv_set_iostat(kStatusNoDataDescriptor);
+    return;
+  }
+  g_fmt.served_at[g_fmt.level] = g_fmt.served;
+  g_fmt.pos = g_fmt.restart[g_fmt.level];
 }
 
 }  // namespace
@@ -238,12 +271,13 @@ void fmt_list_process(EditFmt* s) {
     }
     Fcb* f = nv_curfcb;
     const EditCodeInfo& info = edit_code_info(code);
-    if (!info.defined) {  // 18, 19, 24 and codes above 31
+    if (!info.defined) {  // 18, 19, 24 and codes above 39
       nv_set_iostat(kStatusBadCode);
       break;
     }
     if (info.data) {
       if (code != kEditQ && !f->record_start_flag) f->continue_next_flag = 0;
+      ++g_fmt.served;
       data_operands(info.operands, s);
       break;
     }
@@ -293,8 +327,13 @@ void fmt_list_process(EditFmt* s) {
       case kCodeOpen:
         open_group(code_pos);
         break;
+      case kCodeOpenUnlimited:
+        open_unlimited_group(code_pos);
+        break;
       case kCodeClose:
-        if (g_fmt.level > 0) {
+        if (g_fmt.level > 0 && g_fmt.unlimited[g_fmt.level]) {
+          close_unlimited_group();
+        } else if (g_fmt.level > 0) {
           if (g_fmt.remaining[g_fmt.level] != 0) {
             --g_fmt.remaining[g_fmt.level];
             g_fmt.pos = g_fmt.restart[g_fmt.level];

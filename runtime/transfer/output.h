@@ -81,7 +81,15 @@ void es_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void en_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void f_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void g_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+// F0.d, G0 and G0.d of a real item: the shortest field (f.kind tells which); the _minimal_
+// ones do the editing of a finite value (G0's digit count already in f.d).
+void f0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void g0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
+void f_minimal_output(const EditFmt& f, FmtFlag kind, const void* element);
+void g_minimal_output(const EditFmt& f, FmtFlag kind, const void* element);
 void i_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits);
+// I0.m: the shortest field.
+void i0_fmt_output(const EditFmt& f, FmtFlag kind, const void* element, std::int32_t min_digits);
 void l_fmt_output(const EditFmt& f, FmtFlag kind, const void* element);
 void boz_fmt_output(const EditFmt& f, FmtFlag kind, const void* element,
                     std::int32_t bits_per_digit);

@@ -47,7 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"(300I1)", bytes({0x87, 0, 1, 44, 1, 1, 16})},
         Good{"(200X)", bytes({17, 127, 17, 73, 16})},
         Good{"(F5.7)", bytes({4, 5, 7, 16})},  // d > w is the run-time's to refuse (108)
-        Good{"()", bytes({16})}));
+        Good{"()", bytes({16})},
+        // A width of 0: the shortest field, codes of their own with d or m alone.
+        Good{"(I0, I0.3, 2B0, O0.2, Z0, Z0.4)",
+             bytes({32, 1, 32, 3, 0xA1, 2, 1, 34, 2, 35, 1, 35, 4, 16})},
+        Good{"(F0.2, G0, 3G0, G0.4, g0.0)", bytes({36, 2, 37, 0xA5, 3, 38, 4, 38, 0, 16})},
+        Good{"(E0.2, D0.3)", bytes({3, 0, 2, 0, 2, 0, 3, 0, 16})},  // as before: no such form
+        // The unlimited repeat: a code of its own in place of the group's count.
+        Good{"(I2, *(I0, :, ','))", bytes({7, 2, 1, 39, 32, 1, 14, 12, 1, ',', 16, 16})},
+        Good{"(*(2(I1)))", bytes({39, 0x8F, 2, 7, 1, 1, 16, 16, 16})}));
 
 // Every descriptor the encoder finds by its letters in the code catalogue encodes as that
 // code, with the operand bytes of the catalogue's shape.
@@ -175,21 +183,30 @@ TEST_P(ExplainsRefusal, NamingWhatIsWrong) {
   EXPECT_NE(std::string::npos, e.error.find(GetParam().says)) << e.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExplainsRefusal,
-                         ::testing::Values(Reason{"(A2147483647)", "the width exceeds 65535"},
-                                           Reason{"(A65536)", "the width exceeds 65535"},
-                                           Reason{"(F2000000.1)", "the width exceeds 255"},
-                                           Reason{"(I1000001)", "the width exceeds 255"},
-                                           Reason{"(I256)", "the width exceeds 255"},
-                                           Reason{"(F8.2000000)", "the digit count exceeds 255"},
-                                           Reason{"(E12.4E99999999)",
-                                                  "the exponent digit count exceeds 255"},
-                                           Reason{"(T70000)", "the column exceeds 65535"},
-                                           Reason{"(99999999999I2)", "repeat count above 65535"},
-                                           Reason{"(2000000X)", "column count above 1000000"},
-                                           Reason{"(TL2000000)", "column count above 1000000"},
-                                           Reason{"(99999999999P)", "scale factor outside"},
-                                           Reason{"(F)", "a width must follow the descriptor"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExplainsRefusal,
+    ::testing::Values(Reason{"(A2147483647)", "the width exceeds 65535"},
+                      Reason{"(A65536)", "the width exceeds 65535"},
+                      Reason{"(F2000000.1)", "the width exceeds 255"},
+                      Reason{"(I1000001)", "the width exceeds 255"},
+                      Reason{"(I256)", "the width exceeds 255"},
+                      Reason{"(F8.2000000)", "the digit count exceeds 255"},
+                      Reason{"(E12.4E99999999)", "the exponent digit count exceeds 255"},
+                      Reason{"(T70000)", "the column exceeds 65535"},
+                      Reason{"(99999999999I2)", "repeat count above 65535"},
+                      Reason{"(2000000X)", "column count above 1000000"},
+                      Reason{"(TL2000000)", "column count above 1000000"},
+                      Reason{"(99999999999P)", "scale factor outside"},
+                      Reason{"(F)", "a width must follow the descriptor"},
+                      Reason{"(F0)", "'.d' must follow the width"},
+                      Reason{"(G0.3E2)", "G0.d takes no exponent width"},
+                      Reason{"(G0.)", "digits must follow '.'"},
+                      Reason{"(*(I2), I3)", "must be the format's last item"},
+                      Reason{"(2(*(I2)))", "only at the format's outermost"},
+                      Reason{"(*('a', /))", "must hold a data edit descriptor"},
+                      Reason{"(*())", "must hold a data edit descriptor"},
+                      Reason{"(*I2)", "'(' must follow '*'"},
+                      Reason{"(2*(I2))", "unknown edit descriptor"}));
 
 // Nesting far past what the run-time takes is encoded (the run-time refuses it when it gets
 // there) without the encoder's own depth growing with it.

@@ -251,7 +251,7 @@ namespace {
 // them) end the statement with 104, whether read or written; put into an encoded format in
 // place of SS.
 TEST(FormatInterpreter, UndefinedCodesAreErrors) {
-  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}, std::uint8_t{32},
+  for (std::uint8_t code : {std::uint8_t{18}, std::uint8_t{19}, std::uint8_t{24}, std::uint8_t{40},
                             std::uint8_t{127}}) {
     SCOPED_TRACE(static_cast<int>(code));
     nvtest::start_runtime();

@@ -48,6 +48,7 @@ class Parser {
   std::size_t pos_ = 0;
   std::string out_;
   Encoded result_;
+  long data_codes_ = 0;  // data descriptors written so far
 
   Encoded fail(const std::string& why) {
     if (result_.error.empty()) {
@@ -109,6 +110,7 @@ class Parser {
 
   void byte(long v) { out_.push_back(static_cast<char>(static_cast<std::uint8_t>(v))); }
   void code(std::uint8_t c, long repeat) {
+    if (nv::edit_code_info(c).data) ++data_codes_;
     if (repeat == 1) {
       byte(c);
       return;
@@ -138,15 +140,39 @@ class Parser {
     std::size_t depth = 0;
     bool need_item = true;  // at the start of a group and after a comma
     bool after_comma = false;
+    bool in_unlimited = false;     // inside the outermost level's *( ) group
+    bool after_unlimited = false;  // that group is closed: only the format's end may follow
+    long data_at_unlimited = 0;
     for (;;) {
       int c = peek();
+      if (after_unlimited && c != ')') return failed("*( ) must be the format's last item");
       if (c == ')') {
         if (after_comma) return failed("an item is missing before ')'");
+        if (in_unlimited && depth == 1) {
+          if (data_codes_ == data_at_unlimited)
+            return failed("*( ) must hold a data edit descriptor");
+          in_unlimited = false;
+          after_unlimited = true;
+        } else {
+          after_unlimited = false;
+        }
         ++pos_;
         code(nv::kCodeClose, 1);  // the outermost one marks the end of the format
         if (depth == 0) return true;
         --depth;
         need_item = after_comma = false;
+        continue;
+      }
+      if (c == '*') {
+        if (depth != 0) return failed("*( ) is allowed only at the format's outermost level");
+        ++pos_;
+        if (!eat('(')) return failed("'(' must follow '*'");
+        code(nv::kCodeOpenUnlimited, 1);
+        in_unlimited = true;
+        data_at_unlimited = data_codes_;
+        ++depth;
+        need_item = true;
+        after_comma = false;
         continue;
       }
       if (c == -1)
@@ -307,6 +333,9 @@ class Parser {
       case nv::Operands::kWidth:
         byte(w);
         return;
+      case nv::Operands::kMinDigits:
+        byte(d);
+        return;
       case nv::Operands::kNone:
       case nv::Operands::kSignedByte:
       case nv::Operands::kText:
@@ -314,10 +343,28 @@ class Parser {
     }
   }
 
+  // A width of 0 asks for the shortest field: F0.d, G0 and G0.d, with codes of their own.
+  bool minimal_real(std::uint8_t c, long repeat) {
+    if (c != nv::kEditF && c != nv::kEditG) return failed("only F and G take a width of 0");
+    long d = 0;
+    if (c == nv::kEditG && !eat('.')) {
+      code(nv::kEditG0, repeat);
+      return true;
+    }
+    if (c == nv::kEditF && !eat('.')) return failed("'.d' must follow the width");
+    if (!width(&d, kMaxByte, "digits must follow '.'", "the digit count")) return false;
+    if (peek() == 'E') return failed("G0.d takes no exponent width");
+    const std::uint8_t minimal = c == nv::kEditF ? nv::kEditF0 : nv::kEditG0D;
+    code(minimal, repeat);
+    operands(minimal, 0, d, false, 0);
+    return true;
+  }
+
   // w.d and, where exponent_allowed, an optional Ee.
   bool real(std::uint8_t c, long repeat, bool exponent_allowed) {
     long w, d;
     if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
+    if (w == 0 && (c == nv::kEditF || c == nv::kEditG)) return minimal_real(c, repeat);
     if (!eat('.')) return failed("'.d' must follow the width");
     if (!width(&d, kMaxByte, "digits must follow '.'", "the digit count")) return false;
     long e = 0;
@@ -333,14 +380,32 @@ class Parser {
     return true;
   }
 
+  static std::uint8_t minimal_code(std::uint8_t c) {
+    switch (c) {
+      case nv::kEditI:
+        return nv::kEditI0;
+      case nv::kEditB:
+        return nv::kEditB0;
+      case nv::kEditO:
+        return nv::kEditO0;
+      default:
+        return nv::kEditZ0;
+    }
+  }
+
   // Iw, Ow and Bw stand for Iw.1, Ow.1 and Bw.1: at least one digit. Zw without a digit count
-  // is the dump of the item's bytes.
+  // is the dump of the item's bytes. A width of 0 (I0, B0, O0, Z0, each with an optional .m)
+  // asks for the shortest field that holds the value.
   bool with_minimum(std::uint8_t c, long repeat) {
     long w, m = 1;
     if (!width(&w, kMaxByte, "a width must follow the descriptor", "the width")) return false;
     bool has_m = eat('.');
     if (has_m && !width(&m, kMaxByte, "digits must follow '.'", "the digit count")) return false;
-    if (c == nv::kEditZ && !has_m) c = nv::kEditZDump;
+    if (w == 0) {
+      c = minimal_code(c);
+    } else if (c == nv::kEditZ && !has_m) {
+      c = nv::kEditZDump;
+    }
     code(c, repeat);
     operands(c, w, m, false, 0);
     return true;
