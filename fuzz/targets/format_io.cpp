@@ -58,7 +58,8 @@ std::uint64_t edit_steps(const std::string& text) {
     } else if (c != ',') {
       steps += times(weight.back(), n);
       if (steps > kMaxEditSteps) break;
-      operands = c != '/' && c != ':';
+      // Slash, colon, $, \ and kP take no operands: digits after them are a count.
+      operands = c != '/' && c != ':' && c != '$' && c != '\\' && c != 'P' && c != 'p';
     }
   }
   return steps;

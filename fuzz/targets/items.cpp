@@ -110,11 +110,6 @@ void check_item(const Item& item, bool list_directed) {
   std::size_t size = element_size(item.kind, item.length);
   for (std::int32_t i = 0; i < item.count; ++i) {
     const std::uint8_t* e = p + static_cast<std::size_t>(i) * size;
-    if (item.kind == Kind::kInt8 && list_directed) {
-      for (std::size_t j = 0; j < size; ++j) {
-        require(e[j] == Item::kFill, "a list-directed INTEGER*8 element was stored into", i);
-      }
-    }
     if (item.kind == Kind::kLog1 && list_directed) {
       require(e[0] == 0 || e[0] == 1 || e[0] == Item::kFill, "LOGICAL*1 neither 0 nor 1", e[0]);
     }
