@@ -30,18 +30,8 @@ void pause(const char* code, std::int64_t length) {
 }
 
 void pause_numeric(std::int32_t code) {
-  char digits[12];
-  char reversed[12];
-  std::int32_t n = 0;
-  std::int32_t k = 0;
-  auto v = code < 0 ? 0u - static_cast<std::uint32_t>(code) : static_cast<std::uint32_t>(code);
-  do {
-    reversed[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (code < 0) digits[k++] = '-';
-  while (n > 0) digits[k++] = reversed[--n];
-  pause(digits, k);
+  char digits[kDecimalTextSize];
+  pause(digits, decimal_text(code, digits));
 }
 
 void flush_units() {

@@ -611,19 +611,24 @@ void stop(const char* code, std::int64_t length, bool error) {
   __builtin_unreachable();
 }
 
-void stop_numeric(std::int32_t code, bool error) {
-  char reversed[12];
-  char digits[12];
+std::int32_t decimal_text(std::int32_t value, char* out) {
+  char reversed[kDecimalTextSize];
   std::int32_t n = 0;
   std::int32_t k = 0;
-  auto v = code < 0 ? 0u - static_cast<std::uint32_t>(code) : static_cast<std::uint32_t>(code);
+  auto v = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
     reversed[n++] = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  if (code < 0) digits[k++] = '-';
-  while (n > 0) digits[k++] = reversed[--n];
-  stop(digits, k, error);
+  if (value < 0) out[k++] = '-';
+  while (n > 0) out[k++] = reversed[--n];
+  out[k] = '\0';
+  return k;
+}
+
+void stop_numeric(std::int32_t code, bool error) {
+  char digits[kDecimalTextSize];
+  stop(digits, decimal_text(code, digits), error);
 }
 
 __attribute__((noinline)) void refuse_text(const Position& where, const char* what) {
@@ -633,16 +638,8 @@ __attribute__((noinline)) void refuse_text(const Position& where, const char* wh
   nv_emit_message_string_c(what);
   nv_emit_message_string_c(".");
   if (where.line != 0) {
-    char digits[12];
-    std::int32_t n = 0;
-    char reversed[12];
-    std::uint32_t v = static_cast<std::uint32_t>(where.line);
-    do {
-      reversed[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    for (std::int32_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
-    digits[n] = '\0';
+    char digits[kDecimalTextSize];
+    (void)decimal_text(where.line, digits);
     nv_emit_message_string_c("\r\nError occurred at line ");
     nv_emit_message_string_c(digits);
     nv_emit_message_string_c(" of ");

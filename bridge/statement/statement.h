@@ -5,6 +5,7 @@
 #ifndef NV_BRIDGE_STATEMENT_STATEMENT_H
 #define NV_BRIDGE_STATEMENT_STATEMENT_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace nvbridge {
@@ -174,6 +175,10 @@ void scatter_records(char* base, std::int32_t rank, const std::int64_t* extent,
 [[noreturn]] void exit_program(std::int32_t code);
 // STOP or ERROR STOP with the code's text (none: length 0).
 [[noreturn]] void stop(const char* code, std::int64_t length, bool error);
+// The decimal text of value, with its minus sign and a NUL, in out (kDecimalTextSize
+// characters); its length.
+constexpr std::size_t kDecimalTextSize = 12;
+std::int32_t decimal_text(std::int32_t value, char* out);
 // STOP or ERROR STOP with a number: its decimal digits are the code's text.
 [[noreturn]] void stop_numeric(std::int32_t code, bool error);
 // A statement or item outside what the bridge maps: a report naming it (what follows "Not
