@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,28 @@ inline std::int32_t write_unit(std::int32_t unit, const std::string& format,
 
 inline std::uint64_t bits(double v) {
   return std::bit_cast<std::uint64_t>(v);
+}
+
+// One item written by a format into a 40-character internal record, and the record it must
+// give (blank-padded): the cases of the output editing tables.
+struct OutputCase {
+  const char* name;
+  const char* format;
+  Out item;
+  const char* text;
+};
+
+// Cases are named in test listings by their name only.
+inline void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+inline void expect_written(const OutputCase& c) {
+  nvtest::start_runtime();
+  std::int32_t status = -99;
+  auto records = internal_write(c.format, {c.item}, &status, 1, 40);
+  EXPECT_EQ(0, status);
+  EXPECT_BYTES_EQ(pad(c.text, 40), records[0]);
 }
 
 }  // namespace fmttest

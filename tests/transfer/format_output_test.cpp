@@ -13,25 +13,12 @@ using fmttest::Out;
 using fmttest::r4;
 using fmttest::r8;
 
-struct Case {
-  const char* name;
-  const char* format;
-  Out item;
-  const char* text;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+using Case = fmttest::OutputCase;
 
 class EditsThroughTheFormat : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EditsThroughTheFormat, IntoAnInternalRecord) {
-  nvtest::start_runtime();
-  std::int32_t status = -99;
-  auto records = fmttest::internal_write(GetParam().format, {GetParam().item}, &status, 1, 40);
-  EXPECT_EQ(0, status);
-  EXPECT_BYTES_EQ(fmttest::pad(GetParam().text, 40), records[0]);
+  fmttest::expect_written(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
